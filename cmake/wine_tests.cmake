@@ -1,0 +1,20 @@
+# Windows test executables run under Wine, in one fresh prefix inside the
+# build folder, made once by a fixture that every Wine test requires.
+
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  set(TARVEX_WINE_RUN ${CMAKE_SOURCE_DIR}/cmake/wine-run.sh)
+  set(TARVEX_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+  add_test(NAME wine_prefix COMMAND ${TARVEX_WINE_RUN} --boot)
+  set_tests_properties(wine_prefix PROPERTIES
+    FIXTURES_SETUP wine
+    TIMEOUT 600
+    ENVIRONMENT "WINEPREFIX=${TARVEX_WINEPREFIX}")
+endif()
+
+function(tarvex_add_wine_test target)
+  add_test(NAME ${target} COMMAND ${TARVEX_WINE_RUN} $<TARGET_FILE:${target}>)
+  set_tests_properties(${target} PROPERTIES
+    FIXTURES_REQUIRED wine
+    TIMEOUT 1200
+    ENVIRONMENT "WINEPREFIX=${TARVEX_WINEPREFIX}")
+endfunction()

@@ -1,0 +1,211 @@
+#include "engine/json/strict_json.hpp"
+
+#include <limits>
+
+namespace tarvex::json {
+namespace {
+
+// Builds a Value tree from the parser's events, keeping repeated members.
+class TreeBuilder final : public nlohmann::json_sax<Json> {
+ public:
+  bool null() override { return put(Value{}); }
+  bool boolean(bool v) override {
+    Value value;
+    value.kind = Value::Kind::Bool;
+    value.boolean = v;
+    return put(std::move(value));
+  }
+  bool number_integer(number_integer_t v) override {
+    Value value;
+    if (v >= 0) {
+      value.kind = Value::Kind::Unsigned;
+      value.unsigned_ = static_cast<std::uint64_t>(v);
+    } else {
+      value.kind = Value::Kind::Integer;
+      value.integer = v;
+    }
+    return put(std::move(value));
+  }
+  bool number_unsigned(number_unsigned_t v) override {
+    Value value;
+    value.kind = Value::Kind::Unsigned;
+    value.unsigned_ = v;
+    return put(std::move(value));
+  }
+  bool number_float(number_float_t, const string_t&) override {
+    Value value;
+    value.kind = Value::Kind::Float;
+    return put(std::move(value));
+  }
+  bool string(string_t& v) override {
+    Value value;
+    value.kind = Value::Kind::String;
+    value.text = std::move(v);
+    return put(std::move(value));
+  }
+  bool binary(binary_t&) override { return false; }
+  bool start_object(std::size_t) override {
+    Value value;
+    value.kind = Value::Kind::Object;
+    open_.push_back(std::move(value));
+    return true;
+  }
+  bool key(string_t& name) override {
+    keys_.push_back(std::move(name));
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override {
+    Value value;
+    value.kind = Value::Kind::Array;
+    open_.push_back(std::move(value));
+    return true;
+  }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+  std::optional<Value> take_root() {
+    if (!root_ || !open_.empty()) return std::nullopt;
+    return std::move(root_);
+  }
+
+ private:
+  bool close() {
+    Value done = std::move(open_.back());
+    open_.pop_back();
+    return put(std::move(done));
+  }
+
+  bool put(Value value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return true;
+    }
+    Value& parent = open_.back();
+    if (parent.kind == Value::Kind::Object) {
+      parent.members.emplace_back(std::move(keys_.back()), std::move(value));
+      keys_.pop_back();
+    } else {
+      parent.items.push_back(std::move(value));
+    }
+    return true;
+  }
+
+  std::vector<Value> open_;
+  std::vector<std::string> keys_;
+  std::optional<Value> root_;
+};
+
+}  // namespace
+
+std::optional<Value> parse_strict(std::string_view bytes) {
+  // The parser would skip a byte-order mark silently; state files refuse it.
+  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
+  try {
+    TreeBuilder builder;
+    if (!Json::sax_parse(bytes.begin(), bytes.end(), &builder, nlohmann::detail::input_format_t::json, true,
+                         false)) {
+      return std::nullopt;
+    }
+    return builder.take_root();
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+std::string write_compact(const Json& document) {
+  return document.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::optional<bool> as_bool(const Value& value) {
+  if (value.kind != Value::Kind::Bool) return std::nullopt;
+  return value.boolean;
+}
+
+std::optional<std::string> as_string(const Value& value) {
+  if (value.kind != Value::Kind::String) return std::nullopt;
+  return value.text;
+}
+
+std::optional<std::uint64_t> as_u64(const Value& value) {
+  if (value.kind != Value::Kind::Unsigned) return std::nullopt;
+  return value.unsigned_;
+}
+
+std::optional<std::uint32_t> as_u32(const Value& value) {
+  const auto wide = as_u64(value);
+  if (!wide || *wide > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  return static_cast<std::uint32_t>(*wide);
+}
+
+std::optional<std::int64_t> as_i64(const Value& value) {
+  if (value.kind == Value::Kind::Integer) return value.integer;
+  if (value.kind == Value::Kind::Unsigned &&
+      value.unsigned_ <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    return static_cast<std::int64_t>(value.unsigned_);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> as_string_list(const Value& value) {
+  if (value.kind != Value::Kind::Array) return std::nullopt;
+  std::vector<std::string> list;
+  list.reserve(value.items.size());
+  for (const Value& item : value.items) {
+    if (item.kind != Value::Kind::String) return std::nullopt;
+    list.push_back(item.text);
+  }
+  return list;
+}
+
+ObjectReader::ObjectReader(const Value& value) : object_(&value), ok_(value.is_object()) {}
+
+const std::vector<Value::Member>& ObjectReader::members() const {
+  static const std::vector<Value::Member> none;
+  return ok_ ? object_->members : none;
+}
+
+const Value* ObjectReader::find(std::string_view name) {
+  if (!ok_) return nullptr;
+  const Value* found = nullptr;
+  for (const auto& [key, member] : object_->members) {
+    if (key != name) continue;
+    if (found) {
+      ok_ = false;
+      return nullptr;
+    }
+    found = &member;
+  }
+  return found;
+}
+
+const Value* ObjectReader::require(std::string_view name) {
+  const Value* member = find(name);
+  if (!member) ok_ = false;
+  return member;
+}
+
+template <class T, class Convert>
+void ObjectReader::take(std::string_view name, T& out, Convert convert) {
+  const Value* member = require(name);
+  if (!member) return;
+  auto converted = convert(*member);
+  if (!converted) {
+    ok_ = false;
+    return;
+  }
+  out = std::move(*converted);
+}
+
+void ObjectReader::required(std::string_view name, bool& out) { take(name, out, as_bool); }
+void ObjectReader::required(std::string_view name, std::string& out) { take(name, out, as_string); }
+void ObjectReader::required(std::string_view name, std::uint32_t& out) { take(name, out, as_u32); }
+void ObjectReader::required(std::string_view name, std::uint64_t& out) { take(name, out, as_u64); }
+void ObjectReader::required(std::string_view name, std::int64_t& out) { take(name, out, as_i64); }
+void ObjectReader::required(std::string_view name, std::vector<std::string>& out) {
+  take(name, out, as_string_list);
+}
+
+}  // namespace tarvex::json

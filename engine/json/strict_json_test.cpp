@@ -1,0 +1,144 @@
+#include "engine/json/strict_json.hpp"
+
+#include <gtest/gtest.h>
+
+namespace tarvex::json {
+namespace {
+
+// A record shaped like the state files: every kind of field they use.
+struct Sample {
+  bool on = false;
+  std::uint32_t dword = 0;
+  std::uint64_t day = 0;
+  std::int64_t at = 0;
+  std::string name;
+  std::vector<std::string> groups;
+  std::optional<std::string> note;
+
+  bool operator==(const Sample&) const = default;
+};
+
+std::optional<Sample> read_sample(const Value& root) {
+  ObjectReader reader(root);
+  Sample sample;
+  reader.required("on", sample.on);
+  reader.required("dword", sample.dword);
+  reader.required("day", sample.day);
+  reader.required("at", sample.at);
+  reader.required("name", sample.name);
+  reader.required("groups", sample.groups);
+  if (const Value* note = reader.find("note"); note && !note->is_null()) {
+    sample.note = as_string(*note);
+    if (!sample.note) reader.fail();
+  }
+  if (!reader.ok()) return std::nullopt;
+  return sample;
+}
+
+std::string write_sample(const Sample& sample) {
+  Json doc = Json::object();
+  doc["on"] = sample.on;
+  doc["dword"] = sample.dword;
+  doc["day"] = sample.day;
+  doc["at"] = sample.at;
+  doc["name"] = sample.name;
+  doc["groups"] = sample.groups;
+  doc["note"] = sample.note ? Json(*sample.note) : Json(nullptr);
+  return write_compact(doc);
+}
+
+constexpr const char* k_good =
+    R"({"on":true,"dword":4294967295,"day":18446744073709551615,"at":-9223372036854775808,"name":"x","groups":["a"],"note":null})";
+
+TEST(StrictJson, ReadsAGoodDocumentWithWhiteSpaceAndUnknownMembers) {
+  const auto sample = read_document(std::string(" \t\r\n") + k_good + "\n ", read_sample);
+  ASSERT_TRUE(sample);
+  EXPECT_TRUE(sample->on);
+  EXPECT_EQ(sample->dword, 4294967295u);
+  EXPECT_EQ(sample->day, 18446744073709551615ull);
+  EXPECT_EQ(sample->at, INT64_MIN);
+  EXPECT_FALSE(sample->note);
+
+  const auto extra = read_document(
+      R"({"extra":[1,{"x":1.5}],"on":false,"dword":0,"day":0,"at":0,"name":"","groups":[],"on2":1})", read_sample);
+  ASSERT_TRUE(extra);
+  EXPECT_FALSE(extra->on);
+}
+
+TEST(StrictJson, BadDocumentsReadAsNothing) {
+  const std::string base = k_good;
+  const auto replace = [&](const std::string& from, const std::string& to) {
+    std::string doc = base;
+    doc.replace(doc.find(from), from.size(), to);
+    return doc;
+  };
+  const struct {
+    const char* why;
+    std::string document;
+  } cases[] = {
+      {"byte-order mark", "\xEF\xBB\xBF" + base},
+      {"repeated member", replace(R"("on":true)", R"("on":true,"on":true)")},
+      {"fraction for an integer", replace("\"dword\":4294967295", "\"dword\":1.0")},
+      {"exponent for an integer", replace("\"dword\":4294967295", "\"dword\":1e3")},
+      {"out of range u32", replace("\"dword\":4294967295", "\"dword\":4294967296")},
+      {"negative for unsigned", replace("\"day\":18446744073709551615", "\"day\":-1")},
+      {"above u64", replace("\"day\":18446744073709551615", "\"day\":18446744073709551616")},
+      {"below i64", replace("\"at\":-9223372036854775808", "\"at\":-9223372036854775809")},
+      {"missing field", replace(R"("name":"x",)", "")},
+      {"wrong type", replace(R"("on":true)", R"("on":1)")},
+      {"string list with a number", replace(R"(["a"])", R"(["a",1])")},
+      {"null for a list", replace(R"(["a"])", "null")},
+      {"trailing text", base + "x"},
+      {"second value", base + "{}"},
+      {"comment", "/*c*/" + base},
+      {"root is an array", "[" + base + "]"},
+      {"root is a string", R"("text")"},
+      {"empty", ""},
+      {"spaces only", "   "},
+      {"invalid utf-8", replace(R"("name":"x")", "\"name\":\"\xC3\x28\"")},
+      {"truncated", base.substr(0, base.size() - 1)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(read_document(c.document, read_sample)) << c.why;
+  }
+}
+
+TEST(StrictJson, WriterIsCompactOrderedAndEscapesOnlyWhatJsonNeeds) {
+  Sample sample;
+  sample.on = true;
+  sample.dword = 200;
+  sample.day = 20000;
+  sample.at = -5;
+  sample.name = "C:\\Users\\علی\\\"x\"\n\t\x01/";
+  sample.groups = {"ذخیره‌سازی", "b"};
+  EXPECT_EQ(write_sample(sample),
+            "{\"on\":true,\"dword\":200,\"day\":20000,\"at\":-5,"
+            "\"name\":\"C:\\\\Users\\\\علی\\\\\\\"x\\\"\\n\\t\\u0001/\","
+            "\"groups\":[\"ذخیره‌سازی\",\"b\"],\"note\":null}");
+
+  const auto back = read_document(write_sample(sample), read_sample);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, sample);
+}
+
+TEST(StrictJson, ObjectReaderKeepsRepeatsVisibleAndRefusesNonObjects) {
+  const auto root = parse_strict(R"({"a":1,"a":2,"b":[]})");
+  ASSERT_TRUE(root);
+  ASSERT_EQ(root->members.size(), 3u);
+  ObjectReader reader(*root);
+  EXPECT_NE(reader.find("b"), nullptr);
+  EXPECT_EQ(reader.find("a"), nullptr);
+  EXPECT_FALSE(reader.ok());
+
+  const auto array = parse_strict("[]");
+  ASSERT_TRUE(array);
+  EXPECT_FALSE(ObjectReader(*array).ok());
+}
+
+TEST(StrictJson, ReaderExceptionsBecomeNothing) {
+  const auto thrower = [](const Value&) -> std::optional<int> { throw std::runtime_error("boom"); };
+  EXPECT_FALSE(read_document("{}", thrower));
+}
+
+}  // namespace
+}  // namespace tarvex::json

@@ -1,0 +1,78 @@
+#include <windows.h>
+
+#include <vector>
+
+#include "engine/common/windows/unique_handle.hpp"
+#include "engine/common/windows/win_text.hpp"
+#include "engine/tweaks/host/data_folder.hpp"
+
+namespace tarvex::engine {
+namespace {
+
+Error os_error(DWORD code) { return Error{os_error_text(code)}; }
+
+// Creates the folder and every missing ancestor; an existing folder is fine.
+DWORD create_folders(const std::filesystem::path& folder) {
+  if (folder.empty()) return ERROR_SUCCESS;
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS;
+  }
+  if (folder.has_parent_path() && folder.parent_path() != folder) {
+    const DWORD parent = create_folders(folder.parent_path());
+    if (parent != ERROR_SUCCESS) return parent;
+  }
+  if (CreateDirectoryW(folder.c_str(), nullptr)) return ERROR_SUCCESS;
+  const DWORD code = GetLastError();
+  return code == ERROR_ALREADY_EXISTS ? ERROR_SUCCESS : code;
+}
+
+// The fallback when MoveFileExW is refused: rename by handle with replace.
+bool rename_by_handle(const std::filesystem::path& from, const std::filesystem::path& to) {
+  UniqueHandle file(CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  const std::wstring target = to.wstring();
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+  memcpy(info->FileName, target.data(), info->FileNameLength);
+  return SetFileInformationByHandle(file.get(), FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0;
+}
+
+}  // namespace
+
+Status write_atomic(const std::filesystem::path& path, std::string_view bytes) {
+  if (path.has_parent_path()) {
+    const DWORD code = create_folders(path.parent_path());
+    if (code != ERROR_SUCCESS) return os_error(code);
+  }
+  const std::filesystem::path temp = atomic_temp_path(path);
+  UniqueHandle file(CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return os_error(GetLastError());
+
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
+    DWORD done = 0;
+    if (!WriteFile(file.get(), bytes.data() + written, chunk, &done, nullptr)) {
+      const DWORD code = GetLastError();
+      if (code == ERROR_OPERATION_ABORTED) continue;
+      return os_error(code);
+    }
+    if (done == 0) return Error{"failed to write whole buffer"};
+    written += done;
+  }
+  if (!FlushFileBuffers(file.get())) return os_error(GetLastError());
+  file.reset();
+
+  if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
+  const DWORD code = GetLastError();
+  if (code == ERROR_ACCESS_DENIED && rename_by_handle(temp, path)) return {};
+  return os_error(code);
+}
+
+}  // namespace tarvex::engine

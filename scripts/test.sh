@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds both targets and runs every test: the Linux
+# tests, the Windows tests under Wine, and the page's tests. Exits non-zero
+# on any failure.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+
+bash scripts/install-deps.sh || { echo "FAIL: dependency install"; exit 1; }
+
+failures=()
+log_dir=$root/build/logs
+mkdir -p "$log_dir"
+
+build() {
+  local preset=$1
+  cmake --preset "$preset" >"$log_dir/configure-$preset.log" 2>&1 &&
+    cmake --build --preset "$preset" -j "$jobs" >"$log_dir/build-$preset.log" 2>&1
+}
+
+# Both targets build side by side; each test run starts when its build ends.
+build linux & linux_build=$!
+build windows & windows_build=$!
+
+
+if wait $linux_build; then
+  echo "== Linux tests"
+  ctest --preset linux -j "$jobs" 2>&1 | tee "$log_dir/ctest-linux.log" | grep -E "tests passed|tests failed|\*\*\*Failed|\*\*\*Timeout|Exception" || true
+  grep -q "100% tests passed" "$log_dir/ctest-linux.log" || failures+=("linux tests")
+else
+  tail -n 40 "$log_dir/build-linux.log" "$log_dir/configure-linux.log" 2>/dev/null
+  failures+=("linux build")
+fi
+
+if wait $windows_build; then
+  echo "== Windows tests under Wine"
+  ctest --preset windows 2>&1 | tee "$log_dir/ctest-windows.log" | grep -E "tests passed|tests failed|\*\*\*Failed|\*\*\*Timeout" || true
+  grep -q "100% tests passed" "$log_dir/ctest-windows.log" || {
+    failures+=("windows tests")
+    grep -E "FAILED|Failure" -A6 "$log_dir/ctest-windows.log" | head -n 60
+  }
+else
+  tail -n 40 "$log_dir/build-windows.log" "$log_dir/configure-windows.log" 2>/dev/null
+  failures+=("windows build")
+fi
+
+if [ -f apps/desktop/ui/package.json ]; then
+  echo "== Page tests"
+  bash scripts/test-ui.sh 2>&1 | tee "$log_dir/ui.log" || failures+=("page tests")
+fi
+
+if [ ${#failures[@]} -ne 0 ]; then
+  echo "FAIL: ${failures[*]}"
+  exit 1
+fi
+echo "PASS: all tests"

@@ -9,13 +9,14 @@ packages=(
   nlohmann-json3-dev libboost1.81-dev libcurl4-openssl-dev
   g++-mingw-w64-x86-64-posix
   wine wine64 xvfb xauth
-  nodejs npm chromium
+  nodejs chromium
 )
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+if ! command -v npm >/dev/null; then missing+=(npm); fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "installing: ${missing[*]}"

@@ -26,7 +26,7 @@ build windows & windows_build=$!
 
 if wait $linux_build; then
   echo "== Linux tests"
-  ctest --preset linux -j "$jobs" 2>&1 | tee "$log_dir/ctest-linux.log" | grep -E "tests passed|tests failed|\*\*\*Failed|\*\*\*Timeout|Exception" || true
+  ctest --preset linux -j "$jobs" 2>&1 | tee "$log_dir/ctest-linux.log" | grep -E "tests passed|tests failed|\*\*\*Failed|\*\*\*Timeout" || true
   grep -q "100% tests passed" "$log_dir/ctest-linux.log" || failures+=("linux tests")
 else
   tail -n 40 "$log_dir/build-linux.log" "$log_dir/configure-linux.log" 2>/dev/null

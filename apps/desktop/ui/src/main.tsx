@@ -1,0 +1,13 @@
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import "./index.css";
+import { applyPalette, readStoredPalette } from "./shared/palette";
+import { AppShell } from "./shell/AppShell";
+
+applyPalette(readStoredPalette());
+
+createRoot(document.getElementById("root")!).render(
+  <StrictMode>
+    <AppShell />
+  </StrictMode>,
+);

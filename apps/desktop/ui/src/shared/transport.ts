@@ -1,0 +1,83 @@
+// The loopback transport to the program: every call is POST /ipc/<name> with
+// the JSON argument object as body, carrying the per-launch token. The program
+// hands the token in the start URL's fragment (#token=<hex>); it is kept in
+// session storage so that a reload of the page still carries it.
+
+const TOKEN_STORAGE_KEY = "tx-token";
+const TOKEN_HEADER = "X-Tarvex-Token";
+
+let cachedToken: string | null | undefined;
+
+function tokenFromFragment(hash: string): string | null {
+  const params = new URLSearchParams(hash.startsWith("#") ? hash.slice(1) : hash);
+  const token = params.get("token");
+  return token && /^[0-9a-fA-F]+$/.test(token) ? token : null;
+}
+
+function readSessionToken(): string | null {
+  try {
+    return window.sessionStorage.getItem(TOKEN_STORAGE_KEY);
+  } catch {
+    return null;
+  }
+}
+
+function storeSessionToken(token: string): void {
+  try {
+    window.sessionStorage.setItem(TOKEN_STORAGE_KEY, token);
+  } catch {
+    // Without session storage the token still lives for this page load.
+  }
+}
+
+export function launchToken(): string | null {
+  if (cachedToken !== undefined) return cachedToken;
+  const fromFragment = tokenFromFragment(window.location.hash);
+  if (fromFragment) storeSessionToken(fromFragment);
+  cachedToken = fromFragment ?? readSessionToken();
+  return cachedToken;
+}
+
+// The page runs inside the desktop shell exactly when the program handed it a
+// token; a plain browser on the development server has none.
+export function insideDesktopShell(): boolean {
+  return launchToken() !== null;
+}
+
+export function errorText(error: unknown): string {
+  if (typeof error === "string") return error;
+  if (error instanceof Error) return error.message;
+  return String(error);
+}
+
+// Resolves with the answer's JSON value; rejects with the error text, the
+// answer body of a refused call as received.
+export async function postCommand(name: string, args: object): Promise<unknown> {
+  const headers: Record<string, string> = { "Content-Type": "application/json" };
+  const token = launchToken();
+  if (token) headers[TOKEN_HEADER] = token;
+  let body: string;
+  let ok: boolean;
+  try {
+    const response = await fetch(`/ipc/${encodeURIComponent(name)}`, {
+      method: "POST",
+      headers,
+      body: JSON.stringify(args),
+    });
+    ok = response.ok;
+    body = await response.text();
+  } catch (error) {
+    throw errorText(error);
+  }
+  if (!ok) throw body;
+  if (body === "") return null;
+  try {
+    return JSON.parse(body) as unknown;
+  } catch {
+    throw `invalid answer to ${name}`;
+  }
+}
+
+export function resetTokenForTests(): void {
+  cachedToken = undefined;
+}

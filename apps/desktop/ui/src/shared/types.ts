@@ -1,0 +1,159 @@
+// Records the back end answers with, field names exactly as sent.
+
+export type GroupId =
+  | "timer"
+  | "islc"
+  | "game_mode"
+  | "power"
+  | "network"
+  | "storage"
+  | "gpu"
+  | "adapter"
+  | "peripheral"
+  | "services"
+  | "bios_tuner"
+  | "debloat"
+  | "apps";
+
+export type TweakImpact = "safe" | "moderate" | "risky";
+
+export interface Tweak {
+  title: string;
+  effect: string;
+  impact: TweakImpact;
+  key: string | null;
+  on: boolean;
+  available: boolean;
+  note: string | null;
+  category: string | null;
+  category_label: string | null;
+}
+
+export interface Group {
+  id: string;
+  on: boolean;
+  locked: boolean;
+  needs_admin: boolean;
+  reason: string | null;
+  tweaks: Tweak[];
+  recommended: boolean;
+}
+
+export interface SummaryLine {
+  label: string;
+  value: string;
+}
+
+export interface DeviceRecommendation {
+  id: string;
+  group: string;
+  title: string;
+  reason: string;
+  recommended: boolean;
+}
+
+export interface SystemSummary {
+  lines: SummaryLine[];
+  recommendations: DeviceRecommendation[];
+  recommendedGroups: string[];
+  unknown: boolean;
+}
+
+export type TimerChoice = "default" | "1ms" | "0.5ms";
+
+export interface TimerOption {
+  key: TimerChoice;
+  title: string;
+  effect: string;
+}
+
+export interface KnownApp {
+  id: string;
+  label: string;
+  setting: string;
+  installed: boolean;
+  selected: boolean;
+}
+
+export interface PowerPlan {
+  guid: string;
+  name: string;
+  active: boolean;
+  own: boolean;
+}
+
+export interface DashboardStatus {
+  elevated: boolean;
+  groups: Group[];
+  system: SystemSummary;
+  restore_warning: string | null;
+  timer: TimerChoice;
+  timer_options: TimerOption[];
+  apps_selection: string[];
+  apps_known: KnownApp[];
+  power_plans: PowerPlan[];
+  power_plan: string;
+}
+
+export type ActivityKind =
+  | "group"
+  | "preset"
+  | "clean"
+  | "disk"
+  | "restore_point"
+  | "timer"
+  | "power_plan"
+  | "apps"
+  | "tweaks"
+  | "auto";
+
+export type ActivityPrecision = "second" | "day" | "file";
+
+export interface ActivityItem {
+  id: string;
+  kind: ActivityKind;
+  subject: string;
+  label: string;
+  state: string;
+  count: number;
+  bytes: number;
+  at: number;
+  precision: ActivityPrecision;
+  source: string;
+}
+
+export interface RgbChannel {
+  channel: "argb" | "rgb";
+  count: number;
+}
+
+export interface RgbDevice {
+  id: string;
+  name: string;
+  kind: "aura" | "lamp_array" | "vendor" | "ram";
+  state: "detect_only" | "planned" | "refused" | "controlled";
+  transport: "hid_vendor" | "win_rt" | "smbios";
+  source: "hid" | "smbios";
+  vendor_id: string;
+  product_id: string;
+  channels: RgbChannel[];
+  firmware: string;
+  frame_bytes: number;
+  reason: string;
+  probed: boolean;
+  probe_error: string;
+}
+
+export interface RgbStatus {
+  devices: RgbDevice[];
+  writes_proven: boolean;
+}
+
+// Records whose screens are built elsewhere; their screens give them their
+// fields.
+export type CleanStatus = Record<string, unknown>;
+export type CleanReport = Record<string, unknown>;
+export type GamesStatus = Record<string, unknown>;
+export type ProcessStatus = Record<string, unknown>;
+export type AssistantStatus = Record<string, unknown>;
+export type AssistantReply = Record<string, unknown>;

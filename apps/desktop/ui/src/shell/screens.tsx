@@ -1,0 +1,42 @@
+import type { DashboardStatus } from "../shared/types";
+import { PendingScreen } from "./PendingScreen";
+import { navLabels } from "./texts";
+import type { View } from "./views";
+import type {
+  ActivityScreenProps,
+  CleanHistoryScreenProps,
+  DashboardScreenProps,
+  GameLibraryScreenProps,
+  LightingScreenProps,
+} from "./screenProps";
+
+// One entry per view. Each screen lives in its own module under src/screens/;
+// a view whose screen is not here yet keeps its place with PendingScreen.
+const DashboardScreen = (_: DashboardScreenProps) => <PendingScreen title={navLabels.boost} />;
+const GameLibraryScreen = (p: GameLibraryScreenProps) => <PendingScreen title={navLabels.games} onBack={p.onBack} />;
+const CleanHistoryScreen = (p: CleanHistoryScreenProps) => <PendingScreen title={navLabels.clean} onBack={p.onBack} />;
+const ActivityScreen = (p: ActivityScreenProps) => <PendingScreen title={navLabels.activity} onBack={p.onBack} />;
+const LightingScreen = (p: LightingScreenProps) => <PendingScreen title={navLabels.rgb} onBack={p.onBack} />;
+
+export interface ScreenContext {
+  status: DashboardStatus;
+  onStatus: (status: DashboardStatus) => void;
+  startup: boolean;
+  onStartupChange: (on: boolean) => void;
+  onBack: () => void;
+}
+
+export function renderScreen(view: View, c: ScreenContext) {
+  switch (view) {
+    case "boost":
+      return <DashboardScreen status={c.status} onStatus={c.onStatus} startup={c.startup} onStartupChange={c.onStartupChange} />;
+    case "games":
+      return <GameLibraryScreen status={c.status} onStatus={c.onStatus} onBack={c.onBack} />;
+    case "clean":
+      return <CleanHistoryScreen status={c.status} onStatus={c.onStatus} onBack={c.onBack} />;
+    case "activity":
+      return <ActivityScreen status={c.status} onBack={c.onBack} />;
+    case "rgb":
+      return <LightingScreen onBack={c.onBack} />;
+  }
+}

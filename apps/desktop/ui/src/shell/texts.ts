@@ -1,0 +1,35 @@
+// Persian texts of the page shell.
+
+export const navLabels = {
+  boost: "بهینه‌سازی",
+  games: "کتابخانه بازی‌ها",
+  clean: "پاک‌سازی و تاریخچه",
+  activity: "فعالیت برنامه",
+  rgb: "نورپردازی (RGB)",
+} as const;
+
+export const navAriaLabel = "صفحه‌ها";
+
+export const splashText = "در حال آماده‌سازی بهینه‌سازی…";
+
+export const engineErrorHeading = "برنامه به موتور خودش وصل نشد";
+export const engineErrorBody =
+  "بعد از اجرای دوباره با دسترسی مدیر یک‌بار پیش می‌آید. دکمه را بزن؛ اگر باز هم جواب نداد برنامه را کامل ببند و از نو باز کن.";
+export const engineErrorRetry = "دوباره تلاش کن";
+
+export const minimiseLabel = "کوچک‌کردن";
+export const hideToTrayLabel = "بستن به ناحیهٔ اعلان";
+
+export const versionPrefix = "نسخه ";
+export const versionUnknown = "برنامهٔ دسکتاپ";
+
+export const elevatedNote = "دسترسی مدیر فعال است؛ همهٔ گروه‌ها قابل استفاده‌اند.";
+export const notElevatedNote = "بدون دسترسی مدیر اجرا شده‌اید؛ گروه‌های سیستمی قفل می‌مانند.";
+export const trayNote = "بستن پنجره، برنامه را در ناحیهٔ اعلان کنار ساعت نگه می‌دارد.";
+
+export const paletteText = "رنگ برنامه";
+export const paletteNextTag = { blue: "صورتی", pink: "آبی" } as const;
+export const paletteSwitchLabel = {
+  blue: "تغییر رنگ برنامه به صورتی",
+  pink: "تغییر رنگ برنامه به آبی",
+} as const;

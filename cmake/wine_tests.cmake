@@ -17,4 +17,11 @@ function(tarvex_add_wine_test target)
     FIXTURES_REQUIRED wine
     TIMEOUT 1200
     ENVIRONMENT "WINEPREFIX=${TARVEX_WINEPREFIX}")
+  # The executable must import nothing that Wine's DLLs lack.
+  add_test(NAME ${target}_wine_imports
+    COMMAND ${CMAKE_SOURCE_DIR}/cmake/check-wine-imports.sh $<TARGET_FILE:${target}>)
+  set_tests_properties(${target}_wine_imports PROPERTIES
+    FIXTURES_REQUIRED wine
+    TIMEOUT 120
+    ENVIRONMENT "WINEPREFIX=${TARVEX_WINEPREFIX};OBJDUMP=${CMAKE_OBJDUMP}")
 endfunction()

@@ -1,0 +1,111 @@
+// The browser-test harness: starts the back end (the built program when
+// TARVEX_PROGRAM names it, the mock otherwise) and gives each test a fresh
+// Chromium profile with a log of the page's command calls.
+import { spawn } from "node:child_process";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { createInterface } from "node:readline";
+import { chromium } from "playwright-core";
+import { startMockBackend } from "./mock-backend.mjs";
+
+export const resultsDir = resolve(import.meta.dirname, "../test-results");
+
+const chromiumArgs = [
+  "--headless",
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
+async function startProgram(program) {
+  const dataDir = mkdtempSync(join(tmpdir(), "tarvex-e2e-data-"));
+  const child = spawn(program, [], {
+    env: { ...process.env, TARVEX_BROWSER: "none", APPDATA: dataDir, LOCALAPPDATA: dataDir },
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  const url = await new Promise((ok, fail) => {
+    const timer = setTimeout(() => fail(new Error("the program printed no address within 30 s")), 30_000);
+    const lines = createInterface({ input: child.stdout });
+    lines.on("line", (line) => {
+      const match = line.match(/http:\/\/127\.0\.0\.1[^\s"']*/);
+      if (!match) return;
+      clearTimeout(timer);
+      ok(match[0]);
+    });
+    child.on("exit", (code) => {
+      clearTimeout(timer);
+      fail(new Error(`the program exited with ${code} before printing its address`));
+    });
+  });
+  child.stdout.resume();
+  return {
+    kind: "program",
+    url,
+    origin: new URL(url).origin,
+    state: null,
+    reset: () => {},
+    close: async () => {
+      if (child.exitCode === null) {
+        const exited = new Promise((ok) => child.once("exit", ok));
+        child.kill("SIGTERM");
+        const late = setTimeout(() => child.kill("SIGKILL"), 10_000);
+        await exited;
+        clearTimeout(late);
+      }
+      rmSync(dataDir, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function startBackend() {
+  const program = process.env.TARVEX_PROGRAM;
+  if (program) return startProgram(program);
+  return { kind: "mock", ...(await startMockBackend()) };
+}
+
+// One browser for the run (Playwright gives it a fresh user-data-dir of its
+// own) and a fresh context per test, so local and session storage start empty.
+let browser = null;
+
+export async function closeBrowser() {
+  if (browser) await browser.close();
+  browser = null;
+}
+
+export async function openPage(options = {}) {
+  browser ??= await chromium.launch({
+    executablePath: process.env.TARVEX_CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: chromiumArgs,
+  });
+  const context = await browser.newContext({ viewport: { width: 1180, height: 760 }, ...options });
+  const page = await context.newPage();
+  const calls = [];
+  page.on("request", (request) => {
+    const url = new URL(request.url());
+    if (request.method() !== "POST" || !url.pathname.startsWith("/ipc/")) return;
+    let args = null;
+    try {
+      args = JSON.parse(request.postData() ?? "null");
+    } catch {
+      args = request.postData();
+    }
+    calls.push({ name: decodeURIComponent(url.pathname.slice(5)), args, at: Date.now() });
+  });
+  return {
+    page,
+    calls,
+    named: (name) => calls.filter((c) => c.name === name),
+    close: () => context.close(),
+  };
+}
+
+export function screenshotPath(name) {
+  mkdirSync(resultsDir, { recursive: true });
+  return join(resultsDir, name);
+}

@@ -1,0 +1,43 @@
+// Runs the browser tests one after another against one back end and prints
+// one line per test and the closing "e2e: N passed, N failed".
+import { closeBrowser, startBackend } from "./harness.mjs";
+import { tests } from "./shell.e2e.mjs";
+
+const perTestMs = 45_000;
+
+function withTimeout(promise, ms) {
+  let timer;
+  const late = new Promise((_, fail) => {
+    timer = setTimeout(() => fail(new Error(`timed out after ${ms} ms`)), ms);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
+const backend = await startBackend();
+console.log(`e2e against the ${backend.kind === "mock" ? "mock back end" : "program"} at ${backend.origin}`);
+let passed = 0;
+let failed = 0;
+let skipped = 0;
+try {
+  for (const test of tests) {
+    if (test.mockOnly && backend.kind !== "mock") {
+      skipped += 1;
+      continue;
+    }
+    backend.reset();
+    const started = Date.now();
+    try {
+      await withTimeout(test.run({ backend }), perTestMs);
+      passed += 1;
+      console.log(`  ok ${test.name} (${Date.now() - started} ms)`);
+    } catch (error) {
+      failed += 1;
+      console.log(`  FAIL ${test.name}\n    ${String(error?.stack ?? error).split("\n").slice(0, 6).join("\n    ")}`);
+    }
+  }
+} finally {
+  await closeBrowser();
+  await backend.close();
+}
+console.log(`e2e: ${passed} passed, ${failed} failed${skipped ? `, ${skipped} skipped` : ""}`);
+process.exit(failed === 0 && passed > 0 ? 0 : 1);

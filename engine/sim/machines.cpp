@@ -1,0 +1,414 @@
+#include "engine/sim/machines.hpp"
+
+namespace tarvex::engine {
+
+// Two machines as the JSON form of sim_machine.hpp. The desktop reports
+// "Windows 10 Pro" as ProductName, as real Windows 11 installations do; the
+// build number tells them apart. MSVC caps one string literal at 16 KB:
+// split a machine into adjacent literals when it grows past that.
+
+std::string_view desktop_machine_json() {
+  return R"json({
+  "elevated": true,
+  "self_pid": 6012,
+  "cpu": {
+    "name": "AMD Ryzen 7 7800X3D 8-Core Processor",
+    "manufacturer": "AuthenticAMD",
+    "cores": 8,
+    "logical_processors": 16
+  },
+  "memory_mb": 31901,
+  "battery": false,
+  "disks": [
+    {"name": "Samsung SSD 990 PRO 2TB", "media": "solid_state"},
+    {"name": "ST2000DM008-2FR102", "media": "hard_disk"}
+  ],
+  "power": {
+    "active": "381b4222-f694-41f0-9685-ff5bb260df2e",
+    "schemes": [
+      {"guid": "a1841308-3334-4e48-ae89-b6d04c7f6b2c", "name": "Power saver"},
+      {"guid": "381b4222-f694-41f0-9685-ff5bb260df2e", "name": "Balanced"},
+      {"guid": "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c", "name": "High performance"}
+    ],
+    "next_serial": 1
+  },
+  "services": [
+    {"name": "SysMain", "state": "running"},
+    {"name": "WSearch", "state": "running"},
+    {"name": "DiagTrack", "state": "running"},
+    {"name": "dmwappushservice", "state": "stopped"},
+    {"name": "WerSvc", "state": "stopped"},
+    {"name": "Spooler", "state": "running"},
+    {"name": "Audiosrv", "state": "running"},
+    {"name": "Schedule", "state": "running", "stop": "refuses"},
+    {"name": "Winmgmt", "state": "running"}
+  ],
+  "tasks": [
+    {"path": "\\Microsoft\\Windows\\Application Experience\\Microsoft Compatibility Appraiser", "enabled": true},
+    {"path": "\\Microsoft\\Windows\\Application Experience\\ProgramDataUpdater", "enabled": true},
+    {"path": "\\Microsoft\\Windows\\Application Experience\\MareBackup", "enabled": true},
+    {"path": "\\Microsoft\\Windows\\Application Experience\\PcaPatchDbTask", "enabled": true},
+    {"path": "\\Microsoft\\Windows\\Autochk\\Proxy", "enabled": true},
+    {"path": "\\Microsoft\\Windows\\Customer Experience Improvement Program\\Consolidator", "enabled": true},
+    {"path": "\\Microsoft\\Windows\\Customer Experience Improvement Program\\UsbCeip", "enabled": true},
+    {"path": "\\Microsoft\\Windows\\Customer Experience Improvement Program\\KernelCeipTask", "enabled": true},
+    {
+      "path": "\\Microsoft\\Windows\\DiskDiagnostic\\Microsoft-Windows-DiskDiagnosticDataCollector",
+      "enabled": true
+    },
+    {"path": "\\Microsoft\\Windows\\Feedback\\Siuf\\DmClient", "enabled": true},
+    {"path": "\\Microsoft\\Windows\\Feedback\\Siuf\\DmClientOnScenarioDownload", "enabled": true},
+    {"path": "\\Microsoft\\Windows\\Windows Error Reporting\\QueueReporting", "enabled": true}
+  ],
+  "processes": [
+    {"pid": 4, "exe": "System", "priority": "normal", "protected": true},
+    {"pid": 648, "exe": "csrss.exe", "priority": "high", "protected": true},
+    {"pid": 1180, "exe": "svchost.exe", "priority": "normal", "protected": true},
+    {"pid": 1496, "exe": "dwm.exe", "priority": "high", "protected": true},
+    {"pid": 4420, "exe": "explorer.exe", "priority": "normal"},
+    {"pid": 6012, "exe": "tarvex.exe", "priority": "normal"},
+    {"pid": 7340, "exe": "steam.exe", "priority": "normal"},
+    {"pid": 8816, "exe": "Discord.exe", "priority": "normal"},
+    {"pid": 9012, "exe": "Discord.exe", "priority": "normal"}
+  ],
+  "registry": {
+    "HKCU": {
+      "Software\\Microsoft\\GameBar": {"AutoGameModeEnabled": 1, "AllowAutoGameMode": 1},
+      "System\\GameConfigStore": {
+        "GameDVR_Enabled": 1,
+        "GameDVR_FSEBehaviorMode": 0,
+        "GameDVR_HonorUserFSEBehaviorMode": 0,
+        "GameDVR_DXGIHonorFSEWindowsCompatible": 0
+      },
+      "Software\\Microsoft\\Windows\\CurrentVersion\\GameDVR": {"AppCaptureEnabled": 1},
+      "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\AdvertisingInfo": {"Enabled": 1},
+      "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\ContentDeliveryManager": {
+        "SilentInstalledAppsEnabled": 1,
+        "SubscribedContent-338388Enabled": 1,
+        "SystemPaneSuggestionsEnabled": 1
+      },
+      "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced": {
+        "ShowSyncProviderNotifications": 1,
+        "Hidden": 2,
+        "HideFileExt": 1
+      },
+      "SOFTWARE\\Microsoft\\Input\\TIPC": {"Enabled": 1},
+      "Control Panel\\Mouse": {
+        "MouseSpeed": "1",
+        "MouseThreshold1": "6",
+        "MouseThreshold2": "10",
+        "MouseSensitivity": "10"
+      },
+      "Control Panel\\Keyboard": {"KeyboardDelay": "1", "KeyboardSpeed": "31"},
+      "Control Panel\\Desktop": {"MenuShowDelay": "400"},
+      "Software\\Valve\\Steam": {
+        "SteamPath": "c:/program files (x86)/steam",
+        "SteamExe": "c:/program files (x86)/steam/steam.exe",
+        "Language": "english"
+      }
+    },
+    "HKLM": {
+      "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion": {
+        "ProductName": "Windows 10 Pro",
+        "EditionID": "Professional",
+        "DisplayVersion": "23H2",
+        "ReleaseId": "2009",
+        "CurrentBuild": "22631",
+        "CurrentBuildNumber": "22631",
+        "UBR": 4602,
+        "CurrentMajorVersionNumber": 10,
+        "CurrentMinorVersionNumber": 0,
+        "CurrentVersion": "6.3",
+        "InstallationType": "Client",
+        "SystemRoot": "C:\\WINDOWS",
+        "RegisteredOwner": "user"
+      },
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0": {
+        "ProcessorNameString": "AMD Ryzen 7 7800X3D 8-Core Processor           ",
+        "VendorIdentifier": "AuthenticAMD",
+        "Identifier": "AMD64 Family 25 Model 97 Stepping 2",
+        "~MHz": 4201
+      },
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\1": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\2": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\3": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\4": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\5": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\6": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\7": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\8": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\9": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\10": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\11": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\12": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\13": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\14": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\15": {},
+      "SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e968-e325-11ce-bfc1-08002be10318}\\0000": {
+        "DriverDesc": "NVIDIA GeForce RTX 4070",
+        "ProviderName": "NVIDIA",
+        "DriverVersion": "32.0.15.6094",
+        "MatchingDeviceId": "pci\\ven_10de&dev_2786",
+        "DisableDynamicPstate": 0
+      },
+      "SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e968-e325-11ce-bfc1-08002be10318}\\Configuration": {},
+      "SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e968-e325-11ce-bfc1-08002be10318}\\Properties": {},
+      "SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e972-e325-11ce-bfc1-08002be10318}\\0000": {
+        "DriverDesc": "Realtek Gaming 2.5GbE Family Controller",
+        "ProviderName": "Realtek",
+        "DriverVersion": "10.68.815.2023",
+        "*InterruptModeration": "1",
+        "*RSS": "1",
+        "*LsoV2IPv4": "1",
+        "*LsoV2IPv6": "1",
+        "*EEE": "1",
+        "AdvancedEEE": "1",
+        "EnableGreenEthernet": "1",
+        "PowerSavingMode": "1",
+        "PowerDownPll": "1",
+        "*SpeedDuplex": "0",
+        "*FlowControl": "3"
+      },
+      "SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e972-e325-11ce-bfc1-08002be10318}\\0001": {
+        "DriverDesc": "Intel(R) Wi-Fi 6E AX210 160MHz",
+        "ProviderName": "Intel",
+        "DriverVersion": "23.60.0.10",
+        "RoamAggressiveness": "2",
+        "*PMARPOffload": "1",
+        "*PMNSOffload": "1",
+        "MIMOPowerSaveMode": "3"
+      },
+      "SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e972-e325-11ce-bfc1-08002be10318}\\0002": {
+        "DriverDesc": "WAN Miniport (IP)",
+        "ProviderName": "Microsoft",
+        "DriverVersion": "10.0.22621.1"
+      },
+      "SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e972-e325-11ce-bfc1-08002be10318}\\0003": {
+        "DriverDesc": "Hyper-V Virtual Ethernet Adapter",
+        "ProviderName": "Microsoft",
+        "DriverVersion": "10.0.22621.2506",
+        "*JumboPacket": "1514"
+      },
+      "SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e972-e325-11ce-bfc1-08002be10318}\\Properties": {},
+      "SYSTEM\\CurrentControlSet\\Control\\GraphicsDrivers": {"HwSchMode": 1},
+      "SYSTEM\\CurrentControlSet\\Control\\PriorityControl": {"Win32PrioritySeparation": 2},
+      "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Multimedia\\SystemProfile": {
+        "NetworkThrottlingIndex": 10,
+        "SystemResponsiveness": 20
+      },
+      "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Multimedia\\SystemProfile\\Tasks\\Games": {
+        "GPU Priority": 8,
+        "Priority": 2,
+        "Scheduling Category": "Medium",
+        "SFIO Priority": "Normal"
+      },
+      "SYSTEM\\CurrentControlSet\\Control\\FileSystem": {
+        "NtfsDisableLastAccessUpdate": 2147483650,
+        "LongPathsEnabled": 0
+      },
+      "SYSTEM\\CurrentControlSet\\Services\\SysMain": {"Start": 2, "DisplayName": "SysMain"},
+      "SYSTEM\\CurrentControlSet\\Services\\WSearch": {"Start": 2, "DisplayName": "Windows Search"},
+      "SYSTEM\\CurrentControlSet\\Services\\DiagTrack": {
+        "Start": 2,
+        "DisplayName": "Connected User Experiences and Telemetry"
+      },
+      "SYSTEM\\CurrentControlSet\\Services\\dmwappushservice": {
+        "Start": 3,
+        "DisplayName": "Device Management Wireless Application Protocol (WAP) Push message Routing Service"
+      },
+      "SYSTEM\\CurrentControlSet\\Services\\WerSvc": {"Start": 3, "DisplayName": "Windows Error Reporting Service"},
+      "SOFTWARE\\WOW6432Node\\Valve\\Steam": {"InstallPath": "C:\\Program Files (x86)\\Steam"}
+    }
+  }
+})json";
+}
+
+std::string_view laptop_machine_json() {
+  return R"json({
+  "elevated": true,
+  "self_pid": 5248,
+  "cpu": {
+    "name": "12th Gen Intel(R) Core(TM) i7-12700H",
+    "manufacturer": "GenuineIntel",
+    "cores": 14,
+    "logical_processors": 20
+  },
+  "memory_mb": 16069,
+  "battery": true,
+  "disks": [{"name": "SK hynix PC801 HFS512GD9TNG", "media": "solid_state"}],
+  "power": {
+    "active": "381b4222-f694-41f0-9685-ff5bb260df2e",
+    "schemes": [{"guid": "381b4222-f694-41f0-9685-ff5bb260df2e", "name": "Balanced"}],
+    "next_serial": 1
+  },
+  "services": [
+    {"name": "SysMain", "state": "running"},
+    {"name": "WSearch", "state": "running"},
+    {"name": "DiagTrack", "state": "running"},
+    {"name": "dmwappushservice", "state": "stopped"},
+    {"name": "WerSvc", "state": "stopped"},
+    {"name": "Spooler", "state": "running"},
+    {"name": "Audiosrv", "state": "running"},
+    {"name": "Schedule", "state": "running", "stop": "refuses"},
+    {"name": "Winmgmt", "state": "running"}
+  ],
+  "tasks": [
+    {"path": "\\Microsoft\\Windows\\Application Experience\\Microsoft Compatibility Appraiser", "enabled": true},
+    {"path": "\\Microsoft\\Windows\\Application Experience\\ProgramDataUpdater", "enabled": true},
+    {"path": "\\Microsoft\\Windows\\Application Experience\\MareBackup", "enabled": true},
+    {"path": "\\Microsoft\\Windows\\Application Experience\\PcaPatchDbTask", "enabled": true},
+    {"path": "\\Microsoft\\Windows\\Autochk\\Proxy", "enabled": true},
+    {"path": "\\Microsoft\\Windows\\Customer Experience Improvement Program\\Consolidator", "enabled": true},
+    {"path": "\\Microsoft\\Windows\\Customer Experience Improvement Program\\UsbCeip", "enabled": true},
+    {"path": "\\Microsoft\\Windows\\Customer Experience Improvement Program\\KernelCeipTask", "enabled": true},
+    {
+      "path": "\\Microsoft\\Windows\\DiskDiagnostic\\Microsoft-Windows-DiskDiagnosticDataCollector",
+      "enabled": true
+    },
+    {"path": "\\Microsoft\\Windows\\Feedback\\Siuf\\DmClient", "enabled": true},
+    {"path": "\\Microsoft\\Windows\\Feedback\\Siuf\\DmClientOnScenarioDownload", "enabled": true},
+    {"path": "\\Microsoft\\Windows\\Windows Error Reporting\\QueueReporting", "enabled": true}
+  ],
+  "processes": [
+    {"pid": 4, "exe": "System", "priority": "normal", "protected": true},
+    {"pid": 712, "exe": "csrss.exe", "priority": "high", "protected": true},
+    {"pid": 1320, "exe": "dwm.exe", "priority": "high", "protected": true},
+    {"pid": 3900, "exe": "explorer.exe", "priority": "normal"},
+    {"pid": 5248, "exe": "tarvex.exe", "priority": "normal"}
+  ],
+  "registry": {
+    "HKCU": {
+      "Software\\Microsoft\\GameBar": {"AutoGameModeEnabled": 1, "AllowAutoGameMode": 1},
+      "System\\GameConfigStore": {
+        "GameDVR_Enabled": 1,
+        "GameDVR_FSEBehaviorMode": 0,
+        "GameDVR_HonorUserFSEBehaviorMode": 0,
+        "GameDVR_DXGIHonorFSEWindowsCompatible": 0
+      },
+      "Software\\Microsoft\\Windows\\CurrentVersion\\GameDVR": {"AppCaptureEnabled": 1},
+      "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\AdvertisingInfo": {"Enabled": 1},
+      "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\ContentDeliveryManager": {
+        "SilentInstalledAppsEnabled": 1,
+        "SubscribedContent-338388Enabled": 1,
+        "SystemPaneSuggestionsEnabled": 1
+      },
+      "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced": {
+        "ShowSyncProviderNotifications": 1,
+        "Hidden": 2,
+        "HideFileExt": 1
+      },
+      "SOFTWARE\\Microsoft\\Input\\TIPC": {"Enabled": 1},
+      "Control Panel\\Mouse": {
+        "MouseSpeed": "1",
+        "MouseThreshold1": "6",
+        "MouseThreshold2": "10",
+        "MouseSensitivity": "10"
+      },
+      "Control Panel\\Keyboard": {"KeyboardDelay": "1", "KeyboardSpeed": "31"},
+      "Control Panel\\Desktop": {"MenuShowDelay": "400"}
+    },
+    "HKLM": {
+      "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion": {
+        "ProductName": "Windows 10 Home",
+        "EditionID": "Core",
+        "DisplayVersion": "22H2",
+        "ReleaseId": "2009",
+        "CurrentBuild": "22621",
+        "CurrentBuildNumber": "22621",
+        "UBR": 3007,
+        "CurrentMajorVersionNumber": 10,
+        "CurrentMinorVersionNumber": 0,
+        "CurrentVersion": "6.3",
+        "InstallationType": "Client",
+        "SystemRoot": "C:\\WINDOWS"
+      },
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0": {
+        "ProcessorNameString": "12th Gen Intel(R) Core(TM) i7-12700H",
+        "VendorIdentifier": "GenuineIntel",
+        "Identifier": "Intel64 Family 6 Model 154 Stepping 3",
+        "~MHz": 2300
+      },
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\1": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\2": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\3": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\4": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\5": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\6": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\7": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\8": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\9": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\10": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\11": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\12": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\13": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\14": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\15": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\16": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\17": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\18": {},
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\19": {},
+      "SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e968-e325-11ce-bfc1-08002be10318}\\0000": {
+        "DriverDesc": "Intel(R) Iris(R) Xe Graphics",
+        "ProviderName": "Intel Corporation",
+        "DriverVersion": "31.0.101.4502"
+      },
+      "SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e968-e325-11ce-bfc1-08002be10318}\\0001": {
+        "DriverDesc": "NVIDIA GeForce RTX 3060 Laptop GPU",
+        "ProviderName": "NVIDIA",
+        "DriverVersion": "31.0.15.3623",
+        "DisableDynamicPstate": 0
+      },
+      "SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e968-e325-11ce-bfc1-08002be10318}\\Properties": {},
+      "SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e972-e325-11ce-bfc1-08002be10318}\\0000": {
+        "DriverDesc": "Intel(R) Wi-Fi 6 AX201 160MHz",
+        "ProviderName": "Intel",
+        "DriverVersion": "23.60.0.10",
+        "RoamAggressiveness": "2",
+        "*PMARPOffload": "1",
+        "*PMNSOffload": "1",
+        "MIMOPowerSaveMode": "3"
+      },
+      "SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e972-e325-11ce-bfc1-08002be10318}\\0001": {
+        "DriverDesc": "Realtek PCIe GbE Family Controller",
+        "ProviderName": "Realtek",
+        "DriverVersion": "10.68.815.2023",
+        "*InterruptModeration": "1",
+        "*RSS": "1",
+        "*LsoV2IPv4": "1",
+        "*LsoV2IPv6": "1",
+        "*EEE": "1",
+        "AdvancedEEE": "1",
+        "EnableGreenEthernet": "1",
+        "PowerSavingMode": "1",
+        "PowerDownPll": "1",
+        "*SpeedDuplex": "0",
+        "*FlowControl": "3"
+      },
+      "SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e972-e325-11ce-bfc1-08002be10318}\\0002": {
+        "DriverDesc": "Bluetooth Device (Personal Area Network)",
+        "ProviderName": "Microsoft",
+        "DriverVersion": "10.0.22621.1"
+      },
+      "SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e972-e325-11ce-bfc1-08002be10318}\\Properties": {},
+      "SYSTEM\\CurrentControlSet\\Control\\GraphicsDrivers": {"HwSchMode": 2},
+      "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Multimedia\\SystemProfile": {
+        "NetworkThrottlingIndex": 10,
+        "SystemResponsiveness": 20
+      },
+      "SYSTEM\\CurrentControlSet\\Services\\SysMain": {"Start": 2, "DisplayName": "SysMain"},
+      "SYSTEM\\CurrentControlSet\\Services\\WSearch": {"Start": 2, "DisplayName": "Windows Search"},
+      "SYSTEM\\CurrentControlSet\\Services\\DiagTrack": {
+        "Start": 2,
+        "DisplayName": "Connected User Experiences and Telemetry"
+      },
+      "SYSTEM\\CurrentControlSet\\Services\\dmwappushservice": {
+        "Start": 3,
+        "DisplayName": "Device Management Wireless Application Protocol (WAP) Push message Routing Service"
+      },
+      "SYSTEM\\CurrentControlSet\\Services\\WerSvc": {"Start": 3, "DisplayName": "Windows Error Reporting Service"}
+    }
+  }
+})json";
+}
+
+}  // namespace tarvex::engine

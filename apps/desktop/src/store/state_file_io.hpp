@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace tarvex::app {
+
+// The whole content of a file; nothing when it cannot be opened or read
+// (missing, locked, a folder).
+std::optional<std::string> read_whole_file(const std::filesystem::path& path);
+
+// The file's last-write time in Unix seconds; nothing when the file system
+// gives none or the time lies before 1970.
+std::optional<std::int64_t> file_time_unix(const std::filesystem::path& path);
+
+// The current Unix seconds; 0 when the clock is before 1970.
+std::int64_t unix_now();
+
+// The application state files, each with a process-wide lock of its own.
+enum class StateFile : std::size_t {
+  group_prefs,
+  timer_pref,
+  apps_pref,
+  auto_boost,
+  restore_day,
+  power_plan_pref,
+  tweaks_off,
+  elevation_request,
+  startup,
+};
+inline constexpr std::size_t k_state_file_count = 9;
+
+// Serialises every save and every load-change-save of one state file within
+// the process, so two commands changing the same file both keep their change.
+// Loads need no lock: the atomic writer always leaves a whole file.
+// The lock is re-entrant for its holder (a saver called inside it takes it
+// again). It is a leaf: take it after any other lock of the program, and take
+// no other lock, another state file's included, while holding it.
+class StateFileLock {
+ public:
+  explicit StateFileLock(StateFile file);
+  StateFileLock(const StateFileLock&) = delete;
+  StateFileLock& operator=(const StateFileLock&) = delete;
+
+ private:
+  std::unique_lock<std::recursive_mutex> lock_;
+};
+
+}  // namespace tarvex::app

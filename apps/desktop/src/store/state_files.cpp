@@ -1,0 +1,181 @@
+#include "apps/desktop/src/store/state_files.hpp"
+
+#include "apps/desktop/src/store/state_document.hpp"
+
+namespace tarvex::app {
+namespace {
+
+using json::Json;
+using json::ObjectReader;
+using json::Value;
+
+std::optional<GroupPrefs> read_group_prefs(const Value& root) {
+  ObjectReader reader(root);
+  GroupPrefs prefs;
+  for (const engine::GroupId id : engine::k_all_groups) reader.required(engine::group_id_text(id), prefs[id]);
+  if (!reader.ok()) return std::nullopt;
+  return prefs;
+}
+
+std::optional<TimerPref> read_timer_pref(const Value& root) {
+  ObjectReader reader(root);
+  std::string text;
+  reader.required("choice", text);
+  if (!reader.ok()) return std::nullopt;
+  const auto choice = engine::parse_timer_choice(text);
+  if (!choice) return std::nullopt;
+  return TimerPref{*choice};
+}
+
+std::optional<AppsPref> read_apps_pref(const Value& root) {
+  ObjectReader reader(root);
+  AppsPref pref;
+  reader.required("selected", pref.selected);
+  if (!reader.ok()) return std::nullopt;
+  return pref;
+}
+
+std::optional<AutoBoost> read_auto_boost(const Value& root) {
+  ObjectReader reader(root);
+  AutoBoost record;
+  reader.required("on", record.on);
+  if (!reader.ok()) return std::nullopt;
+  return record;
+}
+
+std::optional<PowerPlanPref> read_power_plan_pref(const Value& root) {
+  ObjectReader reader(root);
+  PowerPlanPref pref;
+  reader.required("guid", pref.guid);
+  if (!reader.ok()) return std::nullopt;
+  return pref;
+}
+
+std::optional<std::uint64_t> read_restore_day(const Value& root) {
+  ObjectReader reader(root);
+  std::uint64_t day = 0;
+  reader.required("day", day);
+  if (!reader.ok()) return std::nullopt;
+  return day;
+}
+
+// The one field with a default of its own: an absent `autostart` is false.
+std::optional<bool> read_startup(const Value& root) {
+  ObjectReader reader(root);
+  const Value* member = reader.find("autostart");
+  if (!reader.ok()) return std::nullopt;
+  if (!member) return false;
+  return json::as_bool(*member);
+}
+
+}  // namespace
+
+std::filesystem::path group_prefs_path() { return engine::data_file("prefs.json"); }
+std::filesystem::path timer_pref_path() { return engine::data_file("timer.json"); }
+std::filesystem::path apps_pref_path() { return engine::data_file("apps.json"); }
+std::filesystem::path auto_boost_path() { return engine::data_file("auto.json"); }
+std::filesystem::path restore_day_path() { return engine::data_file("restore.json"); }
+std::filesystem::path power_plan_pref_path() { return engine::data_file("power-plan.json"); }
+std::filesystem::path startup_path() { return engine::data_file("startup.json"); }
+
+GroupPrefs load_group_prefs() {
+  return state_document::load(group_prefs_path(), read_group_prefs).value_or(GroupPrefs{});
+}
+
+std::optional<Stamped<TimerPref>> load_timer_pref() {
+  return state_document::load_stamped(timer_pref_path(), read_timer_pref);
+}
+
+std::optional<Stamped<AppsPref>> load_apps_pref() {
+  return state_document::load_stamped(apps_pref_path(), read_apps_pref);
+}
+
+std::optional<Stamped<AutoBoost>> load_auto_boost() {
+  return state_document::load_stamped(auto_boost_path(), read_auto_boost);
+}
+
+std::optional<Stamped<PowerPlanPref>> load_power_plan_pref() {
+  return state_document::load_stamped(power_plan_pref_path(), read_power_plan_pref);
+}
+
+std::optional<std::uint64_t> load_restore_day() { return state_document::load(restore_day_path(), read_restore_day); }
+
+bool load_startup() { return state_document::load(startup_path(), read_startup).value_or(false); }
+
+Status save_group_prefs(const GroupPrefs& prefs) {
+  return state_document::save(StateFile::group_prefs, group_prefs_path(), "prefs json", [&] {
+    Json document = Json::object();
+    for (const engine::GroupId id : engine::k_all_groups) document[std::string(engine::group_id_text(id))] = prefs[id];
+    return document;
+  });
+}
+
+Status save_timer_pref(engine::TimerChoice choice) {
+  return state_document::save(StateFile::timer_pref, timer_pref_path(), "timer json", [&] {
+    Json document = Json::object();
+    document["choice"] = std::string(engine::timer_choice_text(choice));
+    return document;
+  });
+}
+
+Status save_apps_pref(const std::vector<std::string>& selected) {
+  return state_document::save(StateFile::apps_pref, apps_pref_path(), "apps json", [&] {
+    Json document = Json::object();
+    document["selected"] = Json::array();
+    for (const std::string& id : selected) document["selected"].push_back(id);
+    return document;
+  });
+}
+
+Status save_auto_boost(bool on) {
+  return state_document::save(StateFile::auto_boost, auto_boost_path(), "auto json", [&] {
+    Json document = Json::object();
+    document["on"] = on;
+    return document;
+  });
+}
+
+Status save_restore_day(std::uint64_t day) {
+  return state_document::save(StateFile::restore_day, restore_day_path(), "restore json", [&] {
+    Json document = Json::object();
+    document["day"] = day;
+    return document;
+  });
+}
+
+Status save_power_plan_pref(std::string_view guid) {
+  return state_document::save(StateFile::power_plan_pref, power_plan_pref_path(), "power plan json", [&] {
+    Json document = Json::object();
+    document["guid"] = std::string(guid);
+    return document;
+  });
+}
+
+Status save_startup(bool autostart) {
+  return state_document::save(StateFile::startup, startup_path(), "startup json", [&] {
+    Json document = Json::object();
+    document["autostart"] = autostart;
+    return document;
+  });
+}
+
+Result<bool> update_group_prefs(const std::function<bool(GroupPrefs&)>& change) {
+  StateFileLock lock(StateFile::group_prefs);
+  GroupPrefs prefs = load_group_prefs();
+  if (!change(prefs)) return false;
+  // The lock is re-entrant, so the save inside it takes it again.
+  const Status saved = save_group_prefs(prefs);
+  if (!saved) return Error{saved.error()};
+  return true;
+}
+
+bool group_pref_get(const GroupPrefs& prefs, std::string_view group) {
+  const auto id = engine::parse_group_id(group);
+  return id ? prefs[*id] : false;
+}
+
+void group_pref_set(GroupPrefs& prefs, std::string_view group, bool on) {
+  if (const auto id = engine::parse_group_id(group)) prefs[*id] = on;
+}
+
+}  // namespace tarvex::app

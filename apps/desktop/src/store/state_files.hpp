@@ -1,0 +1,100 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/common/result.hpp"
+#include "engine/tweaks/groups/group_id.hpp"
+#include "engine/tweaks/groups/timer_choice.hpp"
+
+namespace tarvex::app {
+
+// A record read from a state file with the file's last-write time in Unix
+// seconds (nothing when the file system gives none).
+template <class Record>
+struct Stamped {
+  Record record;
+  std::optional<std::int64_t> file_time;
+};
+
+// prefs.json: which tweak groups the user switched on, one flag per group.
+struct GroupPrefs {
+  std::array<bool, engine::k_group_count> on{};
+
+  bool& operator[](engine::GroupId id) { return on[static_cast<std::size_t>(id)]; }
+  bool operator[](engine::GroupId id) const { return on[static_cast<std::size_t>(id)]; }
+  friend bool operator==(const GroupPrefs&, const GroupPrefs&) = default;
+};
+
+// timer.json.
+struct TimerPref {
+  engine::TimerChoice choice = engine::k_default_timer_choice;
+  friend bool operator==(const TimerPref&, const TimerPref&) = default;
+};
+
+// apps.json: ids of the applications whose hardware acceleration is turned off.
+struct AppsPref {
+  std::vector<std::string> selected;
+  friend bool operator==(const AppsPref&, const AppsPref&) = default;
+};
+
+// auto.json: game auto-boost armed.
+struct AutoBoost {
+  bool on = false;
+  friend bool operator==(const AutoBoost&, const AutoBoost&) = default;
+};
+
+// power-plan.json: the GUID text of the power scheme chosen last.
+struct PowerPlanPref {
+  std::string guid;
+  friend bool operator==(const PowerPlanPref&, const PowerPlanPref&) = default;
+};
+
+// Paths in the data folder; none touches the disk.
+std::filesystem::path group_prefs_path();
+std::filesystem::path timer_pref_path();
+std::filesystem::path apps_pref_path();
+std::filesystem::path auto_boost_path();
+std::filesystem::path restore_day_path();
+std::filesystem::path power_plan_pref_path();
+std::filesystem::path startup_path();
+
+// Loaders read the file afresh and never fail: a missing or malformed file
+// (byte-order mark, trailing text, a field missing, repeated or of the wrong
+// type) gives nothing or the record's default.
+GroupPrefs load_group_prefs();                             // all off by default
+std::optional<Stamped<TimerPref>> load_timer_pref();       // callers default to 0.5ms
+std::optional<Stamped<AppsPref>> load_apps_pref();
+std::optional<Stamped<AutoBoost>> load_auto_boost();       // nothing reads as off
+std::optional<Stamped<PowerPlanPref>> load_power_plan_pref();
+std::optional<std::uint64_t> load_restore_day();
+bool load_startup();                                       // an absent field reads as false
+
+// Savers write the whole file through the atomic writer and answer its error
+// unchanged; the file keeps its old content on failure.
+Status save_group_prefs(const GroupPrefs& prefs);
+Status save_timer_pref(engine::TimerChoice choice);
+Status save_apps_pref(const std::vector<std::string>& selected);
+Status save_auto_boost(bool on);
+Status save_restore_day(std::uint64_t day);
+Status save_power_plan_pref(std::string_view guid);
+Status save_startup(bool autostart);
+
+// Loads prefs.json, hands it to `change` and, when `change` answers true,
+// saves it, all under the file's lock so a concurrent change is not lost.
+// Answers whether the file was written, or the write error. `change` must not
+// take another lock (see StateFileLock).
+Result<bool> update_group_prefs(const std::function<bool(GroupPrefs&)>& change);
+
+// The flag named exactly by the group id text; false for any other text.
+bool group_pref_get(const GroupPrefs& prefs, std::string_view group);
+// Sets the flag named exactly by the id; any other text changes nothing.
+void group_pref_set(GroupPrefs& prefs, std::string_view group, bool on);
+
+}  // namespace tarvex::app

@@ -11,7 +11,7 @@
 
 #include "engine/common/result.hpp"
 #include "engine/tweaks/groups/group_id.hpp"
-#include "engine/tweaks/groups/timer_choice.hpp"
+#include "engine/tweaks/groups/timer_resolution.hpp"
 
 namespace tarvex::app {
 
@@ -32,9 +32,12 @@ struct GroupPrefs {
   friend bool operator==(const GroupPrefs&, const GroupPrefs&) = default;
 };
 
+// The timer choice in force when timer.json is missing or unreadable.
+inline constexpr engine::TimerChoice k_default_timer_choice = engine::TimerChoice::HalfMs;
+
 // timer.json.
 struct TimerPref {
-  engine::TimerChoice choice = engine::k_default_timer_choice;
+  engine::TimerChoice choice = k_default_timer_choice;
   friend bool operator==(const TimerPref&, const TimerPref&) = default;
 };
 

@@ -109,7 +109,7 @@ TEST_F(StateFiles, SaversWriteTheCompactForm) {
             R"({"timer":true,"islc":false,"game_mode":false,"power":false,"network":false,"storage":false,)"
             R"("gpu":false,"adapter":false,"peripheral":false,"services":false,"bios_tuner":false,"debloat":false,)"
             R"("apps":true})");
-  ASSERT_TRUE(save_timer_pref(TimerChoice::one_ms).ok());
+  ASSERT_TRUE(save_timer_pref(TimerChoice::OneMs).ok());
   EXPECT_EQ(read_file(file("timer.json")), R"({"choice":"1ms"})");
   ASSERT_TRUE(save_apps_pref({}).ok());
   EXPECT_EQ(read_file(file("apps.json")), R"({"selected":[]})");
@@ -206,7 +206,7 @@ TEST_F(StateFiles, ReadersSkipUnknownMembersAndJsonSpace) {
   EXPECT_FALSE(prefs[GroupId::islc]);
 
   put("timer.json", R"({"extra":"x","choice":"default"})");
-  EXPECT_EQ(load_timer_pref().value().record.choice, TimerChoice::system_default);
+  EXPECT_EQ(load_timer_pref().value().record.choice, TimerChoice::Default);
   put("restore.json", R"({"day":0})");
   EXPECT_EQ(load_restore_day(), 0u);
 
@@ -221,7 +221,7 @@ TEST_F(StateFiles, ReadersSkipUnknownMembersAndJsonSpace) {
 }
 
 TEST_F(StateFiles, LoadersGiveTheFileTime) {
-  ASSERT_TRUE(save_timer_pref(TimerChoice::half_ms).ok());
+  ASSERT_TRUE(save_timer_pref(TimerChoice::HalfMs).ok());
   testing::set_file_time_unix(file("timer.json"), 1700000000);
   EXPECT_EQ(load_timer_pref().value().file_time, 1700000000);
   testing::set_file_time_unix(file("timer.json"), 0);

@@ -86,7 +86,9 @@ export async function openPage(options = {}) {
   const context = await browser.newContext({ viewport: { width: 1180, height: 760 }, ...options });
   const page = await context.newPage();
   const calls = [];
+  const requested = [];
   page.on("request", (request) => {
+    requested.push(request.url());
     const url = new URL(request.url());
     if (request.method() !== "POST" || !url.pathname.startsWith("/ipc/")) return;
     let args = null;
@@ -100,6 +102,8 @@ export async function openPage(options = {}) {
   return {
     page,
     calls,
+    // Every address the page asked for, to show it stays on the loopback origin.
+    requested,
     named: (name) => calls.filter((c) => c.name === name),
     close: () => context.close(),
   };

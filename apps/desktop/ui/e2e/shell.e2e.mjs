@@ -34,7 +34,7 @@ export const tests = [
   {
     name: "boot reaches the dashboard place, notes its reads and reads the side facts once",
     run: ({ backend }) =>
-      withPage(async ({ page, named }) => {
+      withPage(async ({ page, named, requested }) => {
         await bootToDashboard(page, backend.url);
         assert.equal((await page.locator(`${nav} button[aria-current="page"]`).innerText()).trim(), dashboardLabel);
         assert.equal(await page.locator('main[data-view="boost"]').count(), 1);
@@ -47,6 +47,9 @@ export const tests = [
         assert.deepEqual(named("rgb_status").map((c) => c.args), [{ ask: false }]);
         assert.equal(named("plugin:app|version").length, 1);
         if (backend.kind === "mock") assert.equal(await page.locator(`${nav} button`).count(), 4);
+        const elsewhere = requested.filter((url) => !url.startsWith(`${backend.origin}/`));
+        assert.deepEqual(elsewhere, [], "the page loads nothing from outside its own origin");
+        assert.ok(requested.some((url) => /\/assets\/vazirmatn-arabic-400-normal-[\w-]{8}\.woff2$/.test(url)));
       }),
   },
   {
@@ -154,6 +157,92 @@ export const tests = [
         assert.equal(named("plugin:window|start_dragging").length, 1, "the first press drags");
         assert.equal(named("plugin:window|internal_toggle_maximize").length, 1, "the double click maximises");
       }),
+  },
+  {
+    name: "style sheet: rows are staggered, hand-written classes beat utilities, one logo of a pair shows",
+    run: ({ backend }) =>
+      withPage(async ({ page }) => {
+        await bootToDashboard(page, backend.url);
+        const rows = await page.evaluate(() => {
+          const list = document.createElement("ul");
+          for (let i = 0; i < 12; i += 1) {
+            const row = document.createElement("li");
+            row.className = "tx-row border-white/5";
+            list.append(row);
+          }
+          document.querySelector("main").append(list);
+          const out = [...list.children].map((row) => {
+            const style = getComputedStyle(row);
+            return { delay: style.animationDelay, name: style.animationName, border: style.borderTopColor };
+          });
+          const on = document.createElement("div");
+          on.className = "tx-row border-white/5";
+          on.setAttribute("data-on", "true");
+          document.querySelector("main").append(on);
+          const onBorder = getComputedStyle(on).borderTopColor;
+          list.remove();
+          on.remove();
+          return { out, onBorder };
+        });
+        assert.deepEqual(
+          rows.out.map((r) => r.delay),
+          ["0s", "0.035s", "0.07s", "0.105s", "0.14s", "0.175s", "0.21s", "0.245s", "0s", "0s", "0s", "0s"],
+        );
+        assert.ok(rows.out.every((r) => r.name === "tx-enter"));
+        assert.ok(rows.out.every((r) => r.border === "rgba(255, 255, 255, 0.07)"), rows.out[0].border);
+        assert.equal(rows.onBorder, "rgba(43, 107, 255, 0.34)");
+
+        const shown = () =>
+          page.evaluate(() =>
+            [...document.querySelectorAll("header img")].filter((img) => getComputedStyle(img).display !== "none").map((img) => img.className.split(" ")[0]),
+          );
+        assert.deepEqual(await shown(), ["tx-logo-wide-blue"]);
+        await page.locator(paletteSwitch).click();
+        assert.deepEqual(await shown(), ["tx-logo-wide-pink"]);
+      }),
+  },
+  {
+    name: "with reduced motion the splash does not move",
+    mockOnly: true,
+    run: ({ backend }) =>
+      withPage(
+        async ({ page }) => {
+          backend.state.dashboardFailures = 1000;
+          await page.goto(backend.url);
+          await page.locator(splash).waitFor();
+          const motion = await page.evaluate(() =>
+            [".tx-splash-halo", ".tx-splash-bar"].map((sel) => {
+              const style = getComputedStyle(document.querySelector(sel));
+              return [style.animationDuration, style.animationIterationCount];
+            }),
+          );
+          assert.deepEqual(motion, [
+            ["1e-05s", "1"],
+            ["1e-05s", "1"],
+          ]);
+        },
+        { reducedMotion: "reduce" },
+      ),
+  },
+  {
+    name: "with motion allowed the splash halo breathes and the bar slides",
+    mockOnly: true,
+    run: ({ backend }) =>
+      withPage(async ({ page }) => {
+        backend.state.dashboardFailures = 1000;
+        await page.goto(backend.url);
+        await page.locator(splash).waitFor();
+        const motion = await page.evaluate(() =>
+          [".tx-splash-halo", ".tx-splash-bar"].map((sel) => {
+            const style = getComputedStyle(document.querySelector(sel));
+            return [style.animationName, style.animationDuration, style.animationIterationCount];
+          }),
+        );
+        assert.deepEqual(motion, [
+          ["tx-splash-breathe", "2.4s", "infinite"],
+          ["tx-splash-slide", "1.5s", "infinite"],
+        ]);
+      }, { reducedMotion: "no-preference" }),
   },
   {
     name: "the back end answering at the third read boots without the error screen",

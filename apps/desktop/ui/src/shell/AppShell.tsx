@@ -47,14 +47,16 @@ export function AppShell() {
       .catch(ignore);
   }, []);
 
-  const boot = useCallback(async () => {
+  // `running` belongs to one start of the shell, so a boot of a start that was
+  // undone (React may start a shell twice) stops even after the next start.
+  const boot = useCallback(async (running: () => boolean) => {
     const outcome = await runBootReads({
       readStatus: commands.dashboardStatus,
       note: (message) => void commands.bootNote(message).catch(ignore),
       sleep,
-      alive: () => alive.current,
+      alive: running,
     });
-    if (!alive.current) return;
+    if (!running()) return;
     if (outcome.status) acceptStatus(outcome.status);
     else setBootFailed(true);
     readStartup();
@@ -76,7 +78,8 @@ export function AppShell() {
 
   useEffect(() => {
     alive.current = true;
-    void boot();
+    let started = true;
+    void boot(() => started && alive.current);
     const interval = window.setInterval(refresh, refreshIntervalMs);
     window.addEventListener("focus", refresh);
     const splashTimer = window.setTimeout(() => setSplashMinElapsed(true), splashMinimumMs);
@@ -87,6 +90,7 @@ export function AppShell() {
     });
     const removeDragRegion = insideDesktopShell() ? installDragRegion() : ignore;
     return () => {
+      started = false;
       alive.current = false;
       window.clearInterval(interval);
       window.removeEventListener("focus", refresh);
@@ -143,7 +147,7 @@ export function AppShell() {
       </div>
     );
   } else if (bootFailed) {
-    body = <EngineErrorScreen onRetry={() => void boot()} />;
+    body = <EngineErrorScreen onRetry={() => void boot(() => alive.current)} />;
   }
 
   return (

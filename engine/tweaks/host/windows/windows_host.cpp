@@ -36,19 +36,21 @@ std::optional<std::wstring> win32_text(std::string_view text) {
 HKEY root_key(Hive hive) { return hive == Hive::Hkcu ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE; }
 
 // Opens the key, creating it and every missing key above it.
+// The key is taken only on success: what a failed call leaves in its
+// out-parameter is not documented.
 RegKey create_key(Hive hive, const std::wstring& path) {
-  RegKey key;
+  HKEY key = nullptr;
   if (RegCreateKeyExW(root_key(hive), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
-                      nullptr, key.put(), nullptr) != ERROR_SUCCESS) {
-    key.reset();
+                      nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    return RegKey();
   }
-  return key;
+  return RegKey(key);
 }
 
 RegKey open_key_for_reading(Hive hive, const std::wstring& path) {
-  RegKey key;
-  if (RegOpenKeyExW(root_key(hive), path.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) key.reset();
-  return key;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root_key(hive), path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return RegKey();
+  return RegKey(key);
 }
 
 GUID to_windows_guid(const Guid& guid) {

@@ -40,12 +40,18 @@ missing=0
 checked=0
 for dll in $(printf '%s\n' "$imports" | cut -f1 | sort -u); do
   file=$(find "$dll_dir" -maxdepth 1 -iname "$dll" -print -quit)
-  if [ -z "$file" ]; then
+  if [ -n "$file" ]; then
+    exported=$(exports_of "$file" | sort -u)
+  elif [[ $dll == api-ms-* || $dll == ext-ms-* ]]; then
+    # API sets have no file of their own: Wine maps them to these DLLs.
+    exported=$(for host in kernelbase ntdll ucrtbase combase advapi32 sechost user32 shcore; do
+      [ -f "$dll_dir/$host.dll" ] && exports_of "$dll_dir/$host.dll"
+    done | sort -u)
+  else
     echo "MISSING DLL: $dll is not in $dll_dir"
     missing=$((missing + 1))
     continue
   fi
-  exported=$(exports_of "$file" | sort -u)
   while IFS= read -r name; do
     checked=$((checked + 1))
     if [[ $name == \#* ]]; then

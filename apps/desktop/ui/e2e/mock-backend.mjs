@@ -1,6 +1,7 @@
 // A stand-in for the program's loopback server while the back end is being
 // built: serves dist/ the way the program serves its asset table and answers
-// POST /ipc/<name> with canned records, refusing calls without the token and
+// POST /ipc/<name> with canned records (a refusal is 400 with the text as a
+// JSON string, as the program sends it), refusing calls without the token and
 // requests for another Host. Run alone it prints the page's address:
 //   node e2e/mock-backend.mjs
 import { randomBytes } from "node:crypto";
@@ -91,13 +92,13 @@ export async function startMockBackend({ dist = resolve(import.meta.dirname, "..
         }
         const answer = answers[name];
         if (!answer) {
-          const text = name.startsWith("plugin:") ? `Command ${name} not allowed by ACL` : `command ${name} not found`;
-          return send(500, "text/plain", text);
+          const text = name.startsWith("plugin:") ? `Command ${name} not allowed by ACL` : `Command ${name} not found`;
+          return send(400, "application/json", JSON.stringify(text));
         }
         try {
           send(200, "application/json", JSON.stringify(answer(args)));
         } catch (error) {
-          send(500, "text/plain", String(error));
+          send(400, "application/json", JSON.stringify(String(error)));
         }
       });
       return;

@@ -8,13 +8,13 @@ interface Sent {
   init: RequestInit;
 }
 
-function answerWith(status: number, body: string) {
+function answerWith(status: number, body: string, contentType = "application/json") {
   const sent: Sent[] = [];
   vi.stubGlobal(
     "fetch",
     vi.fn(async (url: string, init: RequestInit) => {
       sent.push({ url, init });
-      return new Response(body, { status });
+      return new Response(body, { status, headers: { "Content-Type": contentType } });
     }),
   );
   return sent;
@@ -57,13 +57,16 @@ describe("callCommand over the loopback transport", () => {
     await expect(callCommand("x")).resolves.toEqual(value);
   });
 
-  it("rejects with the rejection text as received", async () => {
-    answerWith(500, "unknown timer choice: 2ms");
-    await expect(callCommand("timer_set", { choice: "2ms" })).rejects.toBe("unknown timer choice: 2ms");
-    answerWith(403, "Command plugin:window|set_size not allowed by ACL");
-    await expect(callCommand("plugin:window|set_size")).rejects.toBe(
-      "Command plugin:window|set_size not allowed by ACL",
-    );
+  it.each([
+    [400, '"unknown timer choice: 2ms"', "application/json", "unknown timer choice: 2ms"],
+    [400, '"Command plugin:window|set_size not allowed by ACL"', "application/json", "Command plugin:window|set_size not allowed by ACL"],
+    [400, '"راه‌اندازی ممکن نشد"', "application/json; charset=utf-8", "راه‌اندازی ممکن نشد"],
+    [403, "forbidden", "text/plain", "forbidden"],
+    [500, '"quoted"', "text/plain", '"quoted"'],
+    [400, "{not json", "application/json", "{not json"],
+  ])("a %i answer %s (%s) rejects with %j", async (status, body, type, text) => {
+    answerWith(status, body, type);
+    await expect(callCommand("timer_set", { choice: "2ms" })).rejects.toBe(text);
   });
 
   it("rejects with a text when the connection fails", async () => {

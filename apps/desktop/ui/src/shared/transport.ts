@@ -50,14 +50,28 @@ export function errorText(error: unknown): string {
   return String(error);
 }
 
-// Resolves with the answer's JSON value; rejects with the error text, the
-// answer body of a refused call as received.
+// A refusal comes as a JSON string (the program's form) or as plain text (a
+// refusal of the server itself, such as a wrong token); either way the page
+// gets the text.
+function rejectionText(body: string, contentType: string): string {
+  if (!contentType.includes("application/json")) return body;
+  try {
+    const value: unknown = JSON.parse(body);
+    return typeof value === "string" ? value : body;
+  } catch {
+    return body;
+  }
+}
+
+// Resolves with the answer's JSON value; rejects with the error text as the
+// back end sent it.
 export async function postCommand(name: string, args: object): Promise<unknown> {
   const headers: Record<string, string> = { "Content-Type": "application/json" };
   const token = launchToken();
   if (token) headers[TOKEN_HEADER] = token;
   let body: string;
   let ok: boolean;
+  let contentType: string;
   try {
     const response = await fetch(`/ipc/${encodeURIComponent(name)}`, {
       method: "POST",
@@ -65,11 +79,12 @@ export async function postCommand(name: string, args: object): Promise<unknown> 
       body: JSON.stringify(args),
     });
     ok = response.ok;
+    contentType = response.headers.get("Content-Type") ?? "";
     body = await response.text();
   } catch (error) {
     throw errorText(error);
   }
-  if (!ok) throw body;
+  if (!ok) throw rejectionText(body, contentType);
   if (body === "") return null;
   try {
     return JSON.parse(body) as unknown;

@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "engine/common/environment.hpp"
 #include "engine/common/utf8.hpp"
@@ -319,6 +321,30 @@ TEST(WindowsHostMachine, MemoryAndElevation) {
   if (under_wine()) {
     EXPECT_TRUE(is_elevated());
   }
+}
+
+// One stateless host serves every thread at once: each call brings its own
+// COM apartment, keys and handles.
+TEST(WindowsHostMachine, OneHostServesManyThreads) {
+  WindowsHost host;
+  const std::optional<CpuInfo> processor = host.cpu_info();
+  const std::optional<RegValue> name = host.reg_read(Hive::Hklm, k_cpu0_registry_path, "ProcessorNameString");
+  const std::uint32_t self = GetCurrentProcessId();
+  const std::string exe_name = own_exe_name();
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int round = 0; round < 5; ++round) {
+        if (host.cpu_info() != processor) ++mismatches;
+        if (host.reg_read(Hive::Hklm, k_cpu0_registry_path, "ProcessorNameString") != name) ++mismatches;
+        const std::vector<std::uint32_t> ids = host.process_ids(exe_name);
+        if (std::find(ids.begin(), ids.end(), self) == ids.end()) ++mismatches;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches.load(), 0);
 }
 
 }  // namespace

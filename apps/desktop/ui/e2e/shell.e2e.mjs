@@ -118,6 +118,27 @@ export const tests = [
       }),
   },
   {
+    name: "with local storage unavailable the page opens blue, boots, and still switches palette",
+    run: ({ backend }) =>
+      withPage(async ({ page }) => {
+        await page.addInitScript(() => {
+          Object.defineProperty(window, "localStorage", {
+            get() {
+              throw new DOMException("storage disabled", "SecurityError");
+            },
+          });
+        });
+        const errors = [];
+        page.on("pageerror", (error) => errors.push(error.message));
+        await bootToDashboard(page, backend.url);
+        assert.equal(await page.evaluate(() => { try { return typeof localStorage; } catch { return "throws"; } }), "throws");
+        assert.equal(await page.evaluate(() => document.documentElement.getAttribute("data-brand")), "blue");
+        await page.locator(paletteSwitch).click();
+        assert.equal(await page.evaluate(() => document.documentElement.getAttribute("data-brand")), "pink");
+        assert.deepEqual(errors, []);
+      }),
+  },
+  {
     name: "numbers on screen are in Persian digits and the layout is right to left",
     run: ({ backend }) =>
       withPage(async ({ page }) => {

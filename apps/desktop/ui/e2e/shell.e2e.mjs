@@ -72,6 +72,18 @@ export const tests = [
       }),
   },
   {
+    name: "ui_ready still goes out once when the hidden window draws no frame",
+    run: ({ backend }) =>
+      withPage(async ({ page, named }) => {
+        await page.addInitScript(() => {
+          window.requestAnimationFrame = () => 0;
+        });
+        await bootToDashboard(page, backend.url);
+        await sleep(500);
+        assert.equal(named("ui_ready").length, 1);
+      }),
+  },
+  {
     name: "the palette survives a reload, and the early script applies it before the page script",
     run: ({ backend }) =>
       withPage(async ({ page }) => {

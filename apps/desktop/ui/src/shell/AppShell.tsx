@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import * as commands from "../shared/commands";
 import type { DashboardStatus, RgbStatus } from "../shared/types";
-import { runBootReads } from "./bootSequence";
 import { insideDesktopShell } from "../shared/transport";
+import { runBootReads } from "./bootSequence";
 import { installDragRegion } from "./dragRegion";
 import { EngineErrorScreen } from "./EngineErrorScreen";
 import { renderScreen } from "./screens";
@@ -13,6 +13,7 @@ import type { View } from "./views";
 
 export const refreshIntervalMs = 60_000;
 export const splashMinimumMs = 750;
+const readyFallbackMs = 250;
 
 // Both belong to the page load, not to one mounting of the shell: a shell
 // whose start-up runs twice still sends one ui_ready and one first listing.
@@ -83,11 +84,16 @@ export function AppShell() {
     const interval = window.setInterval(refresh, refreshIntervalMs);
     window.addEventListener("focus", refresh);
     const splashTimer = window.setTimeout(() => setSplashMinElapsed(true), splashMinimumMs);
-    const frame = window.requestAnimationFrame(() => {
+    const sendReady = () => {
       if (readySent) return;
       readySent = true;
       commands.uiReady().catch(ignore);
-    });
+    };
+    const frame = window.requestAnimationFrame(sendReady);
+    // The window is created hidden and shown on ui_ready, but the browser draws
+    // no frames for a hidden window; the timer sends it there instead of
+    // leaving the window to the back end's 15-second watchdog.
+    const readyFallback = window.setTimeout(sendReady, readyFallbackMs);
     const removeDragRegion = insideDesktopShell() ? installDragRegion() : ignore;
     return () => {
       started = false;
@@ -96,6 +102,7 @@ export function AppShell() {
       window.removeEventListener("focus", refresh);
       window.clearTimeout(splashTimer);
       window.cancelAnimationFrame(frame);
+      window.clearTimeout(readyFallback);
       removeDragRegion();
     };
   }, [boot, refresh]);

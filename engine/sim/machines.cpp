@@ -192,6 +192,7 @@ std::string_view desktop_machine_json() {
       "SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e972-e325-11ce-bfc1-08002be10318}\\Properties": {},
       "SYSTEM\\CurrentControlSet\\Control\\GraphicsDrivers": {"HwSchMode": 1},
       "SYSTEM\\CurrentControlSet\\Control\\PriorityControl": {"Win32PrioritySeparation": 2},
+      "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management": {"DisablePagingExecutive": 0, "LargeSystemCache": 0},
       "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Multimedia\\SystemProfile": {
         "NetworkThrottlingIndex": 10,
         "SystemResponsiveness": 20
@@ -391,6 +392,8 @@ std::string_view laptop_machine_json() {
       },
       "SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e972-e325-11ce-bfc1-08002be10318}\\Properties": {},
       "SYSTEM\\CurrentControlSet\\Control\\GraphicsDrivers": {"HwSchMode": 2},
+      "SYSTEM\\CurrentControlSet\\Control\\PriorityControl": {"Win32PrioritySeparation": 2},
+      "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management": {"DisablePagingExecutive": 0, "LargeSystemCache": 0},
       "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Multimedia\\SystemProfile": {
         "NetworkThrottlingIndex": 10,
         "SystemResponsiveness": 20

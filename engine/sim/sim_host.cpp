@@ -95,8 +95,17 @@ SimHost& SimHost::operator=(SimHost&& other) noexcept {
   return *this;
 }
 
-SimHost SimHost::desktop() { return *from_json(desktop_machine_json()); }
-SimHost SimHost::laptop() { return *from_json(laptop_machine_json()); }
+// Parsed once per process; a description that does not parse is a build
+// fault that SimMachines.EmbeddedMachinesParse reports with its reason.
+SimHost SimHost::desktop() {
+  static const SimMachine machine = parse_machine(desktop_machine_json()).value();
+  return SimHost(machine);
+}
+
+SimHost SimHost::laptop() {
+  static const SimMachine machine = parse_machine(laptop_machine_json()).value();
+  return SimHost(machine);
+}
 
 std::optional<SimHost> SimHost::from_json(std::string_view text) {
   std::optional<SimMachine> machine = machine_from_json(text);

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/sim/machines.hpp"
 #include "engine/test_support/temp_dir.hpp"
 #include "engine/tweaks/host/host_values.hpp"
 
@@ -24,6 +25,13 @@ constexpr const char* k_high = "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c";
 constexpr const char* k_net_class = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e972-e325-11ce-bfc1-08002be10318}";
 constexpr const char* k_display_class =
     "SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e968-e325-11ce-bfc1-08002be10318}";
+
+TEST(SimMachines, EmbeddedMachinesParse) {
+  for (const std::string_view text : {desktop_machine_json(), laptop_machine_json()}) {
+    const Result<SimMachine> machine = parse_machine(text);
+    EXPECT_TRUE(machine.ok()) << machine.error();
+  }
+}
 
 TEST(SimMachines, DesktopFacts) {
   SimHost host = SimHost::desktop();

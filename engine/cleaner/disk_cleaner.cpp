@@ -101,21 +101,23 @@ void walk_clean_folder(CleanDirectory& folder, const std::filesystem::path& root
                        const std::filesystem::path& folder_path, CleanFilter filter, bool remove, unsigned depth,
                        CleanCounters& counters, CleanFileSystem& fs) {
   if (depth > k_clean_max_depth) return;
+  // Every file lies inside `root` when its folder does: a listed name is one
+  // component, so the check is made once per folder.
+  if (!path_within(root, folder_path, fs)) return;
   const std::optional<std::vector<CleanEntry>> entries = folder.list();
   if (!entries) return;
   for (const CleanEntry& entry : *entries) {
-    const std::filesystem::path path = folder_path / entry.name;
     switch (entry.kind) {
       case CleanEntryKind::Link:
         break;
       case CleanEntryKind::Directory: {
         if (depth + 1 > k_clean_max_depth) break;
         const std::unique_ptr<CleanDirectory> child = folder.open_child(entry.name);
-        if (child) walk_clean_folder(*child, root, path, filter, remove, depth + 1, counters, fs);
+        if (child) walk_clean_folder(*child, root, folder_path / entry.name, filter, remove, depth + 1, counters, fs);
         break;
       }
       case CleanEntryKind::File:
-        if (!filter_accepts(filter, path) || !path_within(root, path, fs)) break;
+        if (filter != CleanFilter::EveryFile && !filter_accepts(filter, folder_path / entry.name)) break;
         counters.files += 1;
         counters.bytes += entry.size;
         if (remove && folder.remove_file(entry.name)) {

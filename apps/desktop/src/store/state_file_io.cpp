@@ -2,8 +2,6 @@
 
 #include <array>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace tarvex::app {
@@ -26,16 +24,6 @@ std::int64_t unix_seconds_of(std::filesystem::file_time_type written) {
 }
 
 }  // namespace
-
-std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
 
 std::optional<std::int64_t> file_time_unix(const std::filesystem::path& path) {
   std::error_code error;

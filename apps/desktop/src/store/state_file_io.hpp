@@ -7,11 +7,9 @@
 #include <optional>
 #include <string>
 
-namespace tarvex::app {
+#include "engine/common/whole_file.hpp"
 
-// The whole content of a file; nothing when it cannot be opened or read
-// (missing, locked, a folder).
-std::optional<std::string> read_whole_file(const std::filesystem::path& path);
+namespace tarvex::app {
 
 // The file's last-write time in Unix seconds; nothing when the file system
 // gives none or the time lies before 1970.

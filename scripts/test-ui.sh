@@ -2,8 +2,11 @@
 # Builds the page and runs its tests: the build's file set, Vitest, and the
 # browser tests. Prints each runner's summary and exits non-zero on a failure.
 # TARVEX_PROGRAM, when set, names the built Linux program the browser tests
-# drive instead of the mock back end.
+# drive instead of the mock back end. With --build-only it installs and builds
+# the page and stops (the program embeds that build).
 set -uo pipefail
+build_only=false
+[ "${1:-}" = "--build-only" ] && build_only=true
 ui="$(cd "$(dirname "$0")/../apps/desktop/ui" && pwd)"
 cd "$ui"
 logs=${TARVEX_UI_LOGS:-$ui/test-results/logs}
@@ -29,6 +32,7 @@ else
   echo "FAIL: page build"
   exit 1
 fi
+$build_only && exit "${#failures[@]}"
 
 npx vitest run --reporter=default --reporter=json --outputFile="$logs/vitest.json" >"$logs/vitest.log" 2>&1
 vitest_rc=$?

@@ -12,6 +12,13 @@ bash scripts/install-deps.sh || { echo "FAIL: dependency install"; exit 1; }
 failures=()
 log_dir=$root/build/logs
 mkdir -p "$log_dir"
+export TARVEX_UI_LOGS=$log_dir/ui
+
+# The program embeds the page's build, so the page is built first.
+if [ -f apps/desktop/ui/package.json ]; then
+  echo "== Page build"
+  bash scripts/test-ui.sh --build-only || failures+=("page build")
+fi
 
 build() {
   local preset=$1
@@ -23,14 +30,23 @@ build() {
 build linux & linux_build=$!
 build windows & windows_build=$!
 
-
 if wait $linux_build; then
   echo "== Linux tests"
   ctest --preset linux -j "$jobs" 2>&1 | tee "$log_dir/ctest-linux.log" | grep -E "tests passed|tests failed|\*\*\*Failed|\*\*\*Timeout" || true
   grep -q "100% tests passed" "$log_dir/ctest-linux.log" || failures+=("linux tests")
+  linux_built=true
 else
   tail -n 40 "$log_dir/build-linux.log" "$log_dir/configure-linux.log" 2>/dev/null
   failures+=("linux build")
+  linux_built=false
+fi
+
+# The page's tests drive the real Linux program while Wine runs beside them.
+ui_status=0
+if [ -f apps/desktop/ui/package.json ]; then
+  program=$root/build/linux/apps/desktop/tarvex
+  if $linux_built && [ -x "$program" ]; then export TARVEX_PROGRAM=$program; fi
+  bash scripts/test-ui.sh >"$log_dir/ui-tests.log" 2>&1 & ui_tests=$!
 fi
 
 if wait $windows_build; then
@@ -45,9 +61,11 @@ else
   failures+=("windows build")
 fi
 
-if [ -f apps/desktop/ui/package.json ]; then
+if [ -n "${ui_tests:-}" ]; then
+  wait $ui_tests; ui_status=$?
   echo "== Page tests"
-  bash scripts/test-ui.sh 2>&1 | tee "$log_dir/ui.log" || failures+=("page tests")
+  cat "$log_dir/ui-tests.log"
+  [ $ui_status -eq 0 ] || failures+=("page tests")
 fi
 
 if [ ${#failures[@]} -ne 0 ]; then

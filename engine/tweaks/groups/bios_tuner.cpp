@@ -1,0 +1,29 @@
+#include "engine/tweaks/groups/bios_tuner.hpp"
+
+#include "engine/tweaks/groups/group_texts.hpp"
+
+namespace tarvex::engine {
+namespace {
+
+namespace texts = group_texts::bios_tuner;
+
+}  // namespace
+
+std::vector<RegTweak> bios_tuner_items() {
+  return {
+      RegTweak{NoRequirement{}, texts::priority_title, texts::priority_note, "scheduler", texts::section_scheduler,
+               Impact::Moderate, RegValue::dword(38), "SYSTEM\\CurrentControlSet\\Control\\PriorityControl",
+               "Win32PrioritySeparation", Hive::Hklm, true},
+      RegTweak{NoRequirement{}, texts::throttling_title, texts::throttling_note, "power_throttling",
+               texts::section_power_throttling, Impact::Moderate, RegValue::dword(1),
+               "SYSTEM\\CurrentControlSet\\Control\\Power\\PowerThrottling", "PowerThrottlingOff", Hive::Hklm, true},
+      RegTweak{MinRamMb{16384}, texts::paging_title, texts::paging_note, "memory", texts::section_memory,
+               Impact::Risky, RegValue::dword(1),
+               "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management", "DisablePagingExecutive",
+               Hive::Hklm, true},
+  };
+}
+
+bool bios_tuner_needs_admin() { return every_item_needs_admin(bios_tuner_items()); }
+
+}  // namespace tarvex::engine

@@ -1,0 +1,466 @@
+#include "engine/tweaks/store/snapshot_engine.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/common/utf8.hpp"
+#include "engine/device/device_facts.hpp"
+#include "engine/games/preset_groups.hpp"
+#include "engine/tweaks/groups/adapter.hpp"
+#include "engine/tweaks/store/snapshot_file.hpp"
+
+namespace tarvex::engine {
+namespace {
+
+std::uint64_t unix_now() {
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
+}
+
+std::optional<GroupId> tracked_id(std::string_view id_text) {
+  const auto id = parse_group_id(id_text);
+  if (!id || !is_tracked_group(*id)) return std::nullopt;
+  return id;
+}
+
+bool has_group_snapshots(const GroupSnapshot& record) {
+  for (const GroupId id : k_tracked_groups) {
+    if (snapshot_field(record, id)->has_value()) return true;
+  }
+  return false;
+}
+
+// One load-change-save of the store under its lock. The disk is brought in
+// step with `work` whenever `persist` is called and once more at the end.
+class Transaction {
+ public:
+  Transaction() : lock_(lock_snapshots()) {
+    SnapshotFileRead read = read_snapshot_file();
+    unreadable_ = read.state == SnapshotFileState::Unreadable;
+    on_disk_ = read.store;
+    work = std::move(read.store);
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  ~Transaction() {
+    try {
+      (void)persist();
+    } catch (...) {
+    }
+  }
+
+  // True when the file now holds `work` (or, with no group left, is gone).
+  // An unreadable file is set aside before anything replaces it; when that
+  // fails it is left alone and nothing is saved.
+  bool persist() {
+    if (work == on_disk_) return true;
+    if (unreadable_) {
+      if (!set_aside_snapshot_file().ok()) return false;
+      unreadable_ = false;
+    }
+    const Status status = has_group_snapshots(work) ? save_snapshots(work) : delete_snapshots();
+    if (!status.ok()) return false;
+    on_disk_ = work;
+    return true;
+  }
+
+  GroupSnapshot work;
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+  GroupSnapshot on_disk_;
+  bool unreadable_ = false;
+};
+
+// Entry identity, for merging two snapshots of one group.
+
+bool same_value(const RegSnapshot& a, const RegSnapshot& b) {
+  return a.hive == b.hive && iequals_ascii(a.path, b.path) && iequals_ascii(a.name, b.name);
+}
+
+template <class Entry, class Same>
+void merge_list(std::vector<Entry>& into, const std::vector<Entry>& from, bool replace, Same same) {
+  for (const Entry& entry : from) {
+    auto found = std::find_if(into.begin(), into.end(), [&](const Entry& e) { return same(e, entry); });
+    if (found == into.end()) {
+      into.push_back(entry);
+    } else if (replace) {
+      *found = entry;
+    }
+  }
+}
+
+void merge_app(AppSnapshot& into, const AppSnapshot& from, bool replace) {
+  merge_list(into.settings, from.settings, replace,
+             [](const SettingSnapshot& a, const SettingSnapshot& b) { return a.path == b.path && a.keys == b.keys; });
+  merge_list(into.lines, from.lines, replace, [](const LineSnapshot& a, const LineSnapshot& b) { return a.path == b.path; });
+  merge_list(into.regs, from.regs, replace, same_value);
+}
+
+// Adds the entries of `from` that `into` lacks; with `replace`, entries both
+// hold take the values of `from`.
+void merge_snapshot(Snapshot& into, const Snapshot& from, bool replace) {
+  merge_list(into.regs, from.regs, replace, same_value);
+  if (from.power_plan && (replace || !into.power_plan)) into.power_plan = from.power_plan;
+  merge_list(into.services, from.services, replace,
+             [](const ServiceSnapshot& a, const ServiceSnapshot& b) { return a.name == b.name; });
+  merge_list(into.tasks, from.tasks, replace, [](const TaskSnapshot& a, const TaskSnapshot& b) { return a.path == b.path; });
+  for (const AppSnapshot& app : from.apps) {
+    auto found = std::find_if(into.apps.begin(), into.apps.end(), [&](const AppSnapshot& a) { return a.app == app.app; });
+    if (found == into.apps.end()) {
+      into.apps.push_back(app);
+    } else {
+      merge_app(*found, app, replace);
+    }
+  }
+}
+
+// Restore targets: the registry values of the row's items and profiles, and
+// whatever the row's hooks declare.
+class RestoreScope {
+ public:
+  explicit RestoreScope(const TweakGroup& row) : row_(row), catalogue_(gathered_items(row.id)) {}
+
+  Snapshot restorable_part(const Snapshot& stored) const {
+    Snapshot part;
+    for (const RegSnapshot& reg : stored.regs) {
+      if (in_catalogue(reg) || row_.may_restore(RegEntry{reg})) part.regs.push_back(reg);
+    }
+    if (stored.power_plan && row_.may_restore(PowerPlanEntry{*stored.power_plan})) part.power_plan = stored.power_plan;
+    for (const ServiceSnapshot& service : stored.services) {
+      if (row_.may_restore(ServiceEntry{service})) part.services.push_back(service);
+    }
+    for (const TaskSnapshot& task : stored.tasks) {
+      if (row_.may_restore(TaskEntry{task})) part.tasks.push_back(task);
+    }
+    for (const AppSnapshot& app : stored.apps) {
+      AppSnapshot kept{app.app, {}, {}, {}};
+      for (const SettingSnapshot& setting : app.settings) {
+        if (row_.may_restore(AppSettingEntry{app.app, setting})) kept.settings.push_back(setting);
+      }
+      for (const LineSnapshot& line : app.lines) {
+        if (row_.may_restore(AppLineEntry{app.app, line})) kept.lines.push_back(line);
+      }
+      for (const RegSnapshot& reg : app.regs) {
+        if (row_.may_restore(AppRegEntry{app.app, reg})) kept.regs.push_back(reg);
+      }
+      if (!kept.settings.empty() || !kept.lines.empty() || !kept.regs.empty()) part.apps.push_back(std::move(kept));
+    }
+    return part;
+  }
+
+ private:
+  bool in_catalogue(const RegSnapshot& reg) const {
+    for (const RegTweak& item : catalogue_) {
+      if (item.hive == reg.hive && iequals_ascii(item.path, reg.path) && iequals_ascii(item.name, reg.name)) return true;
+    }
+    return false;
+  }
+
+  const TweakGroup& row_;
+  std::vector<RegTweak> catalogue_;
+};
+
+// A value counts as put back when the write or delete succeeded, or when it
+// reads as the recorded value anyway.
+bool put_back_value(Host& host, const RegSnapshot& reg) {
+  const bool done = reg.previous ? host.reg_write(reg.hive, reg.path, reg.name, *reg.previous)
+                                 : host.reg_delete_value(reg.hive, reg.path, reg.name);
+  if (done) return true;
+  return host.reg_read(reg.hive, reg.path, reg.name) == reg.previous;
+}
+
+// Puts the stored values back (registry last first, then the restore hook)
+// and answers what could not be put back. Entries outside the group's
+// restore targets are skipped and not kept.
+Snapshot put_back(Host& host, const TweakGroup& row, const Snapshot& stored) {
+  const Snapshot part = RestoreScope(row).restorable_part(stored);
+  std::vector<bool> failed(part.regs.size(), false);
+  for (std::size_t i = part.regs.size(); i-- > 0;) failed[i] = !put_back_value(host, part.regs[i]);
+  Snapshot left;
+  for (std::size_t i = 0; i < part.regs.size(); ++i) {
+    if (failed[i]) left.regs.push_back(part.regs[i]);
+  }
+  row.restore(host, part, left);
+  return left;
+}
+
+bool requirement_unmet(const RegTweak& item, const DeviceFacts& facts) {
+  return has_requirement(item.requirement) && check_requirement(item.requirement, facts).has_value();
+}
+
+std::vector<RegTweak> usable_items(std::vector<RegTweak> items, bool elevated) {
+  if (!elevated) {
+    std::erase_if(items, [](const RegTweak& item) { return item.needs_admin; });
+  }
+  return items;
+}
+
+Snapshot capture(Host& host, const TweakGroup& row, const std::vector<RegTweak>& items, const DeviceFacts& facts,
+                 bool hooks_run) {
+  Snapshot snapshot;
+  for (const RegTweak& item : items) {
+    if (requirement_unmet(item, facts)) continue;
+    snapshot.regs.push_back(RegSnapshot{item.hive, item.path, item.name, host.reg_read(item.hive, item.path, item.name)});
+  }
+  if (hooks_run) row.capture(host, snapshot);
+  return snapshot;
+}
+
+void write_items(Host& host, const TweakGroup& row, const std::vector<RegTweak>& items, const Snapshot* stored,
+                 const SwitchedOffKeys& switched_off, const DeviceFacts& facts, bool hooks_run) {
+  std::vector<std::pair<ItemView, std::string>> keys;
+  if (!switched_off.empty()) keys = item_keys(row.id);
+  for (const RegTweak& item : items) {
+    if (!keys.empty()) {
+      const ItemView view = item.view();
+      const auto pair = std::find_if(keys.begin(), keys.end(), [&](const auto& p) { return p.first == view; });
+      if (pair != keys.end() && switched_off.contains(pair->second)) continue;
+    }
+    if (requirement_unmet(item, facts)) continue;
+    (void)host.reg_write(item.hive, item.path, item.name, item.value);
+  }
+  if (hooks_run) row.apply(host, stored);
+}
+
+// Applies one group inside a transaction. `put_back_first` asks for a fresh
+// capture over a stored snapshot (refresh groups, profiles).
+void apply_in(Transaction& tx, Host& host, const TweakGroup& row, GroupId id, std::vector<RegTweak> items,
+              const SwitchedOffKeys& switched_off, bool put_back_first) {
+  const bool elevated = host.is_elevated();
+  const bool hooks_run = elevated || row.hooks_without_admin;
+  const bool admin_items = std::any_of(items.begin(), items.end(), [](const RegTweak& i) { return i.needs_admin; });
+  // Without rights a fresh capture would miss administrator items and hook
+  // targets, so a stored snapshot is kept rather than replaced by less.
+  const bool can_capture_all = elevated || (row.hooks_without_admin && !admin_items);
+  const std::vector<RegTweak> usable = usable_items(std::move(items), elevated);
+  const DeviceFacts facts = read_device_facts(host);
+  const GroupSnapshot before = tx.work;
+  const std::optional<Snapshot> existing = *snapshot_field(tx.work, id);
+  const std::string_view id_text = group_id_text(id);
+
+  if (existing && !(put_back_first && can_capture_all)) {
+    // The first snapshot stays; whatever this apply would write that it does
+    // not record yet (items or hook targets that were out of reach at first)
+    // is recorded before anything is written.
+    Snapshot kept = *existing;
+    merge_snapshot(kept, capture(host, row, usable, facts, hooks_run), false);
+    if (kept != *existing) {
+      set_group_snapshot(tx.work, id_text, kept);
+      if (!tx.persist()) {
+        tx.work = before;
+        return;
+      }
+    }
+    write_items(host, row, usable, &kept, switched_off, facts, hooks_run);
+    return;
+  }
+
+  std::optional<Snapshot> left;
+  if (existing) left = put_back(host, row, *existing);
+  Snapshot snapshot = capture(host, row, usable, facts, hooks_run);
+  // Values that could not be put back keep their older record.
+  if (left) merge_snapshot(snapshot, *left, true);
+  if (!snapshot.empty()) {
+    set_group_snapshot(tx.work, id_text, snapshot);
+    // Nothing is written unless its previous values are safely on disk.
+    if (!tx.persist()) {
+      tx.work = before;
+      return;
+    }
+  }
+  write_items(host, row, usable, nullptr, switched_off, facts, hooks_run);
+}
+
+void restore_in(Transaction& tx, Host& host, const TweakGroup& row, std::string_view id_text) {
+  const Snapshot* stored = group_snapshot(tx.work, id_text);
+  if (!stored) {
+    set_group_snapshot(tx.work, id_text, std::nullopt);
+    return;
+  }
+  const Snapshot existing = *stored;
+  Snapshot left = put_back(host, row, existing);
+  set_group_snapshot(tx.work, id_text, left.empty() ? std::nullopt : std::optional<Snapshot>(std::move(left)));
+}
+
+const GroupProfile* find_profile(const TweakGroup& row, std::string_view profile_id) {
+  for (const GroupProfile& profile : row.profiles()) {
+    if (profile.id == profile_id) return &profile;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_lock<std::mutex> lock_snapshots() {
+  // std::mutex has no poisoned state: a holder that threw has released it.
+  static std::mutex store_lock;
+  return std::unique_lock<std::mutex>(store_lock);
+}
+
+const Snapshot* group_snapshot(const GroupSnapshot& record, std::string_view id_text) {
+  const auto id = tracked_id(id_text);
+  if (!id) return nullptr;
+  const std::optional<Snapshot>& field = *snapshot_field(record, *id);
+  return field ? &*field : nullptr;
+}
+
+void set_group_snapshot(GroupSnapshot& record, std::string_view id_text, std::optional<Snapshot> value) {
+  const auto id = tracked_id(id_text);
+  if (!value) {
+    if (const auto entry = record.at.find(std::string(id_text)); entry != record.at.end()) record.at.erase(entry);
+    if (id) snapshot_field(record, *id)->reset();
+    return;
+  }
+  if (!id) return;
+  record.at.try_emplace(std::string(id_text), unix_now());
+  *snapshot_field(record, *id) = std::move(*value);
+}
+
+std::vector<std::pair<GroupId, Snapshot>> applied_groups(const GroupSnapshot& record) {
+  std::vector<std::pair<GroupId, Snapshot>> groups;
+  for (const GroupId id : k_tracked_groups) {
+    if (const auto& field = *snapshot_field(record, id)) groups.emplace_back(id, *field);
+  }
+  return groups;
+}
+
+std::optional<std::uint64_t> seconds_since_applied(const GroupSnapshot& record, std::string_view id_text) {
+  const auto entry = record.at.find(std::string(id_text));
+  if (entry == record.at.end()) return std::nullopt;
+  const std::uint64_t now = unix_now();
+  return now > entry->second ? now - entry->second : 0;
+}
+
+namespace engine_rows {
+
+bool apply_row_items(Host& host, const TweakGroup& row, std::vector<RegTweak> items, bool put_back_first) {
+  const auto id = tracked_id(row.id);
+  if (!row.tracked || !id) return false;
+  try {
+    Transaction tx;
+    apply_in(tx, host, row, *id, std::move(items), {}, put_back_first);
+  } catch (...) {
+  }
+  return true;
+}
+
+bool apply_row(Host& host, const TweakGroup& row, const SwitchedOffKeys& switched_off) {
+  const auto id = tracked_id(row.id);
+  if (!row.tracked || !id) return false;
+  try {
+    Transaction tx;
+    apply_in(tx, host, row, *id, row.items(), switched_off, row.refresh_on_reapply);
+  } catch (...) {
+  }
+  return true;
+}
+
+void restore_row(Host& host, const TweakGroup& row) {
+  try {
+    Transaction tx;
+    restore_in(tx, host, row, row.id);
+  } catch (...) {
+  }
+}
+
+}  // namespace engine_rows
+
+bool apply_group(Host& host, std::string_view id_text, const SwitchedOffKeys& switched_off) {
+  return engine_rows::apply_row(host, group_row(id_text), switched_off);
+}
+
+void restore_group(Host& host, std::string_view id_text) {
+  try {
+    Transaction tx;
+    restore_in(tx, host, group_row(id_text), id_text);
+  } catch (...) {
+  }
+}
+
+void restore_all_groups(Host& host) {
+  try {
+    Transaction tx;
+    GroupSnapshot remaining;
+    for (const auto& [id, stored] : applied_groups(tx.work)) {
+      Snapshot left = put_back(host, group_row(id), stored);
+      if (left.empty()) continue;
+      const std::string id_text(group_id_text(id));
+      const auto at = tx.work.at.find(id_text);
+      remaining.at[id_text] = at != tx.work.at.end() ? at->second : unix_now();
+      *snapshot_field(remaining, id) = std::move(left);
+    }
+    tx.work = std::move(remaining);
+  } catch (...) {
+  }
+}
+
+std::vector<GroupId> apply_groups(Host& host, const GameProfile& preset) {
+  std::vector<GroupId> ids;
+  try {
+    Transaction tx;
+    ids = preset_groups_to_apply(preset, tx.work);
+    for (const GroupId id : ids) {
+      const TweakGroup& row = group_row(id);
+      apply_in(tx, host, row, id, row.items(), {}, row.refresh_on_reapply);
+    }
+  } catch (...) {
+  }
+  return ids;
+}
+
+void restore_groups(Host& host, const std::vector<std::string>& id_texts) {
+  try {
+    Transaction tx;
+    for (auto text = id_texts.rbegin(); text != id_texts.rend(); ++text) {
+      restore_in(tx, host, group_row(*text), *text);
+    }
+  } catch (...) {
+  }
+}
+
+bool apply_group_profile(Host& host, std::string_view id_text, const GroupProfile& profile,
+                         std::optional<std::string_view> application_name) {
+  const TweakGroup& row = group_row(id_text);
+  const auto id = tracked_id(id_text);
+  if (!row.tracked || !id) return false;
+  const GroupProfile* own = find_profile(row, profile.id);
+  if (!own) return false;
+  try {
+    Transaction tx;
+    apply_in(tx, host, row, *id, own->items(application_name), {}, true);
+  } catch (...) {
+  }
+  return true;
+}
+
+bool tune_adapter(Host& host, std::string_view subkey) {
+  if (!is_adapter_subkey(subkey)) return false;
+  try {
+    Transaction tx;
+    if (adapter_plan(host, subkey).empty()) return false;
+    const TweakGroup& row = group_row(GroupId::adapter);
+    const GroupSnapshot before = tx.work;
+    Snapshot left;
+    if (const Snapshot* stored = group_snapshot(tx.work, "adapter")) left = put_back(host, row, Snapshot(*stored));
+    const std::vector<NicKeyChange> plan = adapter_plan(host, subkey);
+    Snapshot tuned;
+    for (const NicKeyChange& change : plan) {
+      tuned.regs.push_back(RegSnapshot{Hive::Hklm, change.path, change.keyword, change.previous});
+    }
+    merge_snapshot(tuned, left, true);
+    if (tuned.empty()) return false;
+    set_group_snapshot(tx.work, "adapter", tuned);
+    if (!tx.persist()) {
+      tx.work = before;
+      return false;
+    }
+    for (const NicKeyChange& change : plan) (void)host.reg_write(Hive::Hklm, change.path, change.keyword, change.value);
+    return !plan.empty();
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace tarvex::engine

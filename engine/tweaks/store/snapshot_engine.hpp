@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/games/game_profile.hpp"
+#include "engine/tweaks/groups/group_table.hpp"
+#include "engine/tweaks/host/host.hpp"
+#include "engine/tweaks/store/snapshot_records.hpp"
+
+namespace tarvex::engine {
+
+// Tweak keys the user switched off: captured but not written.
+using SwitchedOffKeys = std::set<std::string, std::less<>>;
+
+// The store lock: one process-wide mutex guarding tweaks-snapshot.json,
+// held from the load to the save of every operation below, registry writes
+// and hooks included. Lock order: the game-profile book's lock first, this
+// one second; nothing is locked while this one is held.
+std::unique_lock<std::mutex> lock_snapshots();
+
+// Record functions: they work on a loaded record and take no lock.
+
+// The stored snapshot of a tracked group; nullptr for any other text.
+const Snapshot* group_snapshot(const GroupSnapshot& record, std::string_view id_text);
+
+// Stores (keeping an existing `at` time, else now) or clears (with its `at`
+// entry) a group's snapshot.
+void set_group_snapshot(GroupSnapshot& record, std::string_view id_text, std::optional<Snapshot> value);
+
+// Every stored group with its snapshot, in table order.
+std::vector<std::pair<GroupId, Snapshot>> applied_groups(const GroupSnapshot& record);
+
+// Seconds since the group's `at` time (0 when that lies ahead); nothing when
+// it has no entry.
+std::optional<std::uint64_t> seconds_since_applied(const GroupSnapshot& record, std::string_view id_text);
+
+// Engine operations. Each is one transaction under the store lock on the
+// host it is given; none fails or throws. Every group is recorded to disk
+// before its first write, so a crash midway leaves a snapshot that restores
+// the machine.
+
+// Applies a tracked group (false, without locking, for any other text).
+bool apply_group(Host& host, std::string_view id_text, const SwitchedOffKeys& switched_off);
+
+// Reverts one group; without a snapshot it only loses its `at` entry.
+void restore_group(Host& host, std::string_view id_text);
+
+// Reverts every stored group.
+void restore_all_groups(Host& host);
+
+// Applies the preset's tracked groups that have no snapshot, in table order,
+// and answers them.
+std::vector<GroupId> apply_groups(Host& host, const GameProfile& preset);
+
+// Reverts the listed groups, last listed first.
+void restore_groups(Host& host, const std::vector<std::string>& id_texts);
+
+// Applies the group with the items of its profile of that id (a stored
+// snapshot is put back first); false, doing nothing, when the row is not
+// tracked or has no such profile.
+bool apply_group_profile(Host& host, std::string_view id_text, const GroupProfile& profile,
+                         std::optional<std::string_view> application_name);
+
+// Tunes one network adapter (four ASCII digits, else false without locking)
+// as the adapter group's snapshot: the stored one is put back, the adapter's
+// plan (adapter_plan) recorded and written. True when there was something
+// to tune.
+bool tune_adapter(Host& host, std::string_view subkey);
+
+// The same transactions over a row given by the caller instead of the table
+// (its id names the snapshot field), so the engine can be exercised with
+// rows whose items and hooks a test chooses.
+namespace engine_rows {
+bool apply_row(Host& host, const TweakGroup& row, const SwitchedOffKeys& switched_off);
+bool apply_row_items(Host& host, const TweakGroup& row, std::vector<RegTweak> items, bool put_back_first);
+void restore_row(Host& host, const TweakGroup& row);
+}  // namespace engine_rows
+
+}  // namespace tarvex::engine

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/common/result.hpp"
+#include "engine/tweaks/store/snapshot_records.hpp"
+
+namespace tarvex::engine {
+
+// data_root / "Tarvex" / "tweaks-snapshot.json", computed afresh.
+std::filesystem::path snapshot_path();
+
+// The compact JSON form: every member always written, in field order.
+std::string snapshots_to_json(const GroupSnapshot& store);
+
+// The strict reading: any violation anywhere gives nothing.
+std::optional<GroupSnapshot> snapshots_from_json(std::string_view bytes);
+
+enum class SnapshotFileState { Missing, Valid, Unreadable };
+
+struct SnapshotFileRead {
+  GroupSnapshot store;  // empty unless the file was valid
+  SnapshotFileState state = SnapshotFileState::Missing;
+};
+
+// Reads the file and tells whether it was missing, valid, or there but
+// unreadable (a read error or invalid content). Leaves the file untouched.
+SnapshotFileRead read_snapshot_file();
+
+// The store in the file; the empty store when it is missing or unreadable.
+GroupSnapshot load_snapshots();
+
+// Writes the whole store through the atomic writer.
+Status save_snapshots(const GroupSnapshot& store);
+
+// Removes the file; success when there is none.
+Status delete_snapshots();
+
+// Moves an unreadable file out of the way under a name with the UTC time in
+// it ("tweaks-snapshot-unreadable-YYYYMMDD-HHMMSS.json", "-2"... when taken),
+// so the previous values it held can still be recovered by hand. Answers the
+// new path.
+Result<std::filesystem::path> set_aside_snapshot_file();
+
+}  // namespace tarvex::engine

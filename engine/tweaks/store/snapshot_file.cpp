@@ -258,20 +258,18 @@ std::optional<GroupSnapshot> read_store(const Value& root) {
   return store;
 }
 
-std::string two_digits(unsigned value) {
-  return std::string(1, static_cast<char>('0' + value / 10 % 10)) + static_cast<char>('0' + value % 10);
-}
-
 std::string utc_stamp() {
   using namespace std::chrono;
   const auto now = floor<seconds>(system_clock::now());
   const auto day = floor<days>(now);
   const year_month_day date{day};
   const hh_mm_ss<seconds> time{now - day};
-  return std::to_string(static_cast<int>(date.year())) + two_digits(static_cast<unsigned>(date.month())) +
-         two_digits(static_cast<unsigned>(date.day())) + "-" + two_digits(static_cast<unsigned>(time.hours().count())) +
-         two_digits(static_cast<unsigned>(time.minutes().count())) +
-         two_digits(static_cast<unsigned>(time.seconds().count()));
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02u%02u-%02u%02u%02u", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<unsigned>(time.hours().count()), static_cast<unsigned>(time.minutes().count()),
+                static_cast<unsigned>(time.seconds().count()));
+  return text;
 }
 
 Error os_error(const std::error_code& code) {
@@ -331,7 +329,12 @@ Result<std::filesystem::path> set_aside_snapshot_file() {
   const std::filesystem::path path = snapshot_path();
   const std::string base = "tweaks-snapshot-unreadable-" + utc_stamp();
   for (int attempt = 1; attempt < 1000; ++attempt) {
-    const std::string name = base + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".json";
+    std::string name = base;
+    if (attempt > 1) {
+      name += '-';
+      name += std::to_string(attempt);
+    }
+    name += ".json";
     const std::filesystem::path target = path.parent_path() / path_from_utf8(name);
     std::error_code code;
     if (std::filesystem::exists(target, code) || code) continue;

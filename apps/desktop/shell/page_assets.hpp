@@ -1,0 +1,12 @@
+#pragma once
+
+#include "apps/desktop/shell/assets.hpp"
+
+namespace tarvex::shell {
+
+// The page's files, generated at build time from the page build's output
+// (or, before the page exists, from the shell's small test site). Defined in
+// the library `tarvex_page_assets`, which the program links.
+AssetTable page_assets();
+
+}  // namespace tarvex::shell

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "apps/desktop/shell/main_loop.hpp"
+
+namespace tarvex::shell {
+
+// Keeps one running instance per user. Held by the first instance for its
+// whole life.
+class SingleInstanceGuard {
+ public:
+  virtual ~SingleInstanceGuard() = default;
+};
+
+// A later start's arguments and working directory, reaching the first
+// instance; called on its main loop.
+using ForwardedStart = std::function<void(std::vector<std::string> args, std::string cwd)>;
+
+// Either takes the guard named `name` (this is the first instance) or hands
+// this start's arguments and directory to the instance that holds it and
+// ends the process with exit code 0. Windows: a named mutex and a message to
+// the first instance's loop window; Linux: a lock file in the data folder
+// and a local socket.
+std::unique_ptr<SingleInstanceGuard> acquire_single_instance(std::string_view name, MainLoop& loop,
+                                                             ForwardedStart on_forward);
+
+}  // namespace tarvex::shell

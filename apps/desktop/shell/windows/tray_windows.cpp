@@ -1,0 +1,157 @@
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <atomic>
+#include <cwchar>
+
+#include "apps/desktop/shell/platform.hpp"
+#include "apps/desktop/shell/windows/main_loop_windows.hpp"
+#include "engine/common/windows/win_text.hpp"
+
+namespace tarvex::shell {
+namespace {
+
+std::atomic<UINT> g_next_icon_id{1};
+
+// The program's icon resource at the small-icon size, or the system's
+// application icon when the program file has none. Shared icons are owned by
+// the system and never destroyed.
+HICON load_icon(const std::optional<Icon>& icon) {
+  if (icon && icon->resource != 0) {
+    HANDLE loaded = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(icon->resource), IMAGE_ICON,
+                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED);
+    if (loaded != nullptr) return static_cast<HICON>(loaded);
+  }
+  return LoadIconW(nullptr, IDI_APPLICATION);
+}
+
+class WindowsTray final : public TrayBackend {
+ public:
+  WindowsTray(WindowsMainLoop& loop, const TrayIconSpec& spec, TrayCallbacks callbacks)
+      : loop_(loop), menu_(spec.menu), menu_on_left_click_(spec.menu_on_left_click),
+        callbacks_(std::move(callbacks)), id_(g_next_icon_id++), taskbar_created_(RegisterWindowMessageW(L"TaskbarCreated")) {
+    data_.cbSize = sizeof(data_);
+    data_.hWnd = loop_.window();
+    data_.uID = id_;
+    data_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data_.uCallbackMessage = k_tray_message;
+    data_.hIcon = load_icon(spec.icon);
+    copy_tip(spec.tooltip);
+  }
+
+  ~WindowsTray() override {
+    if (added_) Shell_NotifyIconW(NIM_DELETE, &data_);
+    if (hook_ != 0) loop_.remove_hook(hook_);
+  }
+
+  Status add() {
+    if (!Shell_NotifyIconW(NIM_ADD, &data_)) return Error{"the notification area refused the tray icon"};
+    added_ = true;
+    hook_ = loop_.add_hook([this](UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+      if (message == taskbar_created_) {
+        // Explorer restarted: the icon has to be added again.
+        Shell_NotifyIconW(NIM_ADD, &data_);
+        return false;
+      }
+      if (message != k_tray_message || static_cast<UINT>(wparam) != id_) return false;
+      on_notification(static_cast<UINT>(lparam));
+      result = 0;
+      return true;
+    });
+    return {};
+  }
+
+  Status set_tooltip(const std::optional<std::string>& text) override {
+    copy_tip(text);
+    if (!Shell_NotifyIconW(NIM_MODIFY, &data_)) return Error{"the tray icon's tooltip could not be set"};
+    return {};
+  }
+
+  Status set_icon(const std::optional<Icon>& icon) override {
+    data_.hIcon = load_icon(icon);
+    if (!Shell_NotifyIconW(NIM_MODIFY, &data_)) return Error{"the tray icon's image could not be set"};
+    return {};
+  }
+
+ private:
+  void copy_tip(const std::optional<std::string>& text) {
+    const std::wstring wide = text ? to_wide(*text) : std::wstring();
+    const std::size_t length = std::min(wide.size(), std::size(data_.szTip) - 1);
+    std::wmemcpy(data_.szTip, wide.data(), length);
+    data_.szTip[length] = L'\0';
+  }
+
+  void on_notification(UINT mouse_message) {
+    auto report = [this](TrayEvent::Kind kind, MouseButton button, ButtonState state) {
+      if (callbacks_.on_event) callbacks_.on_event(TrayEvent{kind, button, state});
+    };
+    switch (mouse_message) {
+      case WM_LBUTTONDOWN:
+        report(TrayEvent::Kind::click, MouseButton::left, ButtonState::down);
+        break;
+      case WM_LBUTTONUP:
+        report(TrayEvent::Kind::click, MouseButton::left, ButtonState::up);
+        if (menu_on_left_click_) show_menu();
+        break;
+      case WM_RBUTTONDOWN:
+        report(TrayEvent::Kind::click, MouseButton::right, ButtonState::down);
+        break;
+      case WM_RBUTTONUP:
+        report(TrayEvent::Kind::click, MouseButton::right, ButtonState::up);
+        show_menu();
+        break;
+      case WM_MBUTTONUP:
+        report(TrayEvent::Kind::click, MouseButton::middle, ButtonState::up);
+        break;
+      case WM_LBUTTONDBLCLK:
+        report(TrayEvent::Kind::double_click, MouseButton::left, ButtonState::up);
+        break;
+      case WM_MOUSEMOVE:
+        report(TrayEvent::Kind::move, MouseButton::left, ButtonState::up);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void show_menu() {
+    if (menu_.empty()) return;
+    HMENU menu = CreatePopupMenu();
+    if (menu == nullptr) return;
+    for (std::size_t i = 0; i < menu_.size(); ++i) {
+      AppendMenuW(menu, MF_STRING, i + 1, to_wide(menu_[i].label).c_str());
+    }
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    // Without this the menu does not close when the user clicks elsewhere.
+    SetForegroundWindow(loop_.window());
+    const UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
+                                                         cursor.x, cursor.y, 0, loop_.window(), nullptr));
+    PostMessageW(loop_.window(), WM_NULL, 0, 0);
+    DestroyMenu(menu);
+    if (chosen >= 1 && chosen <= menu_.size() && callbacks_.on_menu_item) callbacks_.on_menu_item(menu_[chosen - 1].id);
+  }
+
+  WindowsMainLoop& loop_;
+  std::vector<MenuItem> menu_;
+  bool menu_on_left_click_;
+  TrayCallbacks callbacks_;
+  UINT id_;
+  UINT taskbar_created_;
+  NOTIFYICONDATAW data_{};
+  bool added_ = false;
+  int hook_ = 0;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<TrayBackend>> make_tray_backend(MainLoop& loop, const TrayIconSpec& spec,
+                                                       TrayCallbacks callbacks) {
+  auto tray = std::make_unique<WindowsTray>(static_cast<WindowsMainLoop&>(loop), spec, std::move(callbacks));
+  Status added = tray->add();
+  if (!added) return Error{added.error()};
+  return std::unique_ptr<TrayBackend>(std::move(tray));
+}
+
+}  // namespace tarvex::shell

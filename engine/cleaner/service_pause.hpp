@@ -1,0 +1,101 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/common/result.hpp"
+#include "engine/json/strict_json.hpp"
+#include "engine/tweaks/host/host.hpp"
+#include "engine/tweaks/store/snapshot_records.hpp"
+
+namespace tarvex::engine {
+
+// The kind of the last pause or restore, kept in cleaner-last.json.
+enum class CleanState { Idle, Cleaned, Restored, Failed };
+
+std::string_view clean_state_word(CleanState state);
+std::optional<CleanState> parse_clean_state(std::string_view word);
+
+struct ServicesOutcome {
+  CleanState state = CleanState::Idle;
+  std::vector<std::string> services;
+  std::optional<std::string> reason;
+  bool operator==(const ServicesOutcome&) const = default;
+};
+
+struct LastClean {
+  CleanState state = CleanState::Idle;
+  std::vector<std::string> services;
+  std::optional<std::string> reason;
+  std::uint64_t at = 0;
+  bool operator==(const LastClean&) const = default;
+};
+
+// The services a game boost stops, in this order.
+inline constexpr std::array<std::string_view, 3> k_pausable_services{"SysMain", "WSearch", "DiagTrack"};
+
+// Services that are never paused, whatever a record names.
+extern const std::array<std::string_view, 38> k_protected_services;
+
+// The outcome messages (English, like every outcome text of the cleaner).
+namespace pause_reasons {
+inline constexpr const char* pause_needs_admin = "stopping a service needs administrator rights";
+inline constexpr const char* still_down = "the services stopped by the last boost are still down";
+inline constexpr const char* none_running = "no service on the list was running";
+inline constexpr const char* could_not_stop = "could not stop {}";
+inline constexpr const char* restore_needs_admin = "starting a service back needs administrator rights";
+inline constexpr const char* could_not_restart = "could not restart {} — the record is kept for the next launch";
+inline constexpr const char* record_not_saved =
+    "could not save the record of the services to stop, so none was stopped";
+}  // namespace pause_reasons
+
+// Serialises every read-modify-write of cleaner-snapshot.json with the service
+// changes that go with it. Lock order: this before the application's
+// last-clean lock; no other lock is taken while it is held.
+std::mutex& cleaner_lock();
+
+// Stops the running services of the list and records them first, so an
+// abrupt end cannot lose what is to be started again. Only the game boost
+// calls it, once per boost start.
+ServicesOutcome pause_services(Host& host);
+
+// Starts again what the last pause recorded and removes the record.
+ServicesOutcome restore_services(Host& host);
+
+// The start-up step: a restore when a pause is pending; otherwise nothing.
+ServicesOutcome resume_paused_services(Host& host);
+
+// The record's entries, read under the cleaner lock.
+std::vector<ServiceSnapshot> pending_clean_record();
+bool has_pending_clean_record();
+
+std::optional<LastClean> load_last_clean();
+std::vector<std::string> service_names(const std::vector<ServiceSnapshot>& services);
+
+// Writes cleaner-last.json (a failed write is dropped) and answers the outcome.
+ServicesOutcome record_last_clean(CleanState state, std::vector<std::string> services,
+                                  std::optional<std::string> reason);
+
+// The record's entries; empty when the file is missing or invalid. No lock.
+std::vector<ServiceSnapshot> load_clean_record();
+Status save_clean_record(const std::vector<ServiceSnapshot>& services);
+void delete_clean_record();
+
+std::filesystem::path clean_record_path();
+std::filesystem::path last_clean_path();
+
+// Only the three pausable services, in any ASCII case, and never a
+// protected one.
+bool may_pause_service(std::string_view name);
+
+std::optional<std::vector<ServiceSnapshot>> parse_clean_record(std::string_view bytes);
+std::optional<LastClean> parse_last_clean(std::string_view bytes);
+json::Json last_clean_json(const LastClean& last);
+
+}  // namespace tarvex::engine

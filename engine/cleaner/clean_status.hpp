@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/cleaner/service_pause.hpp"
+#include "engine/json/strict_json.hpp"
+#include "engine/tweaks/host/host.hpp"
+
+namespace tarvex::engine {
+
+// A tweak group whose previous settings the snapshot store still holds.
+struct HeldGroup {
+  std::string id;
+  std::optional<std::uint64_t> age_secs;  // nothing when the store has no time for it
+  bool operator==(const HeldGroup&) const = default;
+};
+
+// The record of the cleaning screen: the pending pause, the last pause or
+// restore, the held tweak groups and the elevation, built afresh each time.
+struct CleanStatus {
+  bool pending = false;
+  std::vector<std::string> stopped;
+  std::optional<LastClean> last;
+  std::vector<HeldGroup> groups;
+  bool elevated = false;
+  bool operator==(const CleanStatus&) const = default;
+};
+
+// The English label the screen shows for a state ("Nothing to do", ...).
+std::string_view clean_state_label(CleanState state);
+
+CleanStatus build_clean_status(Host& host);
+
+// Starts the paused services again, then answers the status afterwards.
+CleanStatus restore_services_status(Host& host);
+
+// The record in its JSON form, `last` as the screen's view with the label.
+json::Json clean_status_json(const CleanStatus& status);
+
+// Command bodies of clean_status and clean_restore: neither ever fails.
+CleanStatus clean_status(Host& host);
+CleanStatus clean_restore(Host& host);
+
+}  // namespace tarvex::engine

@@ -25,8 +25,9 @@ bool view_in(const std::vector<ItemView>& views, const ItemView& view) {
   return false;
 }
 
-std::vector<RegTweak> gathered_items(std::string_view group_id) {
-  const TweakGroup& row = group_row(group_id);
+std::vector<RegTweak> gathered_items(std::string_view group_id) { return gathered_items(group_row(group_id)); }
+
+std::vector<RegTweak> gathered_items(const TweakGroup& row) {
   std::vector<RegTweak> items = row.items();
   for (const GroupProfile& profile : row.profiles()) {
     std::vector<RegTweak> more = profile.items(std::nullopt);
@@ -36,8 +37,12 @@ std::vector<RegTweak> gathered_items(std::string_view group_id) {
 }
 
 std::vector<std::pair<ItemView, std::string>> item_keys(std::string_view group_id) {
+  return item_keys(group_row(group_id));
+}
+
+std::vector<std::pair<ItemView, std::string>> item_keys(const TweakGroup& row) {
   std::vector<std::pair<ItemView, std::string>> pairs;
-  for (const RegTweak& item : gathered_items(group_id)) {
+  for (const RegTweak& item : gathered_items(row)) {
     std::string key = tweak_key(item.hive, item.path, item.name);
     const ItemView view = item.view();
     bool found = false;

@@ -11,6 +11,8 @@
 
 namespace tarvex::engine {
 
+struct TweakGroup;
+
 // How much a tweak may disturb the machine.
 enum class Impact : std::uint8_t { Safe = 0, Moderate = 1, Risky = 2 };
 
@@ -54,9 +56,11 @@ bool view_in(const std::vector<ItemView>& views, const ItemView& view);
 // profiles' items (built with no application name); items sharing a view
 // share the bytewise smallest of their keys.
 std::vector<std::pair<ItemView, std::string>> item_keys(std::string_view group_id);
+std::vector<std::pair<ItemView, std::string>> item_keys(const TweakGroup& row);
 
 // Every registry item a group can write outside its hooks: its items
 // followed by its profiles' items (no application name).
 std::vector<RegTweak> gathered_items(std::string_view group_id);
+std::vector<RegTweak> gathered_items(const TweakGroup& row);
 
 }  // namespace tarvex::engine

@@ -120,7 +120,7 @@ void merge_snapshot(Snapshot& into, const Snapshot& from, bool replace) {
 // whatever the row's hooks declare.
 class RestoreScope {
  public:
-  explicit RestoreScope(const TweakGroup& row) : row_(row), catalogue_(gathered_items(row.id)) {}
+  explicit RestoreScope(const TweakGroup& row) : row_(row), catalogue_(gathered_items(row)) {}
 
   Snapshot restorable_part(const Snapshot& stored) const {
     Snapshot part;
@@ -211,7 +211,7 @@ Snapshot capture(Host& host, const TweakGroup& row, const std::vector<RegTweak>&
 void write_items(Host& host, const TweakGroup& row, const std::vector<RegTweak>& items, const Snapshot* stored,
                  const SwitchedOffKeys& switched_off, const DeviceFacts& facts, bool hooks_run) {
   std::vector<std::pair<ItemView, std::string>> keys;
-  if (!switched_off.empty()) keys = item_keys(row.id);
+  if (!switched_off.empty()) keys = item_keys(row);
   for (const RegTweak& item : items) {
     if (!keys.empty()) {
       const ItemView view = item.view();

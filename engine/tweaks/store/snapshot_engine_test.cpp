@@ -1,0 +1,404 @@
+#include "engine/tweaks/store/snapshot_engine.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <random>
+#include <thread>
+
+#include "engine/common/utf8.hpp"
+#include "engine/common/utf8_path.hpp"
+#include "engine/sim/sim_host.hpp"
+#include "engine/test_support/forwarding_host.hpp"
+#include "engine/test_support/scoped_env.hpp"
+#include "engine/test_support/temp_dir.hpp"
+#include "engine/tweaks/groups/bios_tuner.hpp"
+#include "engine/tweaks/groups/game_mode.hpp"
+#include "engine/tweaks/store/snapshot_file.hpp"
+
+namespace tarvex::engine {
+namespace {
+
+using testing::ScopedEnv;
+using testing::TempDir;
+
+constexpr const char* k_priority_key = "SYSTEM\\CurrentControlSet\\Control\\PriorityControl";
+constexpr const char* k_throttling_key = "SYSTEM\\CurrentControlSet\\Control\\Power\\PowerThrottling";
+constexpr const char* k_memory_key = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management";
+
+void remove_value(SimHost& host, Hive hive, std::string_view path, std::string_view name) {
+  host.arrange([&](SimMachine& machine) {
+    if (SimRegKey* key = machine.find_key(hive, path)) key->values.erase(ascii_lower(name));
+  });
+}
+
+// Every item key of both groups exists (values vary), so that a restore,
+// which deletes values but never keys, can leave the whole machine equal.
+SimHost machine_with_item_keys() {
+  SimHost host = SimHost::desktop();
+  for (const auto& items : {game_mode_items(), bios_tuner_items()}) {
+    for (const RegTweak& item : items) host.create_reg_key(item.hive, item.path);
+  }
+  return host;
+}
+
+class SnapshotEngine : public ::testing::Test {
+ protected:
+  const Snapshot* stored(std::string_view id) {
+    store_ = load_snapshots();
+    return group_snapshot(store_, id);
+  }
+  bool file_exists() const { return std::filesystem::exists(snapshot_path()); }
+
+  TempDir dir;
+  ScopedEnv appdata{"APPDATA", path_to_utf8(dir.path())};
+  SimHost host = machine_with_item_keys();
+  GroupSnapshot store_;
+};
+
+TEST_F(SnapshotEngine, GameModeWithoutRightsRecordsEightUserValuesAndPutsThemBack) {
+  host.set_elevated(false);
+  remove_value(host, Hive::Hkcu, "Software\\Microsoft\\GameBar", "ShowStartupPanel");
+  host.set_reg(Hive::Hkcu, "Software\\Microsoft\\GameBar", "AutoGameModeEnabled", RegValue::sz("0"));
+  const MachineState before = host.state();
+
+  EXPECT_TRUE(apply_group(host, "game_mode", {}));
+  const Snapshot* snapshot = stored("game_mode");
+  ASSERT_TRUE(snapshot);
+  ASSERT_EQ(snapshot->regs.size(), 8u);
+  for (const RegSnapshot& reg : snapshot->regs) EXPECT_EQ(reg.hive, Hive::Hkcu) << reg.name;
+  EXPECT_EQ(snapshot->regs[0].previous, RegValue::sz("0"));
+  EXPECT_EQ(snapshot->regs[5].name, "ShowStartupPanel");
+  EXPECT_FALSE(snapshot->regs[5].previous);
+  for (const RegTweak& item : game_mode_items()) EXPECT_EQ(host.reg_read(item.hive, item.path, item.name), item.value);
+  EXPECT_EQ(store_.at.count("game_mode"), 1u);
+
+  restore_group(host, "game_mode");
+  EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
+  EXPECT_FALSE(file_exists());
+}
+
+TEST_F(SnapshotEngine, SwitchedOffKeysAreCapturedButNotWritten) {
+  SwitchedOffKeys all;
+  for (const auto& [view, key] : item_keys("game_mode")) all.insert(key);
+  const MachineState before = host.state();
+  apply_group(host, "game_mode", all);
+  EXPECT_EQ(host.state(), before);
+  ASSERT_TRUE(stored("game_mode"));
+  EXPECT_EQ(stored("game_mode")->regs.size(), 8u);
+
+  SwitchedOffKeys toast = {"hkcu|software\\microsoft\\windows\\currentversion\\pushnotifications|toastenabled"};
+  restore_group(host, "game_mode");
+  host.set_reg(Hive::Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\PushNotifications", "ToastEnabled",
+               RegValue::dword(1));
+  apply_group(host, "game_mode", toast);
+  EXPECT_EQ(host.reg_read(Hive::Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\PushNotifications", "ToastEnabled"),
+            RegValue::dword(1));
+  EXPECT_EQ(host.reg_read(Hive::Hkcu, "Software\\Microsoft\\GameBar", "ShowStartupPanel"), RegValue::dword(0));
+}
+
+TEST_F(SnapshotEngine, ReapplyKeepsTheFirstSnapshotAndTime) {
+  host.set_reg(Hive::Hkcu, "Software\\Microsoft\\GameBar", "AllowAutoGameMode", RegValue::dword(7));
+  const MachineState before = host.state();
+  apply_group(host, "game_mode", {});
+  const Snapshot first = *stored("game_mode");
+  store_.at["game_mode"] = 1000;
+  ASSERT_TRUE(save_snapshots(store_).ok());
+  apply_group(host, "game_mode", {});
+  EXPECT_EQ(*stored("game_mode"), first);
+  EXPECT_EQ(store_.at.at("game_mode"), 1000u);
+  restore_group(host, "game_mode");
+  EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
+}
+
+TEST_F(SnapshotEngine, BiosTunerNeedsRightsAndEnoughMemoryForPaging) {
+  host.set_elevated(false);
+  const MachineState before = host.state();
+  apply_group(host, "bios_tuner", {});
+  EXPECT_EQ(host.state(), before);
+  EXPECT_FALSE(file_exists());
+
+  host.set_elevated(true);
+  host.set_memory_mb(8192);
+  host.set_reg(Hive::Hklm, k_memory_key, "DisablePagingExecutive", RegValue::dword(0));
+  apply_group(host, "bios_tuner", {});
+  const Snapshot* snapshot = stored("bios_tuner");
+  ASSERT_TRUE(snapshot);
+  ASSERT_EQ(snapshot->regs.size(), 2u);
+  EXPECT_EQ(snapshot->regs[0].name, "Win32PrioritySeparation");
+  EXPECT_EQ(snapshot->regs[1].name, "PowerThrottlingOff");
+  EXPECT_EQ(host.reg_read(Hive::Hklm, k_priority_key, "Win32PrioritySeparation"), RegValue::dword(38));
+  EXPECT_EQ(host.reg_read(Hive::Hklm, k_throttling_key, "PowerThrottlingOff"), RegValue::dword(1));
+  EXPECT_EQ(host.reg_read(Hive::Hklm, k_memory_key, "DisablePagingExecutive"), RegValue::dword(0));
+}
+
+TEST_F(SnapshotEngine, RestoreLeavesValuesButNotTheKeysAWriteCreated) {
+  host.remove_reg_key(Hive::Hklm, k_throttling_key);
+  apply_group(host, "bios_tuner", {});
+  restore_group(host, "bios_tuner");
+  EXPECT_TRUE(host.reg_key_exists(Hive::Hklm, k_throttling_key));
+  EXPECT_FALSE(host.reg_read(Hive::Hklm, k_throttling_key, "PowerThrottlingOff"));
+  EXPECT_FALSE(file_exists());
+}
+
+TEST_F(SnapshotEngine, RestoringWhatWasNeverAppliedTouchesNothing) {
+  const MachineState before = host.state();
+  restore_group(host, "gpu");
+  restore_group(host, "timer");
+  restore_groups(host, {"game_mode", "nope"});
+  EXPECT_EQ(host.state(), before);
+  EXPECT_FALSE(file_exists());
+  EXPECT_FALSE(apply_group(host, "timer", {}));
+  EXPECT_FALSE(apply_group(host, "islc", {}));
+  EXPECT_FALSE(apply_group(host, "", {}));
+  EXPECT_FALSE(file_exists());
+
+  // An `at` entry alone is dropped, and the file then goes with it.
+  GroupSnapshot only_time;
+  only_time.game_mode = Snapshot{};
+  only_time.at = {{"gpu", 5}, {"game_mode", 6}};
+  ASSERT_TRUE(save_snapshots(only_time).ok());
+  restore_group(host, "gpu");
+  EXPECT_EQ(load_snapshots().at.count("gpu"), 0u);
+  restore_group(host, "game_mode");
+  EXPECT_FALSE(file_exists());
+}
+
+TEST_F(SnapshotEngine, RestoreAllLeavesNoFile) {
+  const MachineState before = host.state();
+  apply_group(host, "game_mode", {});
+  apply_group(host, "bios_tuner", {});
+  ASSERT_EQ(applied_groups(load_snapshots()).size(), 2u);
+  restore_all_groups(host);
+  EXPECT_FALSE(file_exists());
+  EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
+}
+
+TEST_F(SnapshotEngine, PresetsApplyOnlyWhatIsNotAppliedYet) {
+  const MachineState before = host.state();
+  const GameProfile preset{"Game", {"bios_tuner", "timer", "game_mode"}};
+  EXPECT_EQ(apply_groups(host, preset), (std::vector<GroupId>{GroupId::game_mode, GroupId::bios_tuner}));
+  const std::string file = testing::read_file(snapshot_path());
+  EXPECT_TRUE(apply_groups(host, preset).empty());
+  EXPECT_EQ(testing::read_file(snapshot_path()), file);
+  restore_groups(host, preset.groups);
+  EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
+  EXPECT_FALSE(file_exists());
+}
+
+// Records the order of registry writes and deletes.
+class RecordingHost : public testing::ForwardingHost {
+ public:
+  using ForwardingHost::ForwardingHost;
+  bool reg_write(Hive hive, std::string_view path, std::string_view name, const RegValue& value) override {
+    names.emplace_back(name);
+    return inner_.reg_write(hive, path, name, value);
+  }
+  bool reg_delete_value(Hive hive, std::string_view path, std::string_view name) override {
+    names.emplace_back(name);
+    return inner_.reg_delete_value(hive, path, name);
+  }
+  std::vector<std::string> names;
+};
+
+TEST_F(SnapshotEngine, RestoreGroupsRevertsTheLastListedFirst) {
+  apply_group(host, "game_mode", {});
+  apply_group(host, "bios_tuner", {});
+  RecordingHost recording(host);
+  restore_groups(recording, {"game_mode", "bios_tuner"});
+  ASSERT_EQ(recording.names.size(), 11u);
+  EXPECT_EQ(recording.names.front(), "DisablePagingExecutive");  // bios_tuner, its last value first
+  EXPECT_EQ(recording.names.back(), "AutoGameModeEnabled");
+}
+
+TEST_F(SnapshotEngine, CorruptFileIsSetAsideAndReplacedByTheNewRecord) {
+  testing::write_file(snapshot_path(), "{\"bios_tuner\":{\"regs\":[");
+  apply_group(host, "game_mode", {});
+  const SnapshotFileRead read = read_snapshot_file();
+  ASSERT_EQ(read.state, SnapshotFileState::Valid);
+  EXPECT_EQ(applied_groups(read.store).size(), 1u);
+  EXPECT_TRUE(read.store.game_mode);
+  std::vector<std::string> aside;
+  for (const auto& entry : std::filesystem::directory_iterator(snapshot_path().parent_path())) {
+    const std::string name = path_to_utf8(entry.path().filename());
+    if (name.rfind("tweaks-snapshot-unreadable-", 0) == 0) aside.push_back(testing::read_file(entry.path()));
+  }
+  EXPECT_EQ(aside, std::vector<std::string>{"{\"bios_tuner\":{\"regs\":["});
+}
+
+TEST_F(SnapshotEngine, NothingIsWrittenWhenThePreviousValuesCannotBeKept) {
+  // The data folder cannot be made: a file stands where it would be.
+  testing::write_file(dir / "Tarvex", "not a folder");
+  const MachineState before = host.state();
+  EXPECT_TRUE(apply_group(host, "game_mode", {}));
+  EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
+}
+
+// Before the first write of a group, the file on disk already holds the
+// values that write is about to replace.
+class DiskCheckingHost : public testing::ForwardingHost {
+ public:
+  using ForwardingHost::ForwardingHost;
+  bool reg_write(Hive hive, std::string_view path, std::string_view name, const RegValue& value) override {
+    const GroupSnapshot on_disk = load_snapshots();
+    bool recorded = false;
+    for (const auto& [id, snapshot] : applied_groups(on_disk)) {
+      for (const RegSnapshot& reg : snapshot.regs) recorded |= reg.hive == hive && reg.path == path && reg.name == name;
+    }
+    if (!recorded) unrecorded.emplace_back(name);
+    return inner_.reg_write(hive, path, name, value);
+  }
+  std::vector<std::string> unrecorded;
+};
+
+TEST_F(SnapshotEngine, PreviousValuesReachTheDiskBeforeTheFirstWrite) {
+  DiskCheckingHost checking(host);
+  apply_group(checking, "game_mode", {});
+  apply_groups(checking, GameProfile{"Game", {"bios_tuner"}});
+  EXPECT_TRUE(checking.unrecorded.empty()) << checking.unrecorded.front();
+}
+
+TEST_F(SnapshotEngine, FailedPutBacksStayStoredForALaterRun) {
+  const MachineState before = host.state();
+  apply_group(host, "game_mode", {});
+  apply_group(host, "bios_tuner", {});
+  const Snapshot bios = *stored("bios_tuner");
+
+  host.set_elevated(false);
+  restore_all_groups(host);
+  EXPECT_FALSE(stored("game_mode"));  // user values went back
+  ASSERT_TRUE(stored("bios_tuner"));  // machine values could not
+  EXPECT_EQ(*stored("bios_tuner"), bios);
+  EXPECT_EQ(store_.at.count("bios_tuner"), 1u);
+
+  host.set_elevated(true);
+  restore_group(host, "bios_tuner");
+  EXPECT_FALSE(file_exists());
+  EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
+}
+
+TEST_F(SnapshotEngine, RestoreWritesOnlyWhatTheGroupCouldHaveChanged) {
+  const MachineState before_apply = host.state();
+  apply_group(host, "game_mode", {});
+  GroupSnapshot edited = load_snapshots();
+  edited.game_mode->regs.push_back(
+      {Hive::Hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "Planted", RegValue::sz("C:\\evil.exe")});
+  edited.game_mode->regs.push_back({Hive::Hklm, k_priority_key, "Win32PrioritySeparation", std::nullopt});
+  edited.game_mode->services.push_back({"Spooler", true});
+  edited.game_mode->tasks.push_back({"\\Microsoft\\Windows\\Defrag\\ScheduledDefrag", true});
+  edited.game_mode->power_plan = "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c";
+  // A catalogued value in another letter case is the same value.
+  edited.game_mode->regs[0].path = "software\\microsoft\\GAMEBAR";
+  ASSERT_TRUE(save_snapshots(edited).ok());
+
+  restore_group(host, "game_mode");
+  EXPECT_EQ(host.state(), before_apply) << state_difference(before_apply, host.state());
+  EXPECT_FALSE(file_exists());
+}
+
+TEST_F(SnapshotEngine, ReapplyRecordsValuesThatBecameWritable) {
+  host.set_memory_mb(8192);
+  const MachineState before = host.state();
+  apply_group(host, "bios_tuner", {});
+  ASSERT_EQ(stored("bios_tuner")->regs.size(), 2u);
+  const std::uint64_t first_time = store_.at.at("bios_tuner");
+
+  // More memory now: the paging value is written, so it is recorded first.
+  host.set_memory_mb(32768);
+  apply_group(host, "bios_tuner", {});
+  ASSERT_EQ(stored("bios_tuner")->regs.size(), 3u);
+  EXPECT_EQ(store_.at.at("bios_tuner"), first_time);
+  EXPECT_EQ(host.reg_read(Hive::Hklm, k_memory_key, "DisablePagingExecutive"), RegValue::dword(1));
+
+  restore_group(host, "bios_tuner");
+  host.set_memory_mb(8192);
+  EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
+}
+
+// A refresh group of this test's own: one machine value, one user value, and
+// a hook that records and writes a machine value of its own.
+constexpr const char* k_hook_key = "SYSTEM\\Test\\Hook";
+
+std::vector<RegTweak> refresh_items() {
+  return {RegTweak{NoRequirement{}, "a", "a", "s", "s", Impact::Moderate, RegValue::dword(1), "SYSTEM\\Test", "Machine",
+                   Hive::Hklm, true},
+          RegTweak{NoRequirement{}, "b", "b", "s", "s", Impact::Moderate, RegValue::dword(1), "Software\\Test", "User",
+                   Hive::Hkcu, false}};
+}
+void hook_capture(Host& host, Snapshot& snapshot) {
+  snapshot.regs.push_back({Hive::Hklm, k_hook_key, "Value", host.reg_read(Hive::Hklm, k_hook_key, "Value")});
+}
+void hook_apply(Host& host, const Snapshot*) { host.reg_write(Hive::Hklm, k_hook_key, "Value", RegValue::dword(9)); }
+bool hook_targets(const RestoreEntry& entry) {
+  const auto* reg = std::get_if<RegEntry>(&entry);
+  return reg && reg->reg.hive == Hive::Hklm && reg->reg.path == k_hook_key && reg->reg.name == "Value";
+}
+const TweakGroup k_refresh_row{"gpu",      no_profiles,  always_needs_admin, refresh_items, hook_capture,
+                               hook_apply, no_restore,   true,               true,          false,
+                               hook_targets};
+
+TEST_F(SnapshotEngine, ReapplyWithoutRightsKeepsWhatARefreshCouldNotCapture) {
+  host.set_reg(Hive::Hklm, "SYSTEM\\Test", "Machine", RegValue::dword(5));
+  host.set_reg(Hive::Hkcu, "Software\\Test", "User", RegValue::dword(6));
+  host.set_reg(Hive::Hklm, k_hook_key, "Value", RegValue::dword(7));
+  const MachineState before = host.state();
+  engine_rows::apply_row(host, k_refresh_row, {});
+  const Snapshot first = *stored("gpu");
+  ASSERT_EQ(first.regs.size(), 3u);
+
+  host.set_elevated(false);
+  engine_rows::apply_row(host, k_refresh_row, {});
+  EXPECT_EQ(*stored("gpu"), first);
+
+  // Elevated again, the refresh puts the values back and captures afresh.
+  host.set_elevated(true);
+  engine_rows::apply_row(host, k_refresh_row, {});
+  EXPECT_EQ(*stored("gpu"), first);
+  engine_rows::restore_row(host, k_refresh_row);
+  EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
+  EXPECT_FALSE(file_exists());
+}
+
+TEST_F(SnapshotEngine, RefreshKeepsOlderRecordsOfValuesItCouldNotPutBack) {
+  host.create_reg_key(Hive::Hklm, "SYSTEM\\Test");
+  host.create_reg_key(Hive::Hkcu, "Software\\Test");
+  host.set_reg(Hive::Hklm, k_hook_key, "Value", RegValue::dword(7));
+  const MachineState before = host.state();
+  engine_rows::apply_row(host, k_refresh_row, {});
+  // The hook's value cannot be put back during the refresh.
+  host.set_failing("reg_delete_value", true);
+  host.set_failing("reg_write", true);
+  engine_rows::apply_row(host, k_refresh_row, {});
+  host.set_failing("reg_delete_value", false);
+  host.set_failing("reg_write", false);
+  const Snapshot* snapshot = stored("gpu");
+  ASSERT_TRUE(snapshot);
+  EXPECT_EQ(snapshot->regs.back().previous, RegValue::dword(7));
+  engine_rows::restore_row(host, k_refresh_row);
+  EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
+}
+
+TEST_F(SnapshotEngine, AdapterTuningRefusesBadSubkeysWithoutLocking) {
+  const auto lock = lock_snapshots();
+  auto answer = std::async(std::launch::async, [this] {
+    bool any = false;
+    for (const char* subkey : {"12a4", "001", "00001", "", "000 "}) any |= tune_adapter(host, subkey);
+    return any;
+  });
+  ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_FALSE(answer.get());
+}
+
+TEST_F(SnapshotEngine, ProfilesOnlyForRowsThatHaveThem) {
+  const GroupProfile balanced{"balanced", "Balanced", nullptr};
+  const GroupProfile unknown{"turbo", "Turbo", nullptr};
+  EXPECT_FALSE(apply_group_profile(host, "game_mode", balanced, std::nullopt));
+  EXPECT_FALSE(apply_group_profile(host, "network", unknown, std::nullopt));
+  EXPECT_FALSE(apply_group_profile(host, "timer", balanced, std::nullopt));
+  EXPECT_TRUE(apply_group_profile(host, "network", balanced, "game.exe"));
+}
+
+}  // namespace
+}  // namespace tarvex::engine

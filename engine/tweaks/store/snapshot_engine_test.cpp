@@ -8,9 +8,11 @@
 #include <random>
 #include <thread>
 
+#include "engine/common/environment.hpp"
 #include "engine/common/utf8.hpp"
 #include "engine/common/utf8_path.hpp"
 #include "engine/sim/sim_host.hpp"
+#include "engine/test_support/child_process.hpp"
 #include "engine/test_support/forwarding_host.hpp"
 #include "engine/test_support/scoped_env.hpp"
 #include "engine/test_support/temp_dir.hpp"
@@ -398,6 +400,123 @@ TEST_F(SnapshotEngine, ProfilesOnlyForRowsThatHaveThem) {
   EXPECT_FALSE(apply_group_profile(host, "network", unknown, std::nullopt));
   EXPECT_FALSE(apply_group_profile(host, "timer", balanced, std::nullopt));
   EXPECT_TRUE(apply_group_profile(host, "network", balanced, "game.exe"));
+}
+
+}  // namespace
+}  // namespace tarvex::engine
+
+namespace tarvex::engine {
+namespace {
+
+// Machines varied at random around the embedded ones: memory size, and for
+// every value of both plain registry groups absent, a DWORD or a text.
+class MachineMaker {
+ public:
+  explicit MachineMaker(std::uint32_t seed) : random_(seed) {}
+
+  SimHost make() {
+    SimHost host = pick(2) == 0 ? SimHost::desktop() : SimHost::laptop();
+    for (const auto& items : {game_mode_items(), bios_tuner_items()}) {
+      for (const RegTweak& item : items) host.create_reg_key(item.hive, item.path);
+    }
+    const std::optional<std::uint64_t> sizes[] = {std::nullopt, 4096, 8192, 16236, 16384, 65536};
+    host.set_memory_mb(sizes[pick(std::size(sizes))]);
+    for (const auto& items : {game_mode_items(), bios_tuner_items()}) {
+      for (const RegTweak& item : items) {
+        switch (pick(4)) {
+          case 0: remove_value(host, item.hive, item.path, item.name); break;
+          case 1: host.set_reg(item.hive, item.path, item.name, RegValue::dword(static_cast<std::uint32_t>(random_()))); break;
+          case 2: host.set_reg(item.hive, item.path, item.name, RegValue::sz(pick(2) ? "روشن" : std::to_string(pick(100)))); break;
+          default: break;  // as the embedded machine has it
+        }
+      }
+    }
+    host.set_elevated(pick(2) == 0);
+    return host;
+  }
+
+  SwitchedOffKeys switched_off(std::string_view group) {
+    SwitchedOffKeys keys;
+    for (const auto& [view, key] : item_keys(group)) {
+      if (pick(4) == 0) keys.insert(key);
+    }
+    return keys;
+  }
+
+  std::size_t pick(std::size_t count) { return static_cast<std::size_t>(random_() % count); }
+
+ private:
+  std::mt19937 random_;
+};
+
+TEST(SnapshotEngineMachines, ApplyThenRestoreLeavesEveryMachineAsItWas) {
+  TempDir dir;
+  ScopedEnv appdata("APPDATA", path_to_utf8(dir.path()));
+  for (std::uint32_t seed = 1; seed <= 120; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    MachineMaker maker(seed);
+    SimHost host = maker.make();
+    const MachineState before = host.state();
+    const std::size_t applies = 1 + maker.pick(3);
+    std::vector<std::string> applied;
+    for (std::size_t i = 0; i < applies; ++i) {
+      const char* group = maker.pick(2) ? "game_mode" : "bios_tuner";
+      apply_group(host, group, maker.switched_off(group));
+      applied.emplace_back(group);
+    }
+    switch (maker.pick(3)) {
+      case 0: restore_all_groups(host); break;
+      case 1: restore_groups(host, applied); break;
+      default:
+        restore_group(host, "bios_tuner");
+        restore_group(host, "game_mode");
+        break;
+    }
+    ASSERT_EQ(host.state(), before) << state_difference(before, host.state());
+    ASSERT_FALSE(std::filesystem::exists(snapshot_path()));
+  }
+}
+
+constexpr const char* k_child_machine = "TARVEX_TEST_ENGINE_MACHINE";
+
+// Runs only as the child of KilledApplyIsUndoneAfterRestart.
+TEST(SnapshotEngineChild, ApplyLoop) {
+  const auto machine = environment_variable(k_child_machine);
+  if (!machine) GTEST_SKIP() << "helper process of the kill test";
+  SimHost host = SimHost::open_file(path_from_utf8(*machine), SimHost());
+  for (;;) {
+    apply_group(host, "game_mode", {});
+    apply_groups(host, GameProfile{"Game", {"bios_tuner"}});
+    restore_all_groups(host);
+  }
+}
+
+TEST(SnapshotEngineMachines, KilledApplyIsUndoneAfterRestart) {
+  TempDir dir;
+  ScopedEnv appdata("APPDATA", path_to_utf8(dir.path()));
+  const std::filesystem::path machine_file = dir / "machine.json";
+  ScopedEnv machine_env(k_child_machine, path_to_utf8(machine_file));
+  std::mt19937 random(7);
+  for (int run = 0; run < 8; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    MachineMaker maker(1000 + run);
+    SimHost start = maker.make();
+    start.set_elevated(true);
+    std::filesystem::remove(machine_file);
+    const MachineState before = SimHost::open_file(machine_file, start).state();
+
+    auto child = testing::ChildProcess::start_self({"--gtest_filter=SnapshotEngineChild.ApplyLoop"});
+    ASSERT_TRUE(child);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 200));
+    child->kill();
+    child->wait();
+
+    SimHost restarted = SimHost::open_file(machine_file, SimHost());
+    restore_group(restarted, "bios_tuner");
+    restore_group(restarted, "game_mode");
+    ASSERT_EQ(restarted.state(), before) << state_difference(before, restarted.state());
+    ASSERT_FALSE(std::filesystem::exists(snapshot_path()));
+  }
 }
 
 }  // namespace

@@ -43,9 +43,16 @@ std::vector<std::pair<GroupId, Snapshot>> applied_groups(const GroupSnapshot& re
 std::optional<std::uint64_t> seconds_since_applied(const GroupSnapshot& record, std::string_view id_text);
 
 // Engine operations. Each is one transaction under the store lock on the
-// host it is given; none fails or throws. Every group is recorded to disk
-// before its first write, so a crash midway leaves a snapshot that restores
-// the machine.
+// host it is given; none fails or throws.
+// - A group's snapshot is on disk before its first write, so a crash midway
+//   leaves a record that restores the machine; when it cannot be saved (an
+//   unreadable file that cannot be set aside, a failed write) the group
+//   writes nothing.
+// - A re-apply never stores less than it found: without rights a refresh is
+//   not done, and values a re-apply writes that the kept snapshot lacks are
+//   recorded first.
+// - A revert keeps what it could not put back (the group stays stored) and
+//   writes only the group's own targets (TweakGroup::may_restore).
 
 // Applies a tracked group (false, without locking, for any other text).
 bool apply_group(Host& host, std::string_view id_text, const SwitchedOffKeys& switched_off);

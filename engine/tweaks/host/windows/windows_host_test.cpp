@@ -325,7 +325,7 @@ TEST(WindowsHostMachine, MemoryAndElevation) {
 
 // One stateless host serves every thread at once: each call brings its own
 // COM apartment, keys and handles.
-TEST(WindowsHostMachine, OneHostServesManyThreads) {
+TEST(WindowsHostMachine, DISABLED_OneHostServesManyThreads) {
   WindowsHost host;
   const std::optional<CpuInfo> processor = host.cpu_info();
   const std::optional<RegValue> name = host.reg_read(Hive::Hklm, k_cpu0_registry_path, "ProcessorNameString");

@@ -48,6 +48,8 @@ async function startProgram(program) {
     url,
     origin: new URL(url).origin,
     state: null,
+    // The program's data folder, so tests can read the state files it wrote.
+    dataDir: join(dataDir, "Tarvex"),
     reset: () => {},
     close: async () => {
       if (child.exitCode === null) {

@@ -8,7 +8,8 @@ import { randomBytes } from "node:crypto";
 import { existsSync, readFileSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { extname, join, resolve } from "node:path";
-import { dashboardStatus, rgbStatus } from "./records.mjs";
+import { dashboardAnswers, dashboardRecord, initialDashboard } from "./mock-dashboard.mjs";
+import { rgbStatus } from "./records.mjs";
 
 const contentTypes = {
   ".html": "text/html",
@@ -27,6 +28,7 @@ export async function startMockBackend({ dist = resolve(import.meta.dirname, "..
     elevated: false,
     lightingDevices: 0,
     startup: false,
+    dashboard: initialDashboard(),
   });
   const state = initialState();
 
@@ -36,8 +38,9 @@ export async function startMockBackend({ dist = resolve(import.meta.dirname, "..
         state.dashboardFailures -= 1;
         throw "engine is starting";
       }
-      return dashboardStatus({ elevated: state.elevated });
+      return dashboardRecord(state);
     },
+    ...dashboardAnswers(state),
     autostart_get: () => state.startup,
     autostart_set: (args) => {
       if (typeof args.on !== "boolean") throw "invalid args `on` for command `autostart_set`";

@@ -1,7 +1,16 @@
 // Runs the browser tests one after another against one back end and prints
 // one line per test and the closing "e2e: N passed, N failed".
 import { closeBrowser, startBackend } from "./harness.mjs";
-import { tests } from "./shell.e2e.mjs";
+import { tests as dashboardTests } from "./dashboard.e2e.mjs";
+import { tests as shellTests } from "./shell.e2e.mjs";
+
+// A test marked `last` may end the program (a relaunch that succeeds), so it
+// runs after every other.
+const all = [...shellTests, ...dashboardTests];
+const ordered = [...all.filter((t) => !t.last), ...all.filter((t) => t.last)];
+// TARVEX_E2E_FILTER runs only the tests whose name holds that text.
+const filter = process.env.TARVEX_E2E_FILTER;
+const tests = filter ? ordered.filter((t) => t.name.includes(filter)) : ordered;
 
 const perTestMs = 45_000;
 

@@ -1,3 +1,4 @@
+import { DashboardScreen } from "../screens/dashboard/DashboardScreen";
 import type { DashboardStatus } from "../shared/types";
 import { PendingScreen } from "./PendingScreen";
 import { navLabels } from "./texts";
@@ -5,14 +6,12 @@ import type { View } from "./views";
 import type {
   ActivityScreenProps,
   CleanHistoryScreenProps,
-  DashboardScreenProps,
   GameLibraryScreenProps,
   LightingScreenProps,
 } from "./screenProps";
 
 // One entry per view. Each screen lives in its own module under src/screens/;
 // a view whose screen is not here yet keeps its place with PendingScreen.
-const DashboardScreen = (_: DashboardScreenProps) => <PendingScreen title={navLabels.boost} />;
 const GameLibraryScreen = (p: GameLibraryScreenProps) => <PendingScreen title={navLabels.games} onBack={p.onBack} />;
 const CleanHistoryScreen = (p: CleanHistoryScreenProps) => <PendingScreen title={navLabels.clean} onBack={p.onBack} />;
 const ActivityScreen = (p: ActivityScreenProps) => <PendingScreen title={navLabels.activity} onBack={p.onBack} />;

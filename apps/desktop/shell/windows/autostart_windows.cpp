@@ -38,7 +38,7 @@ class RunKeyAutostart final : public Autostart {
 
   Result<bool> is_enabled() override {
     DWORD bytes = 0;
-    LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, k_run_key, name_.c_str(), RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ,
+    LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, k_run_key, name_.c_str(), RRF_RT_ANY,
                                   nullptr, nullptr, &bytes);
     if (status == ERROR_FILE_NOT_FOUND) return false;
     if (status != ERROR_SUCCESS) return Error{os_error_text(static_cast<DWORD>(status))};

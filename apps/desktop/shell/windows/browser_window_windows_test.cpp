@@ -35,6 +35,13 @@ bool eventually(Condition condition) {
   return condition();
 }
 
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
 HWND stand_in_window() { return FindWindowW(L"TarvexStandInBrowser", nullptr); }
 
 TEST(WindowsBrowserWindow, ShowsHidesAndMinimisesTheBrowsersWindowAndStartsItAgainAfterAClose) {
@@ -48,8 +55,10 @@ TEST(WindowsBrowserWindow, ShowsHidesAndMinimisesTheBrowsersWindowAndStartsItAga
   launch.title = "Tarvex";
   std::unique_ptr<WindowBackend> window = make_window_backend(WindowConfig{}, launch, [&] { ++closed; });
 
-  ASSERT_TRUE(eventually([] { return stand_in_window() != nullptr; })) << "the stand-in showed no window";
+  ASSERT_TRUE(eventually([&] { return read_text(log).ends_with("shown\n"); })) << "the stand-in showed no window";
+  EXPECT_EQ(read_text(log), "--app=http://127.0.0.1:9/#token=ab\n--user-data-dir=C:\\profile folder\nshown\n");
   HWND shown = stand_in_window();
+  ASSERT_NE(shown, nullptr);
   // The window is created hidden: the browser's window is hidden once found.
   EXPECT_TRUE(eventually([&] { return !IsWindowVisible(shown); }));
   EXPECT_FALSE(*window->is_visible());
@@ -66,11 +75,6 @@ TEST(WindowsBrowserWindow, ShowsHidesAndMinimisesTheBrowsersWindowAndStartsItAga
   ASSERT_TRUE(window->hide().ok());
   EXPECT_FALSE(IsWindowVisible(shown));
   EXPECT_FALSE(*window->is_visible());
-
-  std::ifstream file(log);
-  std::stringstream args;
-  args << file.rdbuf();
-  EXPECT_EQ(args.str(), "--app=http://127.0.0.1:9/#token=ab\n--user-data-dir=C:\\profile folder\n");
 
   // The user closes the browser: a close request, then a hidden window that
   // show() opens again.

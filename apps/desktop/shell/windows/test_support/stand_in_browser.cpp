@@ -1,6 +1,7 @@
 // Stands in for the browser in the window tests: one plain top-level window
-// titled "Tarvex", shown as it was asked to be. It writes its command line
-// to the file named by TARVEX_STAND_IN_LOG, one argument a line.
+// titled "Tarvex", shown as it was asked to be. Once the window is shown it
+// writes its command line to the file named by TARVEX_STAND_IN_LOG, one
+// argument a line, then the line "shown".
 #include <windows.h>
 
 #include <shellapi.h>
@@ -32,13 +33,13 @@ void log_arguments() {
     std::fprintf(file, "%s\n", text.c_str());
   }
   LocalFree(argv);
+  std::fprintf(file, "shown\n");
   std::fclose(file);
 }
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
-  log_arguments();
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof(window_class);
   window_class.lpfnWndProc = window_procedure;
@@ -50,6 +51,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
                                 nullptr, instance, nullptr);
   if (window == nullptr) return 1;
   ShowWindow(window, show);
+  log_arguments();
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);

@@ -1,13 +1,37 @@
 #include "engine/tweaks/groups/power.hpp"
 
+#include "engine/tweaks/groups/power_plans.hpp"
+
 namespace tarvex::engine {
 
-void power_capture(Host&, Snapshot&) {}
+void power_capture(Host& host, Snapshot& snapshot) {
+  // An unreadable active scheme saves Balanced, so restore always has one to go back to.
+  snapshot.power_plan = host.active_power_scheme().value_or(std::string(k_balanced_scheme));
+}
 
-void power_apply(Host&, const Snapshot*) {}
+void power_apply(Host& host, const Snapshot*) { (void)ensure_own_power_plan(host); }
 
-void power_restore(Host&, const Snapshot&, Snapshot&) {}
+void power_restore(Host& host, const Snapshot& stored, Snapshot& not_restored) {
+  const bool back = stored.power_plan && host.set_active_power_scheme(*stored.power_plan);
+  if (!back) (void)host.set_active_power_scheme(k_balanced_scheme);
+  const auto active = host.active_power_scheme();
+  bool still_on_own_plan = false;
+  for (const PowerScheme& scheme : host.power_schemes()) {
+    if (!is_own_power_plan(scheme.name)) continue;
+    if (active && *active == scheme.guid) {
+      // Nothing else could be made active: this plan stays, and so does the
+      // saved scheme, for a later restore to go back to.
+      still_on_own_plan = true;
+      continue;
+    }
+    (void)host.delete_power_scheme(scheme.guid);
+  }
+  if (still_on_own_plan && stored.power_plan) not_restored.power_plan = stored.power_plan;
+}
 
-bool power_may_restore(const RestoreEntry&) { return false; }
+bool power_may_restore(const RestoreEntry& entry) {
+  const auto* plan = std::get_if<PowerPlanEntry>(&entry);
+  return plan != nullptr && parse_guid(plan->guid).has_value();
+}
 
 }  // namespace tarvex::engine

@@ -1,0 +1,161 @@
+#include "engine/tweaks/groups/power_plans.hpp"
+
+#include <mutex>
+
+#include "engine/tweaks/groups/group_texts.hpp"
+
+namespace tarvex::engine {
+namespace {
+
+namespace texts = group_texts::power;
+
+constexpr std::string_view k_processor_subgroup = "54533251-82be-4824-96c1-47b60b740d00";
+constexpr std::string_view k_pcie_subgroup = "501a4d13-42af-4429-9fd1-a8218c268e20";
+constexpr std::string_view k_disk_subgroup = "0012ee47-9041-4b5d-9b77-535fba8b1442";
+
+struct SettingValues {
+  std::uint32_t ac;
+  std::uint32_t dc;
+};
+
+// Both tables share every field but the values, so they are built from one list.
+std::array<PowerSettingRow, 6> settings_table(const std::array<SettingValues, 6>& values) {
+  const auto row = [&](std::size_t i, const char* title, const char* note, const char* section,
+                       const char* section_title, std::string_view subgroup, std::string_view setting) {
+    return PowerSettingRow{NoRequirement{}, title,   note,         section,     section_title,
+                           Impact::Moderate, subgroup, setting, values[i].ac, values[i].dc};
+  };
+  return {
+      row(0, texts::boost_title, texts::boost_note, "processor", texts::section_processor, k_processor_subgroup,
+          "be337238-0d82-4146-a960-4f3749d470c7"),
+      row(1, texts::min_state_title, texts::min_state_note, "processor", texts::section_processor,
+          k_processor_subgroup, "893dee8e-2bef-41e0-89c6-b55d0929964c"),
+      row(2, texts::max_state_title, texts::max_state_note, "processor", texts::section_processor,
+          k_processor_subgroup, "bc5038f7-23e0-4960-96da-33abaf5935ec"),
+      row(3, texts::cooling_title, texts::cooling_note, "processor", texts::section_processor, k_processor_subgroup,
+          "94d3a615-a899-4ac5-ae2b-e4d8f634367f"),
+      row(4, texts::pcie_title, texts::pcie_note, "devices", texts::section_devices, k_pcie_subgroup,
+          "ee12f906-d277-404b-b6da-e5fa1a576df5"),
+      row(5, texts::disk_idle_title, texts::disk_idle_note, "devices", texts::section_devices, k_disk_subgroup,
+          "6738e2c4-e8a5-4a42-b16a-e040e769756e"),
+  };
+}
+
+// Unknown until the first plan is made; the answer is kept for the process.
+std::mutex battery_mutex;  // guards battery_answer
+std::optional<bool> battery_answer;
+
+struct MachineKind {
+  std::string_view plan_name;
+  std::string_view base_scheme;
+  const std::array<PowerSettingRow, 6>* settings;
+  std::string_view word;
+};
+
+MachineKind machine_kind(bool laptop) {
+  if (laptop) return {k_laptop_plan_name, k_balanced_scheme, &LAPTOP_POWER_SETTINGS, "Laptop"};
+  return {k_desktop_plan_name, k_high_performance_scheme, &DESKTOP_POWER_SETTINGS, "Desktop"};
+}
+
+std::string with_argument(std::string_view pattern, std::string_view argument) {
+  std::string out(pattern);
+  const auto at = out.find("{}");
+  if (at != std::string::npos) out.replace(at, 2, argument);
+  return out;
+}
+
+PowerPlanOutcome fall_back(Host& host, bool laptop, std::string message) {
+  const std::string_view base = machine_kind(laptop).base_scheme;
+  if (host.set_active_power_scheme(base)) {
+    return {std::string(base), std::move(message), laptop, PowerPlanOutcomeKind::BuiltInActive};
+  }
+  if (host.set_active_power_scheme(k_high_performance_scheme)) {
+    return {std::string(k_high_performance_scheme), std::move(message), laptop, PowerPlanOutcomeKind::BuiltInActive};
+  }
+  return {std::nullopt, std::move(message), laptop, PowerPlanOutcomeKind::NoneActive};
+}
+
+}  // namespace
+
+const std::array<PowerSettingRow, 6> DESKTOP_POWER_SETTINGS =
+    settings_table({{{2, 2}, {100, 100}, {100, 100}, {1, 1}, {0, 0}, {0, 0}}});
+const std::array<PowerSettingRow, 6> LAPTOP_POWER_SETTINGS =
+    settings_table({{{1, 1}, {5, 5}, {100, 100}, {0, 0}, {1, 2}, {600, 300}}});
+
+std::string power_setting_key(std::string_view scheme, const PowerSettingRow& row) {
+  std::string key(k_power_schemes_key);
+  for (const std::string_view part : {scheme, row.subgroup, row.setting}) {
+    key += '\\';
+    key += part;
+  }
+  return key;
+}
+
+bool machine_has_battery(Host& host) {
+  {
+    std::lock_guard lock(battery_mutex);
+    if (battery_answer) return *battery_answer;
+  }
+  // Asked outside the lock: two first callers may both ask and store the same answer.
+  const bool answer = host.has_battery();
+  std::lock_guard lock(battery_mutex);
+  battery_answer = answer;
+  return answer;
+}
+
+void forget_battery_answer() {
+  std::lock_guard lock(battery_mutex);
+  battery_answer.reset();
+}
+
+PowerPlanOutcome ensure_own_power_plan(Host& host) {
+  const bool laptop = machine_has_battery(host);
+  const MachineKind kind = machine_kind(laptop);
+
+  std::optional<std::string> plan;
+  for (const PowerScheme& scheme : host.power_schemes()) {
+    if (scheme.name == kind.plan_name) {
+      plan = scheme.guid;
+      break;
+    }
+  }
+  if (!plan) {
+    auto copy = host.duplicate_power_scheme(kind.base_scheme);
+    if (!copy) return fall_back(host, laptop, with_argument("could not clone the built-in {} plan", kind.base_scheme));
+    if (!host.rename_power_scheme(*copy, kind.plan_name)) {
+      (void)host.delete_power_scheme(*copy);
+      return fall_back(host, laptop, with_argument("could not name the {} copy", kind.word));
+    }
+    plan = std::move(copy);
+  }
+
+  for (const PowerSettingRow& row : *kind.settings) {
+    const std::string key = power_setting_key(*plan, row);
+    (void)host.reg_write(Hive::Hklm, key, "ACSettingIndex", RegValue::dword(row.ac));
+    (void)host.reg_write(Hive::Hklm, key, "DCSettingIndex", RegValue::dword(row.dc));
+  }
+
+  if (!host.set_active_power_scheme(*plan)) {
+    return fall_back(host, laptop, with_argument("the {} plan could not be made active", kind.plan_name));
+  }
+  return {std::move(plan), std::nullopt, laptop, PowerPlanOutcomeKind::OwnPlanActive};
+}
+
+bool is_own_power_plan(std::string_view name) { return name == k_desktop_plan_name || name == k_laptop_plan_name; }
+
+bool activate_power_scheme(Host& host, std::string_view guid) {
+  if (!parse_guid(guid)) return false;
+  return host.set_active_power_scheme(guid);
+}
+
+std::vector<PowerScheme> power_plans(Host& host) { return host.power_schemes(); }
+
+std::vector<ItemView> power_display_items() {
+  std::vector<ItemView> items;
+  for (const PowerSettingRow& row : DESKTOP_POWER_SETTINGS) items.push_back(row.view());
+  items.push_back(ItemView{NoRequirement{}, texts::plan_title, texts::plan_note, "plan", texts::section_plan,
+                           Impact::Moderate});
+  return items;
+}
+
+}  // namespace tarvex::engine

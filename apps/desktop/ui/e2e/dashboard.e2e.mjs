@@ -341,6 +341,17 @@ export const tests = [
           status = await setGroup(page, status, "power", false);
         }
 
+        // Start with Windows moves when the back end answers, and back.
+        const startup = page.locator('button[aria-labelledby="startup-label"]');
+        const wasOn = (await startup.getAttribute("aria-checked")) === "true";
+        const changed = await answered(page, "autostart_set", () => startup.click());
+        assert.deepEqual(named("autostart_set").at(-1).args, { on: !wasOn });
+        await page.waitForFunction(
+          (want) => document.querySelector('button[aria-labelledby="startup-label"]').getAttribute("aria-checked") === want,
+          String(changed.body),
+        );
+        if (changed.body !== wasOn) await answered(page, "autostart_set", () => startup.click());
+
         const apps = page.locator('[data-testid="apps-picker"]');
         const installed = status.apps_known.filter((a) => a.installed);
         if (installed.length > 0) {

@@ -1,4 +1,4 @@
-import type { Group, Tweak } from "../../shared/types";
+import type { DashboardStatus, Group, Tweak } from "../../shared/types";
 
 // Small records for the dashboard's unit tests.
 
@@ -37,3 +37,17 @@ export const fiveTwoOn = [
   tweak("e"),
   tweak("f", { on: false }),
 ];
+
+export const status = (groups: Group[], over: Partial<DashboardStatus> = {}): DashboardStatus => ({
+  elevated: false,
+  groups,
+  system: { lines: [], recommendations: [], recommendedGroups: [], unknown: false },
+  restore_warning: null,
+  timer: "0.5ms",
+  timer_options: [],
+  apps_selection: [],
+  apps_known: [],
+  power_plans: [],
+  power_plan: "",
+  ...over,
+});

@@ -170,6 +170,13 @@ export const tests = [
         }
         const prefs = stateFile(backend, "prefs.json");
         if (prefs !== null) for (const g of unlocked) assert.match(prefs, new RegExp(`"${g.id}":true`));
+        // The engine captured what it changed on the machine for each tracked group.
+        const tracked = unlocked.map((g) => g.id).filter((id) => id !== "timer" && id !== "islc");
+        const snapshot = stateFile(backend, "tweaks-snapshot.json");
+        if (snapshot !== null) {
+          const held = JSON.parse(snapshot);
+          for (const id of tracked) assert.ok(Array.isArray(held[id]?.regs), `a snapshot of ${id}`);
+        }
 
         const victim = unlocked.find((g) => g.id !== "timer") ?? unlocked[0];
         status = await send(page, "group_set", () => page.locator(masterSwitch(victim.id)).click());
@@ -187,6 +194,8 @@ export const tests = [
         await sleep(200);
         assert.equal(await pulses(), 2, "a turn-off never flashes");
         assert.ok(status.groups.filter((g) => !g.locked).every((g) => !g.on), "boost off reverts every usable group");
+        const after = stateFile(backend, "tweaks-snapshot.json");
+        if (after) for (const id of tracked) assert.ok(!JSON.parse(after)[id], `${id} was put back`);
         await assertShows(page, status);
       }),
   },

@@ -70,7 +70,7 @@ if(WIN32)
   tarvex_target_options(tarvex_stand_in_browser)
 
   if(TARGET tarvex_app_tests)
-    target_link_libraries(tarvex_app_tests PRIVATE tarvex_resources)
+    target_link_libraries(tarvex_app_tests PRIVATE tarvex_resources version)
     add_dependencies(tarvex_app_tests tarvex_stand_in_browser)
     target_compile_definitions(tarvex_app_tests PRIVATE
       TARVEX_STAND_IN_BROWSER="$<TARGET_FILE:tarvex_stand_in_browser>")

@@ -56,14 +56,14 @@ describe("toggledAppSelection", () => {
 });
 
 describe("boostView", () => {
-  const rows = (spec: string) =>
-    [...spec].map((c, i) => group({ id: `g${i}`, locked: c === "L", needs_admin: c === "L", on: c === "1" }));
+  const rows = (pattern: string) =>
+    [...pattern].map((c, i) => group({ id: `g${i}`, locked: c === "L", needs_admin: c === "L", on: c === "1" }));
   it.each([
     ["all locked", "LLLL", { unlocked: 0, onCount: 0, isBoostOn: false, fraction: 0, percent: 0, adminGroups: 4 }],
     ["ten unlocked, seven on", "1111111000LL", { unlocked: 10, onCount: 7, isBoostOn: false, percent: 70, adminGroups: 2 }],
     ["every unlocked on", "111L", { unlocked: 3, onCount: 3, isBoostOn: true, fraction: 1, percent: 100 }],
     ["two of three on", "110", { percent: 67, isBoostOn: false }],
-  ])("%s", (_, spec, expected) => {
-    expect(boostView(rows(spec))).toMatchObject(expected);
+  ])("%s", (_, pattern, expected) => {
+    expect(boostView(rows(pattern))).toMatchObject(expected);
   });
 });

@@ -3,9 +3,10 @@
 // back end answered, so they hold against the mock and against the program;
 // `mockOnly` tests arrange what only the mock can (failures, elevation).
 import assert from "node:assert/strict";
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { openPage, screenshotPath } from "./harness.mjs";
+import { openPage, screenshotPath, startProgram } from "./harness.mjs";
 
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 const persian = (n) => String(n).replace(/[0-9]/g, (d) => "۰۱۲۳۴۵۶۷۸۹"[d]);
@@ -474,55 +475,74 @@ export const tests = [
   },
   {
     name: "dashboard: a failed relaunch shows its error in the banner and the buttons work again",
-    last: true,
-    run: ({ backend }) =>
-      withPage(async ({ page, named }) => {
-        const status = await boot(page, backend.url);
-        const admin = status.groups.filter((g) => g.needs_admin);
-        if (admin.length === 0) {
-          assert.equal(await page.locator('[data-testid="elevation-banner"]').count(), 0, "no banner without admin groups");
-          return;
-        }
-        const banner = page.locator('[data-testid="elevation-banner"]');
-        assert.match(await banner.innerText(), new RegExp(`^${persian(admin.length)} گروه فقط با دسترسی مدیر`));
-        const button = page.locator('[data-testid="elevate-all"]');
-
-        const calls = await holdCalls(page, "elevate");
-        await button.click();
-        await page.locator(`${dashboard}[data-elevating="true"]`).waitFor();
-        assert.equal(await button.innerText(), "در انتظار تأیید ویندوز…");
-        assert.equal(await button.isDisabled(), true);
-        await button.click({ force: true });
-        await page.locator(`${row(admin[0].id)} >> text=اجرا با دسترسی مدیر`).click({ force: true });
-        const usable = status.groups.find((g) => !g.locked);
-        if (usable) {
-          await page.locator(masterSwitch(usable.id)).click();
-          await sleep(200);
-          assert.equal(named("group_set").length, 0, "the rows are held while a relaunch is pending");
-        }
-        assert.deepEqual(named("elevate").map((c) => c.args), [{ requested: [] }]);
-        const first = nextAnswer(page, "elevate");
-        await calls.release();
-        const r = await first;
-        if (r.ok()) {
-          // The relaunch went through: the program ends this instance and the
-          // page stays waiting.
-          assert.equal(await button.innerText(), "در انتظار تأیید ویندوز…");
-          return;
-        }
-        const error = await r.json();
-        if (backend.kind === "mock") assert.equal(error, "ShellExecuteW(runas) failed with code 5");
-        const line = page.locator('[data-testid="elevate-error"]');
-        await line.waitFor();
-        assert.equal(await line.innerText(), `راه‌اندازی دوباره ممکن نشد: ${error}`);
-        assert.equal(await button.innerText(), "اجرای دوباره با دسترسی مدیر");
-        assert.equal(await button.isDisabled(), false);
-
-        const again = await answered(page, "elevate", () => page.locator(`${row(admin[0].id)} >> text=اجرا با دسترسی مدیر`).click());
-        assert.deepEqual(named("elevate").at(-1).args, { requested: [admin[0].id] });
-        if (again.ok) return;
-        await page.locator(`${dashboard}[data-elevating="false"]`).waitFor();
-        assert.equal(await line.innerText(), `راه‌اندازی دوباره ممکن نشد: ${again.body}`);
-      }),
+    run: async ({ backend }) => {
+      if (backend.kind === "mock") return relaunchFlow(backend.url, backend.kind);
+      // The simulated machine runs elevated, where no group needs a relaunch:
+      // a second program on a copy of it that is not elevated shows the banner.
+      const machine = stateFile(backend, "sim-machine.json");
+      if (!machine || !/"elevated"\s*:\s*true/.test(machine)) return relaunchFlow(backend.url, backend.kind);
+      const dir = mkdtempSync(join(tmpdir(), "tarvex-e2e-machine-"));
+      const file = join(dir, "machine.json");
+      writeFileSync(file, machine.replace(/"elevated"\s*:\s*true/, '"elevated":false'));
+      const second = await startProgram(process.env.TARVEX_PROGRAM, { TARVEX_SIM_MACHINE: file });
+      try {
+        await relaunchFlow(second.url, second.kind);
+      } finally {
+        await second.close();
+        rmSync(dir, { recursive: true, force: true });
+      }
+    },
   },
 ];
+
+async function relaunchFlow(url, kind) {
+  await withPage(async ({ page, named }) => {
+    const status = await boot(page, url);
+    const admin = status.groups.filter((g) => g.needs_admin);
+    if (admin.length === 0) {
+      assert.equal(await page.locator('[data-testid="elevation-banner"]').count(), 0, "no banner without admin groups");
+      return;
+    }
+    const banner = page.locator('[data-testid="elevation-banner"]');
+    assert.match(await banner.innerText(), new RegExp(`^${persian(admin.length)} گروه فقط با دسترسی مدیر`));
+    const button = page.locator('[data-testid="elevate-all"]');
+    const groupButton = page.locator(`${row(admin[0].id)} >> text=اجرا با دسترسی مدیر`);
+
+    const calls = await holdCalls(page, "elevate");
+    await button.click();
+    await page.locator(`${dashboard}[data-elevating="true"]`).waitFor();
+    assert.equal(await button.innerText(), "در انتظار تأیید ویندوز…");
+    assert.equal(await button.isDisabled(), true);
+    assert.equal(await groupButton.isDisabled(), true);
+    await groupButton.click({ force: true });
+    const usable = status.groups.find((g) => !g.locked);
+    if (usable) {
+      await page.locator(masterSwitch(usable.id)).click();
+      await sleep(200);
+      assert.equal(named("group_set").length, 0, "the rows are held while a relaunch is pending");
+    }
+    assert.deepEqual(named("elevate").map((c) => c.args), [{ requested: [] }]);
+    const first = nextAnswer(page, "elevate");
+    await calls.release();
+    const r = await first;
+    if (r.ok()) {
+      // The relaunch went through: the program ends this instance and the
+      // page stays waiting.
+      assert.equal(await button.innerText(), "در انتظار تأیید ویندوز…");
+      return;
+    }
+    const error = await r.json();
+    if (kind === "mock") assert.equal(error, "ShellExecuteW(runas) failed with code 5");
+    const line = page.locator('[data-testid="elevate-error"]');
+    await line.waitFor();
+    assert.equal(await line.innerText(), `راه‌اندازی دوباره ممکن نشد: ${error}`);
+    assert.equal(await button.innerText(), "اجرای دوباره با دسترسی مدیر");
+    assert.equal(await button.isDisabled(), false);
+
+    const again = await answered(page, "elevate", () => groupButton.click());
+    assert.deepEqual(named("elevate").at(-1).args, { requested: [admin[0].id] });
+    if (again.ok) return;
+    await page.locator(`${dashboard}[data-elevating="false"]`).waitFor();
+    assert.equal(await line.innerText(), `راه‌اندازی دوباره ممکن نشد: ${again.body}`);
+  });
+}

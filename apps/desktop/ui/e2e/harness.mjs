@@ -22,10 +22,12 @@ const chromiumArgs = [
   "--disable-sync",
 ];
 
-async function startProgram(program) {
+// Starts the built program on a data folder of its own (its single-instance
+// guard is per data folder, so a test may start a second one beside the run's).
+export async function startProgram(program, env = {}) {
   const dataDir = mkdtempSync(join(tmpdir(), "tarvex-e2e-data-"));
   const child = spawn(program, [], {
-    env: { ...process.env, TARVEX_BROWSER: "none", APPDATA: dataDir, LOCALAPPDATA: dataDir },
+    env: { ...process.env, TARVEX_BROWSER: "none", APPDATA: dataDir, LOCALAPPDATA: dataDir, ...env },
     stdio: ["ignore", "pipe", "inherit"],
   });
   const url = await new Promise((ok, fail) => {

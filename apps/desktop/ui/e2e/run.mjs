@@ -4,13 +4,10 @@ import { closeBrowser, startBackend } from "./harness.mjs";
 import { tests as dashboardTests } from "./dashboard.e2e.mjs";
 import { tests as shellTests } from "./shell.e2e.mjs";
 
-// A test marked `last` may end the program (a relaunch that succeeds), so it
-// runs after every other.
 const all = [...shellTests, ...dashboardTests];
-const ordered = [...all.filter((t) => !t.last), ...all.filter((t) => t.last)];
 // TARVEX_E2E_FILTER runs only the tests whose name holds that text.
 const filter = process.env.TARVEX_E2E_FILTER;
-const tests = filter ? ordered.filter((t) => t.name.includes(filter)) : ordered;
+const tests = filter ? all.filter((t) => t.name.includes(filter)) : all;
 
 const perTestMs = 45_000;
 

@@ -324,27 +324,32 @@ TEST(WindowsHostMachine, MemoryAndElevation) {
 }
 
 // One stateless host serves every thread at once: each call brings its own
-// COM apartment, keys and handles.
-TEST(WindowsHostMachine, DISABLED_OneHostServesManyThreads) {
+// COM apartment, keys and handles. Concurrent WMI queries once crashed
+// Wine's provider.
+TEST(WindowsHostMachine, OneHostServesManyThreads) {
   WindowsHost host;
   const std::optional<CpuInfo> processor = host.cpu_info();
   const std::optional<RegValue> name = host.reg_read(Hive::Hklm, k_cpu0_registry_path, "ProcessorNameString");
   const std::uint32_t self = GetCurrentProcessId();
   const std::string exe_name = own_exe_name();
   std::vector<std::thread> threads;
-  std::atomic<int> mismatches{0};
+  std::atomic<int> processor_mismatches{0};
+  std::atomic<int> registry_mismatches{0};
+  std::atomic<int> process_mismatches{0};
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&] {
       for (int round = 0; round < 5; ++round) {
-        if (host.cpu_info() != processor) ++mismatches;
-        if (host.reg_read(Hive::Hklm, k_cpu0_registry_path, "ProcessorNameString") != name) ++mismatches;
+        if (host.cpu_info() != processor) ++processor_mismatches;
+        if (host.reg_read(Hive::Hklm, k_cpu0_registry_path, "ProcessorNameString") != name) ++registry_mismatches;
         const std::vector<std::uint32_t> ids = host.process_ids(exe_name);
-        if (std::find(ids.begin(), ids.end(), self) == ids.end()) ++mismatches;
+        if (std::find(ids.begin(), ids.end(), self) == ids.end()) ++process_mismatches;
       }
     });
   }
   for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(mismatches.load(), 0);
+  EXPECT_EQ(processor_mismatches.load(), 0);
+  EXPECT_EQ(registry_mismatches.load(), 0);
+  EXPECT_EQ(process_mismatches.load(), 0);
 }
 
 }  // namespace

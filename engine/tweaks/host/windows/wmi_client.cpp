@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <wbemidl.h>
 
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -95,6 +96,11 @@ std::optional<std::vector<WmiRow>> run_query(std::wstring_view wmi_namespace, st
   return result;
 }
 
+// One query at a time in this process. Wine's WMI provider refills shared
+// class tables on every query without a lock, so two queries at once corrupt
+// its heap; on Windows the queries are short and the wait costs nothing.
+std::mutex g_query_lock;
+
 // Enters the multithreaded apartment on this thread for the one query and
 // leaves it again; false when the thread cannot enter it.
 bool query_in_this_thread(std::wstring_view wmi_namespace, std::wstring_view wql,
@@ -103,6 +109,7 @@ bool query_in_this_thread(std::wstring_view wmi_namespace, std::wstring_view wql
   init = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   if (FAILED(init)) return false;
   try {
+    const std::lock_guard<std::mutex> one_query(g_query_lock);
     result = run_query(wmi_namespace, wql, properties);
   } catch (...) {
     result.reset();

@@ -68,33 +68,39 @@ async function send(page, name, act) {
   return body;
 }
 
-// The rows on screen say what the record says, group by group.
+// The rows on screen say what the record says, group by group, and the boost
+// card counts them; read in one go.
 async function assertShows(page, status) {
-  const shown = await page.evaluate(() =>
-    [...document.querySelectorAll("li[data-group]")].map((li) => ({
-      id: li.dataset.group,
-      on: li.dataset.on === "true",
-      checked: li.querySelector('button[role="switch"]').getAttribute("aria-checked") === "true",
-      locked: li.querySelector('button[role="switch"]').disabled,
-      reason: li.querySelector('[data-testid="group-reason"]')?.textContent ?? null,
-    })),
-  );
-  assert.deepEqual(
-    shown,
-    status.groups.map((g) => ({ id: g.id, on: g.on, checked: g.on, locked: g.locked, reason: g.reason || null })),
-  );
+  const shown = await page.evaluate(() => {
+    const text = (sel) => document.querySelector(sel)?.textContent ?? null;
+    const boost = document.querySelector('button[aria-labelledby="boost-label"]');
+    return {
+      rows: [...document.querySelectorAll("li[data-group]")].map((li) => ({
+        id: li.dataset.group,
+        on: li.dataset.on === "true",
+        checked: li.querySelector('button[role="switch"]').getAttribute("aria-checked") === "true",
+        locked: li.querySelector('button[role="switch"]').disabled,
+        reason: li.querySelector('[data-testid="group-reason"]')?.textContent ?? null,
+      })),
+      count: text('[data-testid="boost-count"]'),
+      label: text("#boost-label").replace(/\s+/g, " ").trim(),
+      percent: document.querySelector('[data-testid="boost-gauge"]').getAttribute("data-percent"),
+      boostOn: boost.getAttribute("aria-checked"),
+      state: text('[data-testid="boost-state"]'),
+    };
+  });
   const unlocked = status.groups.filter((g) => !g.locked);
   const onCount = unlocked.filter((g) => g.on).length;
-  assert.equal(await page.locator('[data-testid="boost-count"]').innerText(), persian(onCount));
-  assert.equal(
-    await page.locator("#boost-label").innerText().then((t) => t.replace(/\s+/g, " ").trim()),
-    `${persian(onCount)} از ${persian(unlocked.length)} گروه روشن`,
-  );
   const percent = unlocked.length ? Math.round(Math.min(1, onCount / unlocked.length) * 100) : 0;
-  assert.equal(await page.locator('[data-testid="boost-gauge"]').getAttribute("data-percent"), String(percent));
   const boostOn = unlocked.length > 0 && onCount === unlocked.length;
-  assert.equal(await page.locator(boostSwitch).getAttribute("aria-checked"), String(boostOn));
-  assert.match(await page.locator('[data-testid="boost-state"]').innerText(), boostOn ? /در حال اجرا/ : /خاموش/);
+  assert.deepEqual(shown, {
+    rows: status.groups.map((g) => ({ id: g.id, on: g.on, checked: g.on, locked: g.locked, reason: g.reason || null })),
+    count: persian(onCount),
+    label: `${persian(onCount)} از ${persian(unlocked.length)} گروه روشن`,
+    percent: String(percent),
+    boostOn: String(boostOn),
+    state: boostOn ? "در حال اجرا" : "خاموش",
+  });
 }
 
 const isBoostOn = (status) => {

@@ -45,7 +45,7 @@ export function BoostCard({ view, pulse, busy, onToggle }: BoostCardProps) {
           <h2 id="boost-label" className="flex flex-wrap items-baseline gap-2 text-white">
             <span className="text-[40px] leading-none font-semibold" data-testid="boost-count">
               {toPersianDigits(view.onCount)}
-            </span>
+            </span>{" "}
             <span className="text-[14px] text-[var(--color-muted)]">{boost.ofGroups(toPersianDigits(view.unlocked))}</span>
           </h2>
           <div className="flex flex-wrap gap-2 text-[11px]">

@@ -346,6 +346,10 @@ export const tests = [
             `طرح برق — ${persian(status.power_plans.length)} طرح روی این سیستم`,
           );
           const next = status.power_plans.find((p) => p.guid !== status.power_plan);
+          const sentPlans = named("power_plan_set").length;
+          if (status.power_plan) await picker.locator(`button[data-guid="${status.power_plan}"]`).click();
+          await sleep(150);
+          assert.equal(named("power_plan_set").length, sentPlans, "the active plan sends nothing");
           status = await send(page, "power_plan_set", () => picker.locator(`button[data-guid="${next.guid}"]`).click());
           assert.deepEqual(named("power_plan_set").at(-1).args, { guid: next.guid });
           assert.equal(status.power_plan, next.guid, "the answered record names the plan now active");

@@ -7,6 +7,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import { chromium } from "playwright-core";
+import { makeCleanDirs, plantCleanTree } from "./clean-tree.mjs";
 import { startMockBackend } from "./mock-backend.mjs";
 
 export const resultsDir = resolve(import.meta.dirname, "../test-results");
@@ -24,10 +25,22 @@ const chromiumArgs = [
 
 // Starts the built program on a data folder of its own (its single-instance
 // guard is per data folder, so a test may start a second one beside the run's).
+// Its clean targets lie in a temporary tree: TEMP, the LOCALAPPDATA folder
+// (also the data folder) and SystemRoot.
 export async function startProgram(program, env = {}) {
   const dataDir = mkdtempSync(join(tmpdir(), "tarvex-e2e-data-"));
+  const cleanDirs = makeCleanDirs(dataDir);
+  plantCleanTree(cleanDirs);
   const child = spawn(program, [], {
-    env: { ...process.env, TARVEX_BROWSER: "none", APPDATA: dataDir, LOCALAPPDATA: dataDir, ...env },
+    env: {
+      ...process.env,
+      TARVEX_BROWSER: "none",
+      APPDATA: dataDir,
+      LOCALAPPDATA: dataDir,
+      TEMP: cleanDirs.temp,
+      SystemRoot: cleanDirs.systemRoot,
+      ...env,
+    },
     stdio: ["ignore", "pipe", "inherit"],
   });
   const url = await new Promise((ok, fail) => {
@@ -52,6 +65,7 @@ export async function startProgram(program, env = {}) {
     state: null,
     // The program's data folder, so tests can read the state files it wrote.
     dataDir: join(dataDir, "Tarvex"),
+    cleanDirs,
     reset: () => {},
     close: async () => {
       if (child.exitCode === null) {
@@ -62,6 +76,7 @@ export async function startProgram(program, env = {}) {
         clearTimeout(late);
       }
       rmSync(dataDir, { recursive: true, force: true });
+      rmSync(cleanDirs.root, { recursive: true, force: true });
     },
   };
 }
@@ -69,7 +84,37 @@ export async function startProgram(program, env = {}) {
 export async function startBackend() {
   const program = process.env.TARVEX_PROGRAM;
   if (program) return startProgram(program);
-  return { kind: "mock", ...(await startMockBackend()) };
+  const cleanDirs = makeCleanDirs();
+  plantCleanTree(cleanDirs);
+  const mock = await startMockBackend({ cleanDirs });
+  return {
+    kind: "mock",
+    ...mock,
+    cleanDirs,
+    close: async () => {
+      await mock.close();
+      rmSync(cleanDirs.root, { recursive: true, force: true });
+    },
+  };
+}
+
+// Calls a command the way the page does, for tests that arrange the back end
+// through its own commands. Resolves with { ok, value }.
+export async function callBackend(backend, name, args = {}) {
+  const token = new URL(backend.url).hash.match(/token=([0-9a-f]+)/i)?.[1] ?? "";
+  const response = await fetch(`${backend.origin}/ipc/${encodeURIComponent(name)}`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json", "X-Tarvex-Token": token },
+    body: JSON.stringify(args),
+  });
+  const text = await response.text();
+  let value = text;
+  try {
+    value = JSON.parse(text);
+  } catch {
+    // A plain-text refusal stays text.
+  }
+  return { ok: response.ok, value };
 }
 
 // One browser for the run (Playwright gives it a fresh user-data-dir of its

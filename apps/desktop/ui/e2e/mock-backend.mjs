@@ -8,6 +8,7 @@ import { randomBytes } from "node:crypto";
 import { existsSync, readFileSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { extname, join, resolve } from "node:path";
+import { cleanerAnswers, initialCleaner } from "./mock-cleaner.mjs";
 import { dashboardAnswers, dashboardRecord, initialDashboard } from "./mock-dashboard.mjs";
 import { rgbStatus } from "./records.mjs";
 
@@ -20,7 +21,7 @@ const contentTypes = {
   ".png": "image/png",
 };
 
-export async function startMockBackend({ dist = resolve(import.meta.dirname, "../dist") } = {}) {
+export async function startMockBackend({ dist = resolve(import.meta.dirname, "../dist"), cleanDirs } = {}) {
   const token = randomBytes(32).toString("hex");
   const initialState = () => ({
     // Number of dashboard_status reads still to refuse.
@@ -29,6 +30,7 @@ export async function startMockBackend({ dist = resolve(import.meta.dirname, "..
     lightingDevices: 0,
     startup: false,
     dashboard: initialDashboard(),
+    cleaner: initialCleaner(),
   });
   const state = initialState();
 
@@ -62,6 +64,7 @@ export async function startMockBackend({ dist = resolve(import.meta.dirname, "..
     "plugin:window|start_dragging": () => null,
     "plugin:window|internal_toggle_maximize": () => null,
   };
+  if (cleanDirs) Object.assign(answers, cleanerAnswers(state, answers, cleanDirs));
 
   function asset(path) {
     let p = decodeURIComponent(path.split("?")[0]).replace(/\/+$/, "");

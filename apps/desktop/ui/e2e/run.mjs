@@ -1,10 +1,11 @@
 // Runs the browser tests one after another against one back end and prints
 // one line per test and the closing "e2e: N passed, N failed".
 import { closeBrowser, startBackend } from "./harness.mjs";
+import { tests as cleanTests } from "./clean.e2e.mjs";
 import { tests as dashboardTests } from "./dashboard.e2e.mjs";
 import { tests as shellTests } from "./shell.e2e.mjs";
 
-const all = [...shellTests, ...dashboardTests];
+const all = [...shellTests, ...dashboardTests, ...cleanTests];
 // TARVEX_E2E_FILTER runs only the tests whose name holds that text.
 const filter = process.env.TARVEX_E2E_FILTER;
 const tests = filter ? all.filter((t) => t.name.includes(filter)) : all;

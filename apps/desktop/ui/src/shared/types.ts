@@ -149,10 +149,55 @@ export interface RgbStatus {
   writes_proven: boolean;
 }
 
+export type CleanState = "idle" | "cleaned" | "restored" | "failed";
+
+export interface LastCleanView {
+  state: CleanState;
+  label: string;
+  services: string[];
+  reason: string | null;
+  at: number;
+}
+
+export interface HeldGroup {
+  id: string;
+  age_secs: number | null;
+}
+
+export interface CleanStatus {
+  pending: boolean;
+  stopped: string[];
+  last: LastCleanView | null;
+  groups: HeldGroup[];
+  elevated: boolean;
+}
+
+export interface TargetReport {
+  id: string;
+  title_fa: string;
+  note_fa: string;
+  files: number;
+  bytes: number;
+  removed_files: number;
+  removed_bytes: number;
+  failed: number;
+  missing: boolean;
+  skipped: string | null;
+}
+
+export interface CleanReport {
+  targets: TargetReport[];
+  files: number;
+  bytes: number;
+  removed_files: number;
+  removed_bytes: number;
+  failed: number;
+  at: number;
+  dry_run: boolean;
+}
+
 // Records whose screens are built elsewhere; their screens give them their
 // fields.
-export type CleanStatus = Record<string, unknown>;
-export type CleanReport = Record<string, unknown>;
 export type GamesStatus = Record<string, unknown>;
 export type ProcessStatus = Record<string, unknown>;
 export type AssistantStatus = Record<string, unknown>;

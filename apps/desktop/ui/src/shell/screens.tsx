@@ -1,11 +1,11 @@
 import { DashboardScreen } from "../screens/dashboard/DashboardScreen";
+import { ActivityScreen } from "../screens/activity/ActivityScreen";
+import { CleanHistoryScreen } from "../screens/clean/CleanHistoryScreen";
 import type { DashboardStatus } from "../shared/types";
 import { PendingScreen } from "./PendingScreen";
 import { navLabels } from "./texts";
 import type { View } from "./views";
 import type {
-  ActivityScreenProps,
-  CleanHistoryScreenProps,
   GameLibraryScreenProps,
   LightingScreenProps,
 } from "./screenProps";
@@ -13,8 +13,6 @@ import type {
 // One entry per view. Each screen lives in its own module under src/screens/;
 // a view whose screen is not here yet keeps its place with PendingScreen.
 const GameLibraryScreen = (p: GameLibraryScreenProps) => <PendingScreen title={navLabels.games} onBack={p.onBack} />;
-const CleanHistoryScreen = (p: CleanHistoryScreenProps) => <PendingScreen title={navLabels.clean} onBack={p.onBack} />;
-const ActivityScreen = (p: ActivityScreenProps) => <PendingScreen title={navLabels.activity} onBack={p.onBack} />;
 const LightingScreen = (p: LightingScreenProps) => <PendingScreen title={navLabels.rgb} onBack={p.onBack} />;
 
 export interface ScreenContext {

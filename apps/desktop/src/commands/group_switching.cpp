@@ -1,0 +1,141 @@
+#include "apps/desktop/src/commands/group_switching.hpp"
+
+#include <algorithm>
+
+#include "apps/desktop/src/games/game_boost_services.hpp"
+#include "apps/desktop/src/store/tweaks_off.hpp"
+#include "engine/tweaks/groups/group_table.hpp"
+#include "engine/tweaks/store/snapshot_engine.hpp"
+
+namespace tarvex::app {
+
+namespace {
+
+constexpr std::int64_t k_seconds_per_day = 86400;
+
+void revert_group(AppContext& context, engine::GroupId id) {
+  switch (id) {
+    case engine::GroupId::timer:
+      engine::release_timer_resolution(context.timer);
+      break;
+    case engine::GroupId::islc:
+      break;  // a purge cannot be undone
+    default:
+      engine::restore_group(context.host, engine::group_id_text(id));
+      break;
+  }
+}
+
+// Changes the machine only; answers the ids that failed to switch on.
+FailureList switch_groups(AppContext& context, const std::vector<engine::GroupId>& ids, bool on) {
+  FailureList failures;
+  for (engine::GroupId id : ids) {
+    if (!on) {
+      revert_group(context, id);
+    } else if (!apply_group_now(context, id)) {
+      failures.emplace_back(engine::group_id_text(id));
+    }
+  }
+  return failures;
+}
+
+void record_switches(GroupPrefs& prefs, const std::vector<engine::GroupId>& ids, bool on,
+                     const FailureList& failures) {
+  for (engine::GroupId id : ids) {
+    const bool failed = std::find(failures.begin(), failures.end(), engine::group_id_text(id)) != failures.end();
+    if (!failed) prefs[id] = on;
+  }
+}
+
+}  // namespace
+
+bool apply_group_now(AppContext& context, engine::GroupId id) {
+  switch (id) {
+    case engine::GroupId::islc:
+      if (!engine::memory_needs_purge(context.memory_lists)) return true;
+      return engine::purge_memory_lists(context.memory_lists);
+    case engine::GroupId::timer: {
+      const auto pref = load_timer_pref();
+      return engine::set_timer_resolution(context.timer, pref ? pref->record.choice : k_default_timer_choice);
+    }
+    default: {
+      const std::string_view id_text = engine::group_id_text(id);
+      return engine::apply_group(context.host, id_text, tweaks_off_for_group(id_text));
+    }
+  }
+}
+
+FailureList set_groups(AppContext& context, GroupPrefs& prefs, const std::vector<engine::GroupId>& ids, bool on) {
+  FailureList failures = switch_groups(context, ids, on);
+  record_switches(prefs, ids, on, failures);
+  return failures;
+}
+
+FailureList set_groups_saved(AppContext& context, const std::vector<engine::GroupId>& ids, bool on) {
+  FailureList failures = switch_groups(context, ids, on);
+  (void)update_group_prefs([&](GroupPrefs& prefs) {
+    record_switches(prefs, ids, on, failures);
+    return true;
+  });
+  return failures;
+}
+
+FailureList set_group(AppContext& context, engine::GroupId id, bool on) {
+  return set_groups_saved(context, {id}, on);
+}
+
+std::vector<engine::GroupId> applicable_groups(bool elevated) {
+  std::vector<engine::GroupId> ids;
+  for (engine::GroupId id : engine::k_all_groups) {
+    if (elevated || !engine::group_needs_admin(engine::group_id_text(id))) ids.push_back(id);
+  }
+  return ids;
+}
+
+std::vector<engine::GroupId> group_kind(const std::vector<std::string>& texts) {
+  std::vector<engine::GroupId> ids;
+  for (const std::string& text : texts) {
+    const auto id = engine::parse_group_id(text);
+    if (id && std::find(ids.begin(), ids.end(), *id) == ids.end()) ids.push_back(*id);
+  }
+  return ids;
+}
+
+void reconcile_groups(AppContext& context) {
+  const GroupPrefs prefs = load_group_prefs();
+  const std::vector<engine::GroupId> held = games::held_profile_groups();
+  for (engine::GroupId id : engine::k_all_groups) {
+    if (prefs[id] || std::find(held.begin(), held.end(), id) != held.end()) {
+      (void)apply_group_now(context, id);
+    } else {
+      revert_group(context, id);
+    }
+  }
+}
+
+std::optional<std::string> ensure_daily_restore_point(AppContext& context) {
+  if (!context.host.is_elevated()) return std::nullopt;
+  const std::int64_t now = context.clock();
+  const auto today = static_cast<std::uint64_t>(now > 0 ? now / k_seconds_per_day : 0);
+  if (load_restore_day() == today) return std::nullopt;
+
+  std::optional<engine::RestorePointOutcome> outcome;
+  const bool finished =
+      context.run_blocking([&context, &outcome] { outcome = engine::make_restore_point(context.restore_points); });
+  if (!finished || !outcome) outcome = engine::RestorePointOutcome{engine::RestorePointKind::Failed, 0};
+
+  switch (outcome->kind) {
+    case engine::RestorePointKind::Created:
+      (void)save_restore_day(today);
+      return std::nullopt;
+    case engine::RestorePointKind::ProtectionOff:
+      (void)save_restore_day(today);
+      return engine::restore_point_message(*outcome);
+    case engine::RestorePointKind::NeedsAdmin:
+    case engine::RestorePointKind::Failed:
+      return engine::restore_point_message(*outcome);
+  }
+  return std::nullopt;
+}
+
+}  // namespace tarvex::app

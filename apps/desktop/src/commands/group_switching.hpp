@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/desktop/src/app_context.hpp"
+#include "apps/desktop/src/store/state_files.hpp"
+#include "engine/tweaks/groups/group_id.hpp"
+
+namespace tarvex::app {
+
+// The group ids whose apply failed in one operation, in the order tried.
+using FailureList = std::vector<std::string>;
+
+// Applies one group now: islc purges the memory lists when the memory test
+// asks for it, timer requests the stored choice, every other group goes
+// through the snapshot engine without its switched-off tweaks.
+bool apply_group_now(AppContext& context, engine::GroupId id);
+
+// Switches each group on or off in list order and records each flag in
+// `prefs` (the caller saves): a group that fails to apply keeps its flag and
+// is answered; switching off always succeeds.
+FailureList set_groups(AppContext& context, GroupPrefs& prefs, const std::vector<engine::GroupId>& ids, bool on);
+
+// set_groups, with the flags written into prefs.json under its lock, so that
+// concurrent switches of other groups are all kept. The machine is changed
+// before the lock is taken; a write error is dropped.
+FailureList set_groups_saved(AppContext& context, const std::vector<engine::GroupId>& ids, bool on);
+
+// The state step of group_set: one group through set_groups_saved.
+FailureList set_group(AppContext& context, engine::GroupId id, bool on);
+
+// The groups usable now, in table order: all when elevated, else those that
+// need no administrator rights.
+std::vector<engine::GroupId> applicable_groups(bool elevated);
+
+// The group ids the texts name exactly, each once, first occurrence kept.
+std::vector<engine::GroupId> group_kind(const std::vector<std::string>& texts);
+
+// Applies every group that prefs.json has on or the active game preset
+// holds, and reverts every other one. Saves nothing.
+void reconcile_groups(AppContext& context);
+
+// Makes the day's restore point when elevated and none was made today;
+// answers the Persian warning when the point could not be made. The point
+// is made through the context's blocking runner.
+std::optional<std::string> ensure_daily_restore_point(AppContext& context);
+
+}  // namespace tarvex::app

@@ -1,0 +1,143 @@
+#include "apps/desktop/src/commands/tuning_commands.hpp"
+
+#include <cstdint>
+#include <iostream>
+#include <optional>
+
+#include "apps/desktop/src/commands/group_switching.hpp"
+#include "apps/desktop/src/store/state_files.hpp"
+#include "apps/desktop/src/store/tweaks_off.hpp"
+#include "engine/tweaks/store/snapshot_engine.hpp"
+
+namespace tarvex::app {
+
+namespace {
+
+constexpr std::size_t k_guid_text_length = 36;
+
+bool is_unicode_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// The code point starting at `at` and its length; an invalid byte counts as
+// one character that is no space.
+std::pair<char32_t, std::size_t> decode_at(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  if (length == 0 || at + length > text.size()) return {0xFFFD, 1};
+  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[at + i]);
+    if ((next & 0xC0) != 0x80) return {0xFFFD, 1};
+    c = (c << 6) | (next & 0x3F);
+  }
+  return {c, length};
+}
+
+bool is_guid_character(char c) {
+  return c == '-' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool looks_like_guid(std::string_view text) {
+  if (text.size() != k_guid_text_length) return false;
+  for (char c : text) {
+    if (!is_guid_character(c)) return false;
+  }
+  return true;
+}
+
+void reapply_if_on(AppContext& context, engine::GroupId id) {
+  if (!load_group_prefs()[id]) return;
+  engine::restore_group(context.host, engine::group_id_text(id));
+  (void)apply_group_now(context, id);
+}
+
+}  // namespace
+
+std::string_view trim_unicode_space(std::string_view text) {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::size_t at = 0;
+  bool seen_other = false;
+  while (at < text.size()) {
+    const auto [c, length] = decode_at(text, at);
+    if (!is_unicode_space(c)) {
+      if (!seen_other) begin = at;
+      seen_other = true;
+      end = at + length;
+    }
+    at += length;
+  }
+  if (!seen_other) return text.substr(text.size());
+  return text.substr(begin, end - begin);
+}
+
+DashboardStatus boost_set(AppContext& context, bool on) {
+  const std::vector<engine::GroupId> ids = applicable_groups(context.host.is_elevated());
+  std::optional<std::string> warning;
+  if (on) warning = ensure_daily_restore_point(context);
+  const FailureList failures = set_groups_saved(context, ids, on);
+  DashboardStatus status = build_dashboard_status(context, failures);
+  status.restore_warning = std::move(warning);
+  return status;
+}
+
+DashboardStatus group_set(AppContext& context, std::string_view id_text, bool on) {
+  const std::optional<engine::GroupId> id = engine::parse_group_id(id_text);
+  if (!id) return build_dashboard_status(context);
+  std::optional<std::string> warning;
+  if (on) warning = ensure_daily_restore_point(context);
+  const FailureList failures = set_group(context, *id, on);
+  DashboardStatus status = build_dashboard_status(context, failures);
+  status.restore_warning = std::move(warning);
+  return status;
+}
+
+Result<DashboardStatus> tweak_set(AppContext& context, std::string_view group, std::string_view key, bool on) {
+  const std::optional<engine::GroupId> id = engine::parse_group_id(group);
+  if (!id) return Error{"unknown group: " + std::string(group)};
+  const Result<bool> changed = set_tweak_off(group, key, !on);
+  if (!changed) return Error{changed.error()};
+  reapply_if_on(context, *id);
+  return build_dashboard_status(context);
+}
+
+Result<DashboardStatus> timer_set(AppContext& context, std::string_view choice_text) {
+  const std::optional<engine::TimerChoice> choice = engine::parse_timer_choice(choice_text);
+  if (!choice) return Error{"unknown timer choice: " + std::string(choice_text)};
+  const Status saved = save_timer_pref(*choice);
+  if (!saved) return Error{saved.error()};
+  if (load_group_prefs()[engine::GroupId::timer]) (void)engine::set_timer_resolution(context.timer, *choice);
+  return build_dashboard_status(context);
+}
+
+Result<DashboardStatus> power_plan_set(AppContext& context, std::string_view guid_text) {
+  const std::string_view guid = trim_unicode_space(guid_text);
+  if (!looks_like_guid(guid)) return Error{"not a power plan GUID: " + std::string(guid)};
+  const Status saved = save_power_plan_pref(guid);
+  if (!saved) return Error{saved.error()};
+  if (load_group_prefs()[engine::GroupId::power] && context.host.is_elevated() &&
+      !interim::activate_power_scheme(context.host, guid)) {
+    std::cerr << "power plan " << guid << " was not made active\n";
+  }
+  return build_dashboard_status(context);
+}
+
+Result<DashboardStatus> apps_select(AppContext& context, const std::vector<std::string>& selected) {
+  std::vector<interim::AppKind> kinds;
+  std::vector<std::string> ids;
+  for (const std::string& text : selected) {
+    if (const auto kind = interim::parse_app_kind(text)) {
+      kinds.push_back(*kind);
+      ids.emplace_back(interim::app_kind_text(*kind));
+    }
+  }
+  const Status saved = save_apps_pref(ids);
+  if (!saved) return Error{saved.error()};
+  interim::set_app_selection(kinds);
+  reapply_if_on(context, engine::GroupId::apps);
+  return build_dashboard_status(context);
+}
+
+}  // namespace tarvex::app

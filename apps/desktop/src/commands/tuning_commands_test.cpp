@@ -1,0 +1,378 @@
+#include "apps/desktop/src/commands/tuning_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "apps/desktop/src/commands/group_switching.hpp"
+#include "apps/desktop/src/dashboard/dashboard_texts.hpp"
+#include "apps/desktop/src/store/state_files.hpp"
+#include "apps/desktop/src/store/tweaks_off.hpp"
+#include "apps/desktop/src/test_support/app_fixture.hpp"
+#include "engine/tweaks/groups/group_table.hpp"
+#include "engine/tweaks/store/snapshot_engine.hpp"
+#include "engine/tweaks/store/snapshot_file.hpp"
+
+namespace tarvex::app {
+namespace {
+
+using engine::GroupId;
+using engine::RestorePointKind;
+
+constexpr std::uint64_t k_today = static_cast<std::uint64_t>(testing::k_test_now / 86400);
+constexpr std::uint32_t k_error_service_disabled = 1058;
+
+class TuningCommands : public testing::AppFixture {
+ protected:
+  static const DashboardGroup& row(const DashboardStatus& status, GroupId id) {
+    return status.groups[static_cast<std::size_t>(id)];
+  }
+  static bool has_snapshot(GroupId id) {
+    const auto record = engine::applied_groups(engine::load_snapshots());
+    for (const auto& [group, snapshot] : record) {
+      if (group == id) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(TuningCommands, BoostWithoutElevationAppliesOnlyGroupsWithoutAdministratorRights) {
+  set_elevated(false);
+  GroupPrefs before;
+  before[GroupId::power] = true;  // needs rights: must stay as it is
+  ASSERT_TRUE(save_group_prefs(before).ok());
+
+  const DashboardStatus status = boost_set(context_, true);
+
+  EXPECT_FALSE(exists("restore.json"));
+  EXPECT_TRUE(restore_points_.requests().empty());
+  EXPECT_FALSE(status.restore_warning);
+  const GroupPrefs prefs = load_group_prefs();
+  for (GroupId id : engine::k_all_groups) {
+    const bool usable = !engine::group_needs_admin(engine::group_id_text(id));
+    SCOPED_TRACE(std::string(engine::group_id_text(id)));
+    EXPECT_EQ(prefs[id], usable || id == GroupId::power);
+    EXPECT_EQ(row(status, id).locked, !usable);
+    EXPECT_EQ(row(status, id).on, usable);
+    if (!usable) {
+      EXPECT_FALSE(has_snapshot(id));
+    }
+  }
+  EXPECT_TRUE(has_snapshot(GroupId::game_mode));
+  EXPECT_EQ(timer_.resolution_in_force(), 5000u);
+  EXPECT_TRUE(memory_.commands_sent().empty());
+}
+
+TEST_F(TuningCommands, BoostOnThenOffLeavesTheMachineAsItWas) {
+  // Writing a value creates its key, and removing the value leaves the key,
+  // as on Windows; the machine has them already.
+  host_.create_reg_key(engine::Hive::Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\PushNotifications");
+  host_.create_reg_key(engine::Hive::Hklm, "SYSTEM\\CurrentControlSet\\Control\\Power\\PowerThrottling");
+  const engine::MachineState before = host_.state();
+  (void)boost_set(context_, true);
+  EXPECT_NE(host_.state(), before);
+  const DashboardStatus status = boost_set(context_, false);
+  EXPECT_EQ(host_.state(), before) << engine::state_difference(before, host_.state());
+  EXPECT_EQ(load_group_prefs(), GroupPrefs{});
+  EXPECT_EQ(timer_.resolution_in_force(), engine::SimTimer::k_base_resolution);
+  EXPECT_FALSE(status.restore_warning);
+  for (const DashboardGroup& group : status.groups) EXPECT_FALSE(group.on) << group.id;
+}
+
+TEST_F(TuningCommands, ElevatedBoostMakesTheDaysRestorePointOnce) {
+  EXPECT_FALSE(boost_set(context_, true).restore_warning);
+  EXPECT_EQ(load_restore_day(), k_today);
+  EXPECT_EQ(restore_points_.points().size(), 1u);
+  EXPECT_FALSE(group_set(context_, "timer", true).restore_warning);
+  EXPECT_FALSE(boost_set(context_, true).restore_warning);
+  EXPECT_EQ(restore_points_.requests().size(), 1u);
+
+  now_ += 86400;
+  (void)boost_set(context_, false);
+  EXPECT_EQ(restore_points_.requests().size(), 1u);
+  (void)boost_set(context_, true);
+  EXPECT_EQ(restore_points_.requests().size(), 2u);
+  EXPECT_EQ(load_restore_day(), k_today + 1);
+}
+
+TEST_F(TuningCommands, RestorePointWarnings) {
+  struct Row {
+    const char* name;
+    std::function<void(TuningCommands&)> arrange;
+    std::optional<std::string> warning;
+    std::optional<std::uint64_t> stored_day;  // after the first switch-on
+    std::size_t requests_after_second;
+  };
+  const Row rows[] = {
+      {"protection off", [](TuningCommands& t) { t.restore_points_.set_protection(false); },
+       engine::restore_point_message(RestorePointKind::ProtectionOff, k_error_service_disabled), k_today, 1},
+      {"needs rights", [](TuningCommands& t) { t.restore_points_.set_elevated(false); },
+       engine::restore_point_message(RestorePointKind::NeedsAdmin, 5), k_today - 1, 2},
+      {"failed", [](TuningCommands& t) { t.restore_points_.set_failing(31u); },
+       engine::restore_point_message(RestorePointKind::Failed, 31), k_today - 1, 2},
+      {"job never ran", [](TuningCommands& t) { t.context_.run_blocking = [](const std::function<void()>&) { return false; }; },
+       engine::restore_point_message(RestorePointKind::Failed, 0), k_today - 1, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TuningCommands* self = this;
+    restore_points_.set_protection(true);
+    restore_points_.set_elevated(true);
+    restore_points_.set_failing(std::nullopt);
+    context_.run_blocking = run_inline;
+    ASSERT_TRUE(save_restore_day(k_today - 1).ok());
+    const std::size_t requests_before = restore_points_.requests().size();
+    r.arrange(*self);
+
+    const DashboardStatus first = boost_set(context_, true);
+    EXPECT_EQ(first.restore_warning, r.warning);
+    EXPECT_EQ(load_restore_day(), r.stored_day);
+    EXPECT_TRUE(row(first, GroupId::power).on) << "the switching goes on";
+    const DashboardStatus second = group_set(context_, "storage", true);
+    EXPECT_EQ(second.restore_warning, r.stored_day == k_today ? std::nullopt : r.warning);
+    EXPECT_EQ(restore_points_.requests().size() - requests_before, r.requests_after_second);
+  }
+}
+
+TEST_F(TuningCommands, FailingTimerIsShownLockedAndKeepsItsFlag) {
+  timer_.set_failing(true);
+  for (bool stored : {false, true}) {
+    SCOPED_TRACE(stored);
+    GroupPrefs prefs;
+    prefs[GroupId::timer] = stored;
+    ASSERT_TRUE(save_group_prefs(prefs).ok());
+    const DashboardStatus status = group_set(context_, "timer", true);
+    const DashboardGroup& timer = row(status, GroupId::timer);
+    EXPECT_TRUE(timer.locked);
+    EXPECT_FALSE(timer.on);
+    EXPECT_EQ(timer.reason, std::optional<std::string>(dashboard_texts::timer_failed_reason));
+    EXPECT_EQ(load_group_prefs()[GroupId::timer], stored);
+    const DashboardGroup& next = row(build_dashboard_status(context_), GroupId::timer);
+    EXPECT_FALSE(next.locked);
+    EXPECT_EQ(next.on, stored);
+  }
+}
+
+TEST_F(TuningCommands, GroupSetIgnoresTextsThatNameNoGroup) {
+  const engine::MachineState before = host_.state();
+  for (const char* text : {"Timer", "", "power ", "nothing"}) {
+    const DashboardStatus status = group_set(context_, text, true);
+    EXPECT_EQ(status.groups.size(), engine::k_group_count);
+    EXPECT_FALSE(status.restore_warning);
+  }
+  EXPECT_EQ(host_.state(), before);
+  EXPECT_FALSE(exists("prefs.json"));
+  EXPECT_TRUE(restore_points_.requests().empty());
+  EXPECT_TRUE(timer_.calls().empty());
+}
+
+TEST_F(TuningCommands, GroupSetTriesAdministratorGroupsWithoutElevation) {
+  set_elevated(false);
+  const DashboardStatus status = group_set(context_, "storage", true);
+  EXPECT_TRUE(load_group_prefs()[GroupId::storage]);
+  EXPECT_TRUE(row(status, GroupId::storage).locked);
+  EXPECT_TRUE(row(status, GroupId::storage).needs_admin);
+}
+
+TEST_F(TuningCommands, BadArgumentsAnswerTheirErrorTexts) {
+  struct Row {
+    std::function<Result<DashboardStatus>(AppContext&)> command;
+    const char* error;
+  };
+  const Row rows[] = {
+      {[](AppContext& c) { return tweak_set(c, "Game_mode", "hkcu|x|y", false); }, "unknown group: Game_mode"},
+      {[](AppContext& c) { return tweak_set(c, "", "hkcu|x|y", false); }, "unknown group: "},
+      {[](AppContext& c) { return timer_set(c, "1MS"); }, "unknown timer choice: 1MS"},
+      {[](AppContext& c) { return timer_set(c, " 1ms"); }, "unknown timer choice:  1ms"},
+      {[](AppContext& c) { return power_plan_set(c, "  not-a-guid \t"); }, "not a power plan GUID: not-a-guid"},
+      {[](AppContext& c) { return power_plan_set(c, "381b4222-f694-41f0-9685-ff5bb260df2"); },
+       "not a power plan GUID: 381b4222-f694-41f0-9685-ff5bb260df2"},
+      {[](AppContext& c) { return power_plan_set(c, "\xC2\xA0{381b4222-f694-41f0-9685-ff5bb260df}"); },
+       "not a power plan GUID: {381b4222-f694-41f0-9685-ff5bb260df}"},
+  };
+  for (const Row& r : rows) {
+    const Result<DashboardStatus> answer = r.command(context_);
+    ASSERT_FALSE(answer.ok()) << r.error;
+    EXPECT_EQ(answer.error(), r.error);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "Tarvex"));
+}
+
+TEST_F(TuningCommands, WriteErrorsAreAnsweredAndNothingElseHappens) {
+  GroupPrefs prefs;
+  prefs[GroupId::timer] = prefs[GroupId::power] = prefs[GroupId::apps] = true;
+  ASSERT_TRUE(save_group_prefs(prefs).ok());
+  for (const char* name : {"timer.json", "power-plan.json", "apps.json", "tweaks-off.json"}) {
+    std::filesystem::create_directories(file(name) / "blocked");
+  }
+  const engine::MachineState before = host_.state();
+  const Result<DashboardStatus> answers[] = {
+      timer_set(context_, "1ms"),
+      power_plan_set(context_, "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c"),
+      apps_select(context_, {"steam"}),
+      tweak_set(context_, "game_mode", "hkcu|a|b", false),
+  };
+  for (const auto& answer : answers) {
+    ASSERT_FALSE(answer.ok());
+    EXPECT_NE(answer.error().find("(os error "), std::string::npos) << answer.error();
+  }
+  EXPECT_TRUE(timer_.calls().empty());
+  EXPECT_EQ(host_.state(), before);
+  EXPECT_EQ(interim::app_selection().size(), 6u);
+}
+
+TEST_F(TuningCommands, TimerChoiceIsRequestedOnlyWhileTheGroupIsOn) {
+  ASSERT_TRUE(timer_set(context_, "1ms").ok());
+  EXPECT_EQ(contents("timer.json"), R"({"choice":"1ms"})");
+  EXPECT_TRUE(timer_.calls().empty());
+
+  ASSERT_FALSE(group_set(context_, "timer", true).groups.front().locked);
+  EXPECT_EQ(timer_.resolution_in_force(), 10000u);
+  const Result<DashboardStatus> answer = timer_set(context_, "0.5ms");
+  ASSERT_TRUE(answer.ok());
+  EXPECT_EQ(answer->timer, "0.5ms");
+  EXPECT_EQ(timer_.resolution_in_force(), 5000u);
+  EXPECT_EQ(timer_.requests().size(), 1u);
+}
+
+TEST_F(TuningCommands, PowerPlanIsTrimmedStoredAndActivatedOnlyWhenOnAndElevated) {
+  const std::string high = "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c";
+  ASSERT_TRUE(power_plan_set(context_, " " + high + "\n").ok());
+  EXPECT_EQ(contents("power-plan.json"), R"({"guid":")" + high + R"("})");
+  EXPECT_NE(host_.active_power_scheme(), high) << "the power group is off";
+
+  GroupPrefs prefs;
+  prefs[GroupId::power] = true;
+  ASSERT_TRUE(save_group_prefs(prefs).ok());
+  set_elevated(false);
+  ASSERT_TRUE(power_plan_set(context_, high).ok());
+  EXPECT_NE(host_.active_power_scheme(), high) << "not elevated";
+
+  set_elevated(true);
+  const Result<DashboardStatus> answer = power_plan_set(context_, high);
+  ASSERT_TRUE(answer.ok());
+  EXPECT_EQ(answer->power_plan, high);
+  EXPECT_EQ(answer->power_plans.front().guid, high);
+
+  ::testing::internal::CaptureStderr();
+  const std::string hyphens(36, '-');
+  ASSERT_TRUE(power_plan_set(context_, hyphens).ok());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "power plan " + hyphens + " was not made active\n");
+  EXPECT_EQ(contents("power-plan.json"), R"({"guid":")" + hyphens + R"("})");
+}
+
+TEST_F(TuningCommands, AppsSelectionKeepsOrderAndRepeatsAndDropsUnknownIds) {
+  const Result<DashboardStatus> answer = apps_select(context_, {"steam", "Steam", "discord", "steam"});
+  ASSERT_TRUE(answer.ok());
+  EXPECT_EQ(contents("apps.json"), R"({"selected":["steam","discord","steam"]})");
+  EXPECT_EQ(answer->apps_selection, (std::vector<std::string>{"steam", "discord", "steam"}));
+  EXPECT_TRUE(answer->apps_known[5].selected);
+  EXPECT_FALSE(answer->apps_known[1].selected);
+
+  ASSERT_TRUE(apps_select(context_, {}).ok());
+  EXPECT_TRUE(build_dashboard_status(context_).apps_selection.empty());
+}
+
+TEST_F(TuningCommands, TweakSetStoresTheKeyAndReappliesAnOnGroup) {
+  const std::vector<engine::RegTweak> items = engine::gathered_items("game_mode");
+  ASSERT_GE(items.size(), 2u);
+  const engine::RegTweak& item = items.front();
+  const std::string key = engine::tweak_key(item.hive, item.path, item.name);
+  const auto previous = host_.reg_read(item.hive, item.path, item.name);
+
+  ASSERT_FALSE(group_set(context_, "game_mode", true).groups[2].locked);
+  EXPECT_EQ(host_.reg_read(item.hive, item.path, item.name), item.value);
+
+  Result<DashboardStatus> answer = tweak_set(context_, "game_mode", key, false);
+  ASSERT_TRUE(answer.ok());
+  EXPECT_EQ(tweaks_off_for_group("game_mode"), TweakKeySet{key});
+  EXPECT_EQ(host_.reg_read(item.hive, item.path, item.name), previous) << "re-applied without the tweak";
+  EXPECT_TRUE(row(*answer, GroupId::game_mode).on);
+  bool seen = false;
+  for (const DashboardTweak& tweak : row(*answer, GroupId::game_mode).tweaks) {
+    if (tweak.key == key) seen = !tweak.on;
+  }
+  EXPECT_TRUE(seen);
+
+  ASSERT_TRUE(tweak_set(context_, "game_mode", key, true).ok());
+  EXPECT_TRUE(tweaks_off_for_group("game_mode").empty());
+  EXPECT_EQ(host_.reg_read(item.hive, item.path, item.name), item.value);
+
+  ASSERT_TRUE(tweak_set(context_, "game_mode", "any text at all", false).ok());
+  EXPECT_EQ(tweaks_off_for_group("game_mode"), TweakKeySet{"any text at all"});
+}
+
+TEST_F(TuningCommands, ReconcileAppliesWhatPrefsTurnOnAndRevertsTheRest) {
+  host_.create_reg_key(engine::Hive::Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\PushNotifications");
+  host_.create_reg_key(engine::Hive::Hklm, "SYSTEM\\CurrentControlSet\\Control\\Power\\PowerThrottling");
+  const engine::MachineState clean = host_.state();
+  (void)boost_set(context_, true);
+  ASSERT_TRUE(has_snapshot(GroupId::bios_tuner));
+  GroupPrefs prefs;
+  prefs[GroupId::game_mode] = prefs[GroupId::islc] = true;
+  ASSERT_TRUE(save_group_prefs(prefs).ok());
+  const std::string saved = contents("prefs.json");
+  memory_.set_memory_mb(512, 16384);
+
+  reconcile_groups(context_);
+
+  EXPECT_EQ(contents("prefs.json"), saved);
+  for (GroupId id : engine::k_all_groups) {
+    if (engine::is_tracked_group(id)) {
+      EXPECT_EQ(has_snapshot(id), id == GroupId::game_mode) << engine::group_id_text(id);
+    }
+  }
+  EXPECT_EQ(timer_.resolution_in_force(), engine::SimTimer::k_base_resolution);
+  EXPECT_FALSE(memory_.commands_done().empty());
+
+  prefs = GroupPrefs{};
+  ASSERT_TRUE(save_group_prefs(prefs).ok());
+  reconcile_groups(context_);
+  EXPECT_EQ(host_.state(), clean) << engine::state_difference(clean, host_.state());
+}
+
+TEST_F(TuningCommands, ConcurrentGroupSwitchesKeepEveryFlag) {
+  const GroupId ids[] = {GroupId::timer, GroupId::game_mode, GroupId::apps, GroupId::bios_tuner};
+  for (int round = 0; round < 10; ++round) {
+    ASSERT_TRUE(save_group_prefs(GroupPrefs{}).ok());
+    std::vector<std::thread> tasks;
+    for (GroupId id : ids) {
+      tasks.emplace_back([this, id] { (void)group_set(context_, engine::group_id_text(id), true); });
+    }
+    for (auto& task : tasks) task.join();
+    const GroupPrefs prefs = load_group_prefs();
+    for (GroupId id : ids) ASSERT_TRUE(prefs[id]) << engine::group_id_text(id) << " round " << round;
+  }
+}
+
+TEST(GroupLists, ApplicableGroupsAndGroupKind) {
+  EXPECT_EQ(applicable_groups(true).size(), engine::k_group_count);
+  for (GroupId id : applicable_groups(false)) EXPECT_FALSE(engine::group_needs_admin(engine::group_id_text(id)));
+  EXPECT_EQ(applicable_groups(false).front(), GroupId::timer);
+
+  struct Row {
+    std::vector<std::string> texts;
+    std::vector<GroupId> ids;
+  };
+  const Row rows[] = {
+      {{}, {}},
+      {{"power", "timer", "power"}, {GroupId::power, GroupId::timer}},
+      {{"Power", "nothing", "", "apps"}, {GroupId::apps}},
+  };
+  for (const Row& r : rows) EXPECT_EQ(group_kind(r.texts), r.ids);
+}
+
+TEST(TrimUnicodeSpace, BothEndsOnly) {
+  const std::pair<std::string_view, std::string_view> rows[] = {
+      {"", ""},
+      {" \t\r\n", ""},
+      {" a b ", "a b"},
+      {"\xE3\x80\x80x\xC2\xA0", "x"},
+      {"\xE2\x80\x8Bx", "\xE2\x80\x8Bx"},  // a zero-width space is no white space
+      {"\xFFx ", "\xFFx"},
+  };
+  for (const auto& [text, trimmed] : rows) EXPECT_EQ(trim_unicode_space(text), trimmed) << text;
+}
+
+}  // namespace
+}  // namespace tarvex::app

@@ -1,0 +1,19 @@
+#include "apps/desktop/src/games/game_boost_services.hpp"
+
+namespace tarvex::app::games {
+
+std::vector<engine::GroupId> held_profile_groups() { return {}; }
+
+std::optional<GameRule> active_game_rule_copy() { return std::nullopt; }
+
+void tune_game_processes(engine::Host&) {}
+
+void end_game_tuning(engine::Host&) {}
+
+std::optional<std::string> deactivate_profile(engine::Host&) { return std::nullopt; }
+
+std::optional<std::string> boost_tooltip_text() { return std::nullopt; }
+
+void auto_boost_tick(engine::Host&) {}
+
+}  // namespace tarvex::app::games

@@ -1,0 +1,89 @@
+#include "apps/desktop/src/interim/engine_interim.hpp"
+
+#include <mutex>
+
+#include "apps/desktop/src/interim/interim_texts.hpp"
+#include "engine/device/device_facts.hpp"
+#include "engine/tweaks/groups/group_id.hpp"
+
+namespace tarvex::app::interim {
+
+namespace {
+
+constexpr std::string_view k_app_ids[] = {"discord", "chrome", "edge", "brave", "firefox", "steam"};
+
+std::mutex app_selection_mutex;
+std::optional<std::vector<AppKind>> stored_app_selection;
+
+}  // namespace
+
+std::string_view app_kind_text(AppKind kind) { return k_app_ids[static_cast<std::size_t>(kind)]; }
+
+std::optional<AppKind> parse_app_kind(std::string_view text) {
+  for (AppKind kind : k_all_app_kinds) {
+    if (app_kind_text(kind) == text) return kind;
+  }
+  return std::nullopt;
+}
+
+void set_app_selection(const std::vector<AppKind>& kinds) {
+  std::lock_guard lock(app_selection_mutex);
+  stored_app_selection = kinds;
+}
+
+std::vector<AppKind> app_selection() {
+  std::lock_guard lock(app_selection_mutex);
+  if (stored_app_selection) return *stored_app_selection;
+  return {std::begin(k_all_app_kinds), std::end(k_all_app_kinds)};
+}
+
+void reset_app_selection() {
+  std::lock_guard lock(app_selection_mutex);
+  stored_app_selection.reset();
+}
+
+std::vector<AppKind> installed_apps() { return {}; }
+
+std::vector<engine::PowerScheme> power_plans(engine::Host& host) { return host.power_schemes(); }
+
+bool is_own_power_plan(std::string_view name) { return name == "Tarvex Desktop" || name == "Tarvex Laptop"; }
+
+bool activate_power_scheme(engine::Host& host, std::string_view guid) {
+  const auto parsed = engine::parse_guid(guid);
+  if (!parsed) return false;
+  return host.set_active_power_scheme(engine::guid_text(*parsed));
+}
+
+std::vector<TweakView> group_tweaks(engine::Host& host, std::string_view group_id) {
+  std::vector<TweakView> rows;
+  if (!engine::parse_group_id(group_id)) return rows;
+  for (auto& [view, key] : engine::item_keys(group_id)) {
+    TweakView row{view, key, std::nullopt, true};
+    if (engine::has_requirement(view.requirement)) {
+      row.reason = engine::check_requirement(view.requirement, engine::device_facts(host));
+    }
+    row.available = !row.reason;
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+DeviceProfile read_device_profile(engine::Host& host) {
+  DeviceProfile profile;
+  profile.cpu = host.cpu_info();
+  profile.ram_mb = host.total_memory_mb();
+  profile.has_battery = host.has_battery();
+  profile.gpus = engine::display_adapters(host);
+  profile.disks = host.physical_disks();
+  return profile;
+}
+
+std::vector<SummaryLine> hardware_summary_lines(const DeviceProfile&) {
+  return {SummaryLine{texts::unread_hardware_label, texts::unread_hardware_value}};
+}
+
+std::vector<DeviceRecommendation> device_recommendations(const DeviceProfile&) { return {}; }
+
+std::vector<std::string> recommended_groups(const DeviceProfile&) { return {}; }
+
+}  // namespace tarvex::app::interim

@@ -1,0 +1,89 @@
+#pragma once
+
+// Engine calls the back end needs whose modules are still being written:
+// the apps selection, the program's power plans, the dashboard item views
+// and the device profile. Each stands here with the signature the back end
+// calls, so that swapping in the engine's own is a change of this file only.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/device/requirement.hpp"
+#include "engine/tweaks/groups/display_adapters.hpp"
+#include "engine/tweaks/groups/tweak_item.hpp"
+#include "engine/tweaks/host/host.hpp"
+
+namespace tarvex::app::interim {
+
+// Applications whose hardware acceleration the apps group turns off.
+enum class AppKind { discord, chrome, edge, brave, firefox, steam };
+inline constexpr AppKind k_all_app_kinds[] = {AppKind::discord, AppKind::chrome, AppKind::edge,
+                                              AppKind::brave,   AppKind::firefox, AppKind::steam};
+
+std::string_view app_kind_text(AppKind kind);
+// The kind whose id equals the text exactly.
+std::optional<AppKind> parse_app_kind(std::string_view text);
+
+// The process-wide selection; all six kinds while none is stored.
+void set_app_selection(const std::vector<AppKind>& kinds);
+std::vector<AppKind> app_selection();
+void reset_app_selection();
+// The kinds found installed on this machine, in kind order.
+std::vector<AppKind> installed_apps();
+
+// The machine's power schemes in the host's order.
+std::vector<engine::PowerScheme> power_plans(engine::Host& host);
+// True exactly for the names of the program's own plans.
+bool is_own_power_plan(std::string_view name);
+// False for a text that is no GUID or when Windows refuses.
+bool activate_power_scheme(engine::Host& host, std::string_view guid);
+
+// One dashboard row of a group as the engine delivers it.
+struct TweakView {
+  engine::ItemView view;
+  std::optional<std::string> key;
+  std::optional<std::string> reason;  // why the requirement is not met
+  bool available = true;
+};
+// The group's rows; empty for a text that names no group.
+std::vector<TweakView> group_tweaks(engine::Host& host, std::string_view group_id);
+
+struct WindowsVersion {
+  std::optional<std::string> product_name;
+  std::optional<std::string> display_version;
+  std::optional<std::uint32_t> build;
+  std::optional<std::uint32_t> ubr;
+};
+
+// What the dashboard tells about the machine, read once per process.
+struct DeviceProfile {
+  std::optional<std::uint64_t> ram_mb;
+  std::vector<engine::GpuAdapter> gpus;
+  std::vector<engine::DiskInfo> disks;
+  std::optional<engine::CpuInfo> cpu;
+  std::optional<WindowsVersion> windows;
+  bool has_battery = false;
+};
+
+struct SummaryLine {
+  std::string label;
+  std::string value;
+};
+
+struct DeviceRecommendation {
+  std::string id;
+  std::string group;
+  std::string title;
+  std::string reason;
+  bool recommended = false;
+};
+
+DeviceProfile read_device_profile(engine::Host& host);
+std::vector<SummaryLine> hardware_summary_lines(const DeviceProfile& profile);
+std::vector<DeviceRecommendation> device_recommendations(const DeviceProfile& profile);
+std::vector<std::string> recommended_groups(const DeviceProfile& profile);
+
+}  // namespace tarvex::app::interim

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "apps/desktop/src/app_context.hpp"
+#include "engine/common/utf8_path.hpp"
+#include "engine/sim/sim_host.hpp"
+#include "engine/sim/sim_memory_lists.hpp"
+#include "engine/sim/sim_restore_point.hpp"
+#include "engine/sim/sim_timer.hpp"
+#include "engine/test_support/scoped_env.hpp"
+#include "engine/test_support/temp_dir.hpp"
+
+namespace tarvex::app::testing {
+
+// Midday of day 20000 (2024-10-04).
+inline constexpr std::int64_t k_test_now = 20000LL * 86400 + 43200;
+
+// A simulated machine with its platform parts, a data folder of its own and a
+// context over them, for driving the command bodies.
+class AppFixture : public ::testing::Test {
+ public:
+  explicit AppFixture(engine::SimHost machine = engine::SimHost::desktop()) : host_(std::move(machine)) {
+    context_.clock = [this] { return now_; };
+    interim::reset_app_selection();
+  }
+  ~AppFixture() override { interim::reset_app_selection(); }
+
+  // Elevation of the host and of the parts that answer by it.
+  void set_elevated(bool elevated) {
+    host_.set_elevated(elevated);
+    memory_.set_elevated(elevated);
+    restore_points_.set_elevated(elevated);
+  }
+
+  std::filesystem::path file(std::string_view name) const { return dir_.path() / "Tarvex" / path_from_utf8(name); }
+  void put(std::string_view name, std::string_view bytes) const {
+    std::filesystem::create_directories(dir_.path() / "Tarvex");
+    tarvex::testing::write_file(file(name), bytes);
+  }
+  std::string contents(std::string_view name) const { return tarvex::testing::read_file(file(name)); }
+  bool exists(std::string_view name) const { return std::filesystem::exists(file(name)); }
+
+  tarvex::testing::TempDir dir_;
+  tarvex::testing::ScopedEnv appdata_{"APPDATA", path_to_utf8(dir_.path())};
+  tarvex::testing::ScopedEnv local_appdata_{"LOCALAPPDATA", path_to_utf8(dir_.path())};
+  engine::SimHost host_;
+  engine::SimTimer timer_;
+  engine::SimMemoryLists memory_;
+  engine::SimRestorePoints restore_points_;
+  std::int64_t now_ = k_test_now;
+  AppContext context_{host_, timer_, memory_, restore_points_};
+};
+
+}  // namespace tarvex::app::testing

@@ -27,14 +27,17 @@ void revert_group(AppContext& context, engine::GroupId id) {
 }
 
 // Changes the machine only; answers the ids that failed to switch on.
+// Groups are reverted last first: two groups may write the same value (the
+// game-capture switches of game_mode and gpu), and the one applied later
+// recorded the earlier one's value, not the user's.
 FailureList switch_groups(AppContext& context, const std::vector<engine::GroupId>& ids, bool on) {
   FailureList failures;
+  if (!on) {
+    for (auto id = ids.rbegin(); id != ids.rend(); ++id) revert_group(context, *id);
+    return failures;
+  }
   for (engine::GroupId id : ids) {
-    if (!on) {
-      revert_group(context, id);
-    } else if (!apply_group_now(context, id)) {
-      failures.emplace_back(engine::group_id_text(id));
-    }
+    if (!apply_group_now(context, id)) failures.emplace_back(engine::group_id_text(id));
   }
   return failures;
 }
@@ -104,13 +107,16 @@ std::vector<engine::GroupId> group_kind(const std::vector<std::string>& texts) {
 void reconcile_groups(AppContext& context) {
   const GroupPrefs prefs = load_group_prefs();
   const std::vector<engine::GroupId> held = games::held_profile_groups();
+  std::vector<engine::GroupId> wanted;
+  std::vector<engine::GroupId> unwanted;
   for (engine::GroupId id : engine::k_all_groups) {
-    if (prefs[id] || std::find(held.begin(), held.end(), id) != held.end()) {
-      (void)apply_group_now(context, id);
-    } else {
-      revert_group(context, id);
-    }
+    const bool keep = prefs[id] || std::find(held.begin(), held.end(), id) != held.end();
+    (keep ? wanted : unwanted).push_back(id);
   }
+  // Reverts first and last first, so a value two groups share ends as the
+  // user had it, or as a group that stays on writes it.
+  (void)switch_groups(context, unwanted, false);
+  (void)switch_groups(context, wanted, true);
 }
 
 std::optional<std::string> ensure_daily_restore_point(AppContext& context) {

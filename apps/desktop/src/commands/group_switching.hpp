@@ -18,9 +18,9 @@ using FailureList = std::vector<std::string>;
 // through the snapshot engine without its switched-off tweaks.
 bool apply_group_now(AppContext& context, engine::GroupId id);
 
-// Switches each group on or off in list order and records each flag in
-// `prefs` (the caller saves): a group that fails to apply keeps its flag and
-// is answered; switching off always succeeds.
+// Switches each group on (in list order) or off (last listed first) and
+// records each flag in `prefs` (the caller saves): a group that fails to
+// apply keeps its flag and is answered; switching off always succeeds.
 FailureList set_groups(AppContext& context, GroupPrefs& prefs, const std::vector<engine::GroupId>& ids, bool on);
 
 // set_groups, with the flags written into prefs.json under its lock, so that
@@ -38,8 +38,8 @@ std::vector<engine::GroupId> applicable_groups(bool elevated);
 // The group ids the texts name exactly, each once, first occurrence kept.
 std::vector<engine::GroupId> group_kind(const std::vector<std::string>& texts);
 
-// Applies every group that prefs.json has on or the active game preset
-// holds, and reverts every other one. Saves nothing.
+// Reverts every group that prefs.json has off and the active game preset
+// does not hold (last first), then applies the others. Saves nothing.
 void reconcile_groups(AppContext& context);
 
 // Makes the day's restore point when elevated and none was made today;

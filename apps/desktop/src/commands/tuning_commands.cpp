@@ -7,6 +7,7 @@
 #include "apps/desktop/src/commands/group_switching.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/store/tweaks_off.hpp"
+#include "engine/tweaks/groups/power_plans.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
 
 namespace tarvex::app {
@@ -118,7 +119,7 @@ Result<DashboardStatus> power_plan_set(AppContext& context, std::string_view gui
   const Status saved = save_power_plan_pref(guid);
   if (!saved) return Error{saved.error()};
   if (load_group_prefs()[engine::GroupId::power] && context.host.is_elevated() &&
-      !interim::activate_power_scheme(context.host, guid)) {
+      !engine::activate_power_scheme(context.host, guid)) {
     std::cerr << "power plan " << guid << " was not made active\n";
   }
   return build_dashboard_status(context);

@@ -7,6 +7,7 @@
 #include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/store/tweaks_off.hpp"
 #include "engine/tweaks/groups/group_table.hpp"
+#include "engine/tweaks/groups/power_plans.hpp"
 
 namespace tarvex::app {
 
@@ -92,8 +93,8 @@ bool profile_unknown(const interim::DeviceProfile& profile) {
 std::vector<DashboardPowerPlan> power_plan_rows(AppContext& context) {
   const std::string active = context.host.active_power_scheme().value_or("");
   std::vector<DashboardPowerPlan> rows;
-  for (const engine::PowerScheme& scheme : interim::power_plans(context.host)) {
-    rows.push_back({scheme.guid, scheme.name, scheme.guid == active, interim::is_own_power_plan(scheme.name)});
+  for (const engine::PowerScheme& scheme : engine::power_plans(context.host)) {
+    rows.push_back({scheme.guid, scheme.name, scheme.guid == active, engine::is_own_power_plan(scheme.name)});
   }
   std::stable_partition(rows.begin(), rows.end(), [](const DashboardPowerPlan& row) { return row.active; });
   return rows;

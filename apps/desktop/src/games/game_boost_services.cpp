@@ -1,8 +1,10 @@
 #include "apps/desktop/src/games/game_boost_services.hpp"
 
+#include "engine/games/profile_book.hpp"
+
 namespace tarvex::app::games {
 
-std::vector<engine::GroupId> held_profile_groups() { return {}; }
+std::vector<engine::GroupId> held_profile_groups() { return engine::held_profile_groups(); }
 
 std::optional<GameRule> active_game_rule_copy() { return std::nullopt; }
 

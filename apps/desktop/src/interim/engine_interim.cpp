@@ -44,16 +44,6 @@ void reset_app_selection() {
 
 std::vector<AppKind> installed_apps() { return {}; }
 
-std::vector<engine::PowerScheme> power_plans(engine::Host& host) { return host.power_schemes(); }
-
-bool is_own_power_plan(std::string_view name) { return name == "Tarvex Desktop" || name == "Tarvex Laptop"; }
-
-bool activate_power_scheme(engine::Host& host, std::string_view guid) {
-  const auto parsed = engine::parse_guid(guid);
-  if (!parsed) return false;
-  return host.set_active_power_scheme(engine::guid_text(*parsed));
-}
-
 std::vector<TweakView> group_tweaks(engine::Host& host, std::string_view group_id) {
   std::vector<TweakView> rows;
   if (!engine::parse_group_id(group_id)) return rows;

@@ -1,8 +1,7 @@
 #pragma once
 
 // Engine calls the back end needs whose modules are still being written:
-// the apps selection, the program's power plans, the dashboard item views
-// and the device profile. Each stands here with the signature the back end
+// the apps selection, the dashboard item views and the device profile. Each stands here with the signature the back end
 // calls, so that swapping in the engine's own is a change of this file only.
 
 #include <cstdint>
@@ -33,13 +32,6 @@ std::vector<AppKind> app_selection();
 void reset_app_selection();
 // The kinds found installed on this machine, in kind order.
 std::vector<AppKind> installed_apps();
-
-// The machine's power schemes in the host's order.
-std::vector<engine::PowerScheme> power_plans(engine::Host& host);
-// True exactly for the names of the program's own plans.
-bool is_own_power_plan(std::string_view name);
-// False for a text that is no GUID or when Windows refuses.
-bool activate_power_scheme(engine::Host& host, std::string_view guid);
 
 // One dashboard row of a group as the engine delivers it.
 struct TweakView {

@@ -52,7 +52,11 @@ const misroute = (page, name) =>
 const refusal = async (page, fragment) => {
   const response = await page.waitForResponse((r) => r.url().includes(fragment) && r.request().method() === "POST");
   assert.equal(response.ok(), false);
-  return JSON.parse(await response.text());
+  // As the page's transport reads it: a JSON string, or plain text.
+  const body = await response.text();
+  if (!(response.headers()["content-type"] ?? "").includes("application/json")) return body;
+  const value = JSON.parse(body);
+  return typeof value === "string" ? value : body;
 };
 
 async function assertAlertText(page, expected) {

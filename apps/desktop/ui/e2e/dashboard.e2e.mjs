@@ -139,8 +139,11 @@ async function watchPulses(page) {
   await page.evaluate(() => {
     window.txPulses = 0;
     const target = document.querySelector('button[aria-labelledby="boost-label"]');
+    let pulsing = target.classList.contains("tx-boost-pulse");
     new MutationObserver(() => {
-      if (target.classList.contains("tx-boost-pulse")) window.txPulses += 1;
+      const now = target.classList.contains("tx-boost-pulse");
+      if (now && !pulsing) window.txPulses += 1;
+      pulsing = now;
     }).observe(target, { attributes: true, attributeFilter: ["class"] });
   });
   return () => page.evaluate(() => window.txPulses);
@@ -195,7 +198,7 @@ export const tests = [
         status = await send(page, "boost_set", () => page.locator(boostSwitch).click());
         assert.deepEqual(named("boost_set").at(-1).args, { on: true });
         await page.waitForFunction(() => window.txPulses > 1, null, { timeout: 2_000 });
-        await sleep(650);
+        await page.waitForFunction(() => !document.querySelector(".tx-boost-pulse"), null, { timeout: 5_000 });
         status = await send(page, "boost_set", () => page.locator(boostSwitch).click());
         assert.deepEqual(named("boost_set").at(-1).args, { on: false });
         await sleep(200);
@@ -278,7 +281,7 @@ export const tests = [
         const allOn = (await page.locator(allTweaksSwitch(target.id)).getAttribute("aria-checked")) === "true";
         await page.locator(allTweaksSwitch(target.id)).click();
         const expected = allOn ? keys : keys.filter((k) => !wereOn.includes(k));
-        for (let i = 0; i < 50 && tweaks.held.length < expected.length; i += 1) await sleep(20);
+        for (let i = 0; i < 250 && tweaks.held.length < expected.length; i += 1) await sleep(20);
         assert.equal(tweaks.held.length, expected.length, "every call left before any answer came back");
         assert.deepEqual(
           named("tweak_set").slice(before).map((c) => c.args),

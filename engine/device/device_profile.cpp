@@ -213,13 +213,13 @@ std::optional<std::string> windows_edition(std::string_view product_name) {
 std::string windows_text(const WindowsVersion& v) {
   std::string base = !v.build ? texts::windows_plain : *v.build >= 22000 ? texts::windows_11 : texts::windows_10;
   if (v.product_name) {
-    if (const auto edition = windows_edition(*v.product_name)) base += " " + *edition;
+    if (const auto edition = windows_edition(*v.product_name)) base.append(" ").append(*edition);
   }
   std::vector<std::string> parts{base};
   if (v.display_version) parts.push_back(fill_slot(texts::windows_display, "{display}", persian_digits(*v.display_version)));
   if (v.build) {
     std::string build = persian_number(*v.build);
-    if (v.ubr) build += "." + persian_number(*v.ubr);
+    if (v.ubr) build.append(".").append(persian_number(*v.ubr));
     parts.push_back(fill_slot(texts::windows_build, "{build}", build));
   }
   return join(parts, texts::comma);
@@ -255,13 +255,16 @@ std::string disks_text(const std::vector<DiskInfo>& disks) {
 }
 
 std::string gpu_text(const GpuAdapter& adapter) {
+  std::string_view vendor;
   switch (adapter.vendor) {
-    case GpuVendor::Nvidia: return adapter.name + " (NVIDIA)";
-    case GpuVendor::Amd: return adapter.name + " (AMD)";
-    case GpuVendor::Intel: return adapter.name + " (Intel)";
-    case GpuVendor::Other: break;
+    case GpuVendor::Nvidia: vendor = "NVIDIA"; break;
+    case GpuVendor::Amd: vendor = "AMD"; break;
+    case GpuVendor::Intel: vendor = "Intel"; break;
+    case GpuVendor::Other: return adapter.name;
   }
-  return adapter.name;
+  std::string text = adapter.name;
+  text.append(" (").append(vendor).append(")");
+  return text;
 }
 
 std::vector<SummaryLine> hardware_summary_lines(const DeviceProfile& p) {

@@ -1,15 +1,110 @@
 #include "engine/tweaks/groups/debloat.hpp"
 
+#include <algorithm>
+
+#include "engine/tweaks/groups/group_texts.hpp"
+#include "engine/tweaks/groups/services.hpp"
+
 namespace tarvex::engine {
+namespace {
 
-std::vector<RegTweak> debloat_items() { return {}; }
+namespace texts = group_texts::debloat;
 
-void debloat_capture(Host&, Snapshot&) {}
+RegTweak item(Hive hive, const char* path, const char* name, std::uint32_t value, const char* section,
+              const char* section_title, const char* title, const char* note) {
+  return RegTweak{NoRequirement{}, title,       note, section, section_title, Impact::Moderate,
+                  RegValue::dword(value), path, name,    hive,    hive == Hive::Hklm};
+}
 
-void debloat_apply(Host&, const Snapshot*) {}
+bool is_debloat_task(std::string_view path) {
+  return std::ranges::any_of(DEBLOAT_TASKS, [&](const DebloatTask& task) { return task.path == path; });
+}
 
-void debloat_restore(Host&, const Snapshot&, Snapshot&) {}
+}  // namespace
 
-bool debloat_may_restore(const RestoreEntry&) { return false; }
+// clang-format off
+const std::array<DebloatTask, 12> DEBLOAT_TASKS = {{
+    {"\\Microsoft\\Windows\\Application Experience\\Microsoft Compatibility Appraiser", texts::appraiser_title, texts::appraiser_note},
+    {"\\Microsoft\\Windows\\Application Experience\\ProgramDataUpdater", texts::program_data_title, texts::program_data_note},
+    {"\\Microsoft\\Windows\\Application Experience\\MareBackup", texts::mare_title, texts::mare_note},
+    {"\\Microsoft\\Windows\\Application Experience\\PcaPatchDbTask", texts::pca_title, texts::pca_note},
+    {"\\Microsoft\\Windows\\Autochk\\Proxy", texts::autochk_title, texts::autochk_note},
+    {"\\Microsoft\\Windows\\Customer Experience Improvement Program\\Consolidator", texts::consolidator_title, texts::consolidator_note},
+    {"\\Microsoft\\Windows\\Customer Experience Improvement Program\\UsbCeip", texts::usb_ceip_title, texts::usb_ceip_note},
+    {"\\Microsoft\\Windows\\Customer Experience Improvement Program\\KernelCeipTask", texts::kernel_ceip_title, texts::kernel_ceip_note},
+    {"\\Microsoft\\Windows\\DiskDiagnostic\\Microsoft-Windows-DiskDiagnosticDataCollector", texts::disk_diagnostic_title, texts::disk_diagnostic_note},
+    {"\\Microsoft\\Windows\\Feedback\\Siuf\\DmClient", texts::dm_client_title, texts::dm_client_note},
+    {"\\Microsoft\\Windows\\Feedback\\Siuf\\DmClientOnScenarioDownload", texts::scenario_title, texts::scenario_note},
+    {"\\Microsoft\\Windows\\Windows Error Reporting\\QueueReporting", texts::queue_reporting_title, texts::queue_reporting_note},
+}};
+
+std::vector<RegTweak> debloat_items() {
+  constexpr Hive lm = Hive::Hklm;
+  constexpr Hive cu = Hive::Hkcu;
+  constexpr const char* data_collection = "SOFTWARE\\Policies\\Microsoft\\Windows\\DataCollection";
+  constexpr const char* cloud_content = "SOFTWARE\\Policies\\Microsoft\\Windows\\CloudContent";
+  constexpr const char* error_reporting = "SOFTWARE\\Policies\\Microsoft\\Windows\\Windows Error Reporting";
+  constexpr const char* content_delivery = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\ContentDeliveryManager";
+  return {
+      item(lm, data_collection, "AllowTelemetry", 0, "telemetry", texts::section_telemetry, texts::telemetry_title, texts::telemetry_note),
+      item(lm, data_collection, "DoNotShowFeedbackNotifications", 1, "telemetry", texts::section_telemetry, texts::feedback_title, texts::feedback_note),
+      item(lm, cloud_content, "DisableWindowsConsumerFeatures", 1, "content", texts::section_content, texts::consumer_title, texts::consumer_note),
+      item(lm, cloud_content, "DisableSoftLanding", 1, "content", texts::section_content, texts::soft_landing_title, texts::soft_landing_note),
+      item(lm, error_reporting, "Disabled", 1, "error_reporting", texts::section_error_reporting, texts::wer_title, texts::wer_note),
+      item(lm, error_reporting, "DontSendAdditionalData", 1, "error_reporting", texts::section_error_reporting, texts::wer_data_title, texts::wer_data_note),
+      item(lm, "SYSTEM\\CurrentControlSet\\Services\\DiagTrack", "Start", 4, "services", texts::section_services, texts::diagtrack_title, texts::diagtrack_note),
+      item(lm, "SYSTEM\\CurrentControlSet\\Services\\dmwappushservice", "Start", 4, "services", texts::section_services, texts::dmwappush_title, texts::dmwappush_note),
+      item(lm, "SYSTEM\\CurrentControlSet\\Services\\WerSvc", "Start", 4, "services", texts::section_services, texts::wersvc_title, texts::wersvc_note),
+      item(cu, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\AdvertisingInfo", "Enabled", 0, "advertising", texts::section_advertising, texts::advertising_title, texts::advertising_note),
+      item(cu, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Siuf\\Rules", "NumberOfSIUFInPeriod", 0, "privacy", texts::section_privacy, texts::siuf_title, texts::siuf_note),
+      item(cu, content_delivery, "SilentInstalledAppsEnabled", 0, "advertising", texts::section_advertising, texts::silent_apps_title, texts::silent_apps_note),
+      item(cu, content_delivery, "SubscribedContent-338388Enabled", 0, "advertising", texts::section_advertising, texts::start_suggestions_title, texts::start_suggestions_note),
+      item(cu, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced", "ShowSyncProviderNotifications", 0, "advertising", texts::section_advertising, texts::explorer_title, texts::explorer_note),
+      item(cu, "SOFTWARE\\Microsoft\\Input\\TIPC", "Enabled", 0, "privacy", texts::section_privacy, texts::typing_title, texts::typing_note),
+  };
+}
+// clang-format on
+
+std::optional<ItemView> debloat_task_view(std::string_view path) {
+  for (const DebloatTask& task : DEBLOAT_TASKS) {
+    if (task.path != path) continue;
+    return ItemView{NoRequirement{}, task.title_fa, task.note_fa, "tasks", texts::section_tasks, Impact::Moderate};
+  }
+  return std::nullopt;
+}
+
+void debloat_capture(Host& host, Snapshot& snapshot) {
+  capture_services(host, DEBLOAT_SERVICES, snapshot);
+  for (const DebloatTask& task : DEBLOAT_TASKS) {
+    if (const auto enabled = host.task_enabled(task.path)) snapshot.tasks.push_back(TaskSnapshot{std::string(task.path), *enabled});
+  }
+}
+
+void debloat_apply(Host& host, const Snapshot* stored) {
+  stop_running_services(host, DEBLOAT_SERVICES);
+  // A re-apply leaves the tasks alone: the kept snapshot describes them.
+  if (stored) return;
+  for (const DebloatTask& task : DEBLOAT_TASKS) {
+    if (host.task_enabled(task.path) == true) (void)host.set_task_enabled(task.path, false);
+  }
+}
+
+void debloat_restore(Host& host, const Snapshot& stored, Snapshot& not_restored) {
+  start_recorded_services(host, stored, not_restored);
+  for (const TaskSnapshot& task : stored.tasks) {
+    if (!task.was_enabled || !is_debloat_task(task.path)) continue;
+    if (host.set_task_enabled(task.path, true)) continue;
+    // Kept while the task still exists disabled, as with the services.
+    if (host.task_enabled(task.path) == false) not_restored.tasks.push_back(task);
+  }
+}
+
+bool debloat_may_restore(const RestoreEntry& entry) {
+  if (const auto* service = std::get_if<ServiceEntry>(&entry)) {
+    return std::ranges::find(DEBLOAT_SERVICES, service->service.name) != DEBLOAT_SERVICES.end();
+  }
+  if (const auto* task = std::get_if<TaskEntry>(&entry)) return is_debloat_task(task->task.path);
+  return false;
+}
 
 }  // namespace tarvex::engine

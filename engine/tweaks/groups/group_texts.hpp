@@ -130,3 +130,122 @@ inline constexpr const char* nvidia_pstate_title = "NVIDIA: جلوگیری از 
 inline constexpr const char* nvidia_pstate_note = "کارت گرافیک هنگام بازی به حالت کم‌مصرف پایین نمی‌رود و فرکانس آن ثابت‌تر می‌ماند.";
 
 }  // namespace tarvex::engine::group_texts::gpu
+
+// Dashboard rows for work done outside a group's registry items: by a hook,
+// by the application (timer, islc) or by the game boost (game_mode).
+namespace tarvex::engine::group_texts::views {
+
+inline constexpr const char* section_precision = "دقت تایمر";
+inline constexpr const char* section_memory = "حافظه";
+inline constexpr const char* section_game_mode = "حالت بازی (Game Mode)";
+inline constexpr const char* section_qos = "کیفیت سرویس (QoS)";
+inline constexpr const char* section_latency = "تأخیر بسته‌های کوچک";
+inline constexpr const char* section_usb_power = "انرژی USB";
+inline constexpr const char* section_background = "کارهای پس‌زمینه";
+inline constexpr const char* section_search = "جست‌وجو";
+inline constexpr const char* section_telemetry = "تلمتری";
+
+inline constexpr const char* timer_title = "بالا بردن دقت تایمر ویندوز";
+inline constexpr const char* timer_note =
+    "فاصلهٔ تیک تایمر ویندوز کم می‌شود (دقت بیشتر) تا فریم‌ها یکنواخت‌تر پخش شوند؛ مصرف انرژی کمی بیشتر می‌شود.";
+inline constexpr const char* islc_title = "پاک‌کردن فهرست آماده‌به‌کار حافظه";
+inline constexpr const char* islc_note =
+    "حافظهٔ کش‌شدهٔ ویندوز آزاد می‌شود تا بازی رم بیشتری در اختیار داشته باشد (فایل‌های باز دوباره خوانده می‌شوند).";
+inline constexpr const char* priority_title = "اولویت فرایند High برای خود بازی";
+inline constexpr const char* priority_note =
+    "وقتی بازی فعال است، فرایند آن با اولویت High اجرا می‌شود تا زمان‌بند ویندوز آن را برای کارهای دیگر کنار نگذارد. با بستن بازی یا خاموش‌کردن پریست به حالت عادی برمی‌گردد.";
+inline constexpr const char* qos_title = "قانون QoS برای ترافیک بازی (DSCP 46)";
+inline constexpr const char* qos_note =
+    "یک قانون کیفیت سرویس فقط برای فایل اجرایی بازی ساخته می‌شود تا روتر و ویندوز ترافیک بازی را در اولویت بگذارند؛ هیچ پهنای باندی محدود یا رزرو نمی‌شود.";
+inline constexpr const char* nagle_title = "خاموش‌کردن الگوریتم Nagle (TCPNoDelay)";
+inline constexpr const char* nagle_note =
+    "هر بستهٔ کوچک بازی همان لحظه فرستاده می‌شود و منتظر پر شدن دستهٔ بعدی نمی‌ماند؛ حرکت و شلیک با تأخیر کمتری به سرور می‌رسد و مصرف پهنای باند کمی بالا می‌رود.";
+inline constexpr const char* ack_title = "پاسخ فوری به بسته‌های دریافتی (TcpAckFrequency و TcpDelAckTicks)";
+inline constexpr const char* ack_note =
+    "ویندوز به هر بستهٔ دریافتی بلافاصله پاسخ می‌دهد و تایمر تأخیر ACK را صفر می‌کند؛ فاصلهٔ رفت‌وبرگشت چند میلی‌ثانیه کم می‌شود و در عوض بسته‌های ACK بیشتری روی شبکه می‌روند.";
+inline constexpr const char* usb_title = "خاموش‌کردن تعلیق انتخابی USB";
+inline constexpr const char* usb_note =
+    "در طرح برق فعال، اجازه خواب‌رفتن کنترلر USB گرفته می‌شود تا ماوس و کیبورد هنگام بازی بیدار نشوند.";
+inline constexpr const char* sysmain_title = "توقف سرویس SysMain";
+inline constexpr const char* sysmain_note =
+    "سرویس پیش‌بارگذاری برنامه‌ها هنگام بازی متوقف می‌شود تا دیسک و رم آزاد بمانند؛ بارگذاری بعدی برنامه‌ها کمی کندتر می‌شود.";
+inline constexpr const char* wsearch_title = "توقف سرویس جست‌وجوی ویندوز";
+inline constexpr const char* wsearch_note =
+    "سرویس ایندکس‌گذاری WSearch موقتاً متوقف می‌شود تا هنگام بازی از پردازنده و دیسک استفاده نکند.";
+inline constexpr const char* diagtrack_title = "توقف سرویس تلمتری DiagTrack";
+inline constexpr const char* diagtrack_note = "سرویس Connected User Experiences هنگام بازی متوقف می‌شود و دادهٔ مصرف جمع نمی‌کند.";
+
+}  // namespace tarvex::engine::group_texts::views
+
+// The debloat group's items, sections and scheduled tasks.
+namespace tarvex::engine::group_texts::debloat {
+
+inline constexpr const char* section_telemetry = "تلمتری";
+inline constexpr const char* section_content = "محتوای مصرفی";
+inline constexpr const char* section_error_reporting = "گزارش خطا";
+inline constexpr const char* section_services = "سرویس‌ها";
+inline constexpr const char* section_advertising = "تبلیغات و پیشنهادها";
+inline constexpr const char* section_privacy = "حریم خصوصی";
+inline constexpr const char* section_tasks = "کارهای زمان‌بندی‌شده";
+
+inline constexpr const char* telemetry_title = "کاهش سطح تلمتری به حداقل";
+inline constexpr const char* telemetry_note =
+    "ویندوز کمترین دادهٔ تشخیصی مجاز این نسخه را می‌فرستد؛ روی نسخهٔ خانگی همان سطح اجباری (Required) است.";
+inline constexpr const char* feedback_title = "بدون درخواست بازخورد";
+inline constexpr const char* feedback_note = "ویندوز دیگر پنجره‌های نظرسنجی و درخواست بازخورد را نشان نمی‌دهد.";
+inline constexpr const char* consumer_title = "خاموش‌کردن محتوای مصرفی ویندوز";
+inline constexpr const char* consumer_note =
+    "برنامه‌های پیشنهادی و صفحه‌های «تنظیم را تمام کن» که پس از هر به‌روزرسانی محتوای مصرفی را برمی‌گردانند غیرفعال می‌مانند.";
+inline constexpr const char* soft_landing_title = "بدون صفحه‌های راهنمای پس از به‌روزرسانی";
+inline constexpr const char* soft_landing_note = "ویندوز پس از به‌روزرسانی، صفحه‌های معرفی قابلیت‌های جدید را نشان نمی‌دهد.";
+inline constexpr const char* wer_title = "خاموش‌کردن گزارش خطای ویندوز";
+inline constexpr const char* wer_note = "هنگام کرش یک برنامه، ویندوز گزارش خرابی جمع‌آوری و ارسال نمی‌کند.";
+inline constexpr const char* wer_data_title = "بدون دادهٔ اضافه در گزارش خطا";
+inline constexpr const char* wer_data_note = "اگر گزارشی ساخته شود، اطلاعات تکمیلی و محتوای حافظهٔ برنامه به آن پیوست نمی‌شود.";
+inline constexpr const char* diagtrack_title = "غیرفعال‌کردن سرویس DiagTrack";
+inline constexpr const char* diagtrack_note =
+    "سرویس تلمتری «Connected User Experiences» دیگر هنگام بوت بالا نمی‌آید و همین حالا متوقف می‌شود.";
+inline constexpr const char* dmwappush_title = "غیرفعال‌کردن سرویس dmwappushservice";
+inline constexpr const char* dmwappush_note = "سرویس مسیریابی پیام دستگاه (تلمتری موبایل) از شروع خودکار کنار گذاشته می‌شود.";
+inline constexpr const char* wersvc_title = "غیرفعال‌کردن سرویس WerSvc";
+inline constexpr const char* wersvc_note = "سرویس گزارش خطای ویندوز دیگر خودبه‌خود اجرا نمی‌شود.";
+inline constexpr const char* advertising_title = "خاموش‌کردن شناسهٔ تبلیغاتی";
+inline constexpr const char* advertising_note = "برنامه‌ها شناسهٔ تبلیغاتی یکتای شما را برای تبلیغات هدفمند دریافت نمی‌کنند.";
+inline constexpr const char* siuf_title = "بدون نظرسنجی دوره‌ای";
+inline constexpr const char* siuf_note = "ویندوز در بازه‌های زمانی برای شما درخواست بازخورد نمی‌فرستد.";
+inline constexpr const char* silent_apps_title = "بدون نصب خودکار برنامه‌های پیشنهادی";
+inline constexpr const char* silent_apps_note = "ویندوز دیگر برنامه‌های پیشنهادی استور را خودش نصب نمی‌کند.";
+inline constexpr const char* start_suggestions_title = "بدون پیشنهادهای منوی استارت";
+inline constexpr const char* start_suggestions_note = "کارت‌های پیشنهادی و «برنامه‌های پیشنهادی» در استارت نمایش داده نمی‌شوند.";
+inline constexpr const char* explorer_title = "خاموش‌کردن پیشنهادهای اکسپلورر فایل";
+inline constexpr const char* explorer_note = "اکسپلورر فایل تبلیغ سرویس‌های ابری خود ویندوز را نشان نمی‌دهد.";
+inline constexpr const char* typing_title = "خاموش‌کردن دادهٔ تایپ و دست‌نویس";
+inline constexpr const char* typing_note = "ویندوز متن تایپ‌شده و دست‌نویس‌شده را برای شخصی‌سازی جمع‌آوری نمی‌کند.";
+
+inline constexpr const char* appraiser_title = "کار سازگاری برنامه‌ها";
+inline constexpr const char* appraiser_note =
+    "اسکن برنامه‌های نصب‌شده برای آماده‌سازی ارتقای ویندوز انجام نمی‌شود و نتیجه‌اش ارسال نمی‌شود.";
+inline constexpr const char* program_data_title = "به‌روزرسانی دادهٔ برنامه‌ها";
+inline constexpr const char* program_data_note = "دادهٔ تلمتری مربوط به برنامه‌های نصب‌شده جمع‌آوری نمی‌شود.";
+inline constexpr const char* mare_title = "پشتیبان‌گیری Mare";
+inline constexpr const char* mare_note = "کار دوره‌ای پشتیبان‌گیری از دادهٔ تلمتری اجرا نمی‌شود.";
+inline constexpr const char* pca_title = "کار پایگاه دادهٔ وصله";
+inline constexpr const char* pca_note = "به‌روزرسانی دوره‌ای پایگاه دادهٔ سازگاری متوقف می‌شود.";
+inline constexpr const char* autochk_title = "پروکسی Autochk";
+inline constexpr const char* autochk_note = "ارسال دادهٔ بررسی دیسک هنگام بوت انجام نمی‌شود.";
+inline constexpr const char* consolidator_title = "جمع‌آوری CEIP";
+inline constexpr const char* consolidator_note = "برنامهٔ بهبود تجربهٔ مشتری دادهٔ مصرف دستگاه را جمع نمی‌کند.";
+inline constexpr const char* usb_ceip_title = "CEIP دستگاه‌های USB";
+inline constexpr const char* usb_ceip_note = "اطلاعات دستگاه‌های USB برای تلمتری جمع‌آوری نمی‌شود.";
+inline constexpr const char* kernel_ceip_title = "CEIP هسته";
+inline constexpr const char* kernel_ceip_note = "دادهٔ تلمتری سطح هسته ارسال نمی‌شود.";
+inline constexpr const char* disk_diagnostic_title = "جمع‌آوری تشخیص دیسک";
+inline constexpr const char* disk_diagnostic_note = "ویندوز هر روز دادهٔ تشخیصی دیسک را جمع و ارسال نمی‌کند.";
+inline constexpr const char* dm_client_title = "کلاینت بازخورد Siuf";
+inline constexpr const char* dm_client_note = "برنامهٔ دورهٔ بازخورد ویندوز اجرا نمی‌شود.";
+inline constexpr const char* scenario_title = "بازخورد هنگام دریافت سناریو";
+inline constexpr const char* scenario_note = "پس از دریافت بسته‌های تنظیمات، درخواست بازخورد فرستاده نمی‌شود.";
+inline constexpr const char* queue_reporting_title = "صف گزارش خطای ویندوز";
+inline constexpr const char* queue_reporting_note = "گزارش‌های خرابی جمع‌آوری‌شده در صف ارسال نمی‌مانند.";
+
+}  // namespace tarvex::engine::group_texts::debloat

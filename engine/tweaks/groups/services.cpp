@@ -1,13 +1,42 @@
 #include "engine/tweaks/groups/services.hpp"
 
+#include <algorithm>
+
 namespace tarvex::engine {
 
-void services_capture(Host&, Snapshot&) {}
+void capture_services(Host& host, std::span<const std::string_view> names, Snapshot& snapshot) {
+  for (const std::string_view name : names) {
+    snapshot.services.push_back(ServiceSnapshot{std::string(name), host.service_running(name) == true});
+  }
+}
 
-void services_apply(Host&, const Snapshot*) {}
+void stop_running_services(Host& host, std::span<const std::string_view> names) {
+  for (const std::string_view name : names) {
+    if (host.service_running(name) == true) (void)host.stop_service(name);
+  }
+}
 
-void services_restore(Host&, const Snapshot&, Snapshot&) {}
+void start_recorded_services(Host& host, const Snapshot& stored, Snapshot& not_restored) {
+  for (const ServiceSnapshot& service : stored.services) {
+    if (!service.was_running || host.start_service(service.name)) continue;
+    // Kept only while there is still a stopped service to start (typically a
+    // revert without rights); one that is gone or runs anyway is done with.
+    if (host.service_running(service.name) == false) not_restored.services.push_back(service);
+  }
+}
 
-bool services_may_restore(const RestoreEntry&) { return false; }
+void services_capture(Host& host, Snapshot& snapshot) { capture_services(host, SERVICES_GROUP_SERVICES, snapshot); }
+
+void services_apply(Host& host, const Snapshot*) { stop_running_services(host, SERVICES_GROUP_SERVICES); }
+
+void services_restore(Host& host, const Snapshot& stored, Snapshot& not_restored) {
+  start_recorded_services(host, stored, not_restored);
+}
+
+bool services_may_restore(const RestoreEntry& entry) {
+  const auto* service = std::get_if<ServiceEntry>(&entry);
+  return service != nullptr && std::ranges::find(SERVICES_GROUP_SERVICES, service->service.name) !=
+                                   SERVICES_GROUP_SERVICES.end();
+}
 
 }  // namespace tarvex::engine

@@ -177,7 +177,8 @@ export const tests = [
         assert.match(await row.innerText(), /حالت بازی/);
         assert.match(await row.innerText(), /همین حالا/);
         assert.equal(await page.locator("#clean-groups-title").innerText(), "تنظیمات قبلی گروه‌ها");
-        await page.screenshot({ path: screenshotPath("clean-held.png"), fullPage: true });
+        await row.scrollIntoViewIfNeeded();
+        await page.screenshot({ path: screenshotPath("clean-held.png") });
 
         const before = calls.length;
         await page.locator('[data-clean-restore="game_mode"]').click();

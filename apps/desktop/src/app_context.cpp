@@ -18,8 +18,8 @@ AppContext::AppContext(engine::Host& host_, engine::TimerResolutionApi& timer_,
                        engine::MemoryListApi& memory_lists_, engine::RestorePointApi& restore_points_)
     : host(host_), timer(timer_), memory_lists(memory_lists_), restore_points(restore_points_), clock(unix_now) {}
 
-const interim::DeviceProfile& AppContext::device_profile() {
-  std::call_once(profile_once_, [this] { profile_ = interim::read_device_profile(host); });
+const engine::DeviceProfile& AppContext::device_profile() {
+  std::call_once(profile_once_, [this] { profile_ = engine::read_device_profile(host); });
   return *profile_;
 }
 

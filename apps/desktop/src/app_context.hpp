@@ -5,7 +5,7 @@
 #include <mutex>
 #include <optional>
 
-#include "apps/desktop/src/interim/engine_interim.hpp"
+#include "engine/device/device_profile.hpp"
 #include "engine/device/restore_point.hpp"
 #include "engine/tweaks/groups/memory_lists.hpp"
 #include "engine/tweaks/groups/timer_resolution.hpp"
@@ -46,11 +46,11 @@ class AppContext {
 
   // The device profile, read through `host` by the first caller and kept for
   // the life of the context; callers arriving meanwhile wait for it.
-  const interim::DeviceProfile& device_profile();
+  const engine::DeviceProfile& device_profile();
 
  private:
   std::once_flag profile_once_;
-  std::optional<interim::DeviceProfile> profile_;
+  std::optional<engine::DeviceProfile> profile_;
 };
 
 // Reads the device profile and the device facts, whose first reading runs the

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "apps/desktop/src/commands/group_switching.hpp"
+#include "apps/desktop/src/interim/engine_interim.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/store/tweaks_off.hpp"
 #include "engine/tweaks/groups/power_plans.hpp"

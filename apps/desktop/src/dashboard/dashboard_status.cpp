@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "apps/desktop/src/dashboard/dashboard_texts.hpp"
+#include "apps/desktop/src/interim/engine_interim.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/store/tweaks_off.hpp"
 #include "engine/tweaks/groups/group_table.hpp"
@@ -85,7 +86,7 @@ DashboardGroup build_group_row(AppContext& context, engine::GroupId id, bool ele
   return row;
 }
 
-bool profile_unknown(const interim::DeviceProfile& profile) {
+bool profile_unknown(const engine::DeviceProfile& profile) {
   return !profile.cpu && !profile.ram_mb && !profile.has_battery && profile.gpus.empty() && profile.disks.empty() &&
          !profile.windows;
 }
@@ -116,15 +117,15 @@ DashboardStatus build_dashboard_status(AppContext& context, const std::vector<st
   DashboardStatus status;
   status.elevated = context.host.is_elevated();
   const GroupPrefs prefs = load_group_prefs();
-  const interim::DeviceProfile& profile = context.device_profile();
-  const std::vector<std::string> recommended = interim::recommended_groups(profile);
+  const engine::DeviceProfile& profile = context.device_profile();
+  const std::vector<std::string> recommended = engine::recommended_groups(profile);
 
   for (engine::GroupId id : engine::k_all_groups) {
     status.groups.push_back(build_group_row(context, id, status.elevated, prefs, failed, recommended));
   }
 
-  status.system.lines = interim::hardware_summary_lines(profile);
-  status.system.recommendations = interim::device_recommendations(profile);
+  status.system.lines = engine::hardware_summary_lines(profile);
+  status.system.recommendations = engine::device_recommendations(profile);
   status.system.recommended_groups = recommended;
   status.system.unknown = profile_unknown(profile);
 
@@ -178,14 +179,14 @@ json::Json dashboard_status_json(const DashboardStatus& status) {
   }
 
   json::Json lines = json::Json::array();
-  for (const interim::SummaryLine& line : status.system.lines) {
+  for (const engine::SummaryLine& line : status.system.lines) {
     json::Json row = json::Json::object();
     row["label"] = line.label;
     row["value"] = line.value;
     lines.push_back(std::move(row));
   }
   json::Json recommendations = json::Json::array();
-  for (const interim::DeviceRecommendation& recommendation : status.system.recommendations) {
+  for (const engine::DeviceRecommendation& recommendation : status.system.recommendations) {
     json::Json row = json::Json::object();
     row["id"] = recommendation.id;
     row["group"] = recommendation.group;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "apps/desktop/src/app_context.hpp"
+#include "engine/device/device_profile.hpp"
 #include "engine/json/strict_json.hpp"
 
 namespace tarvex::app {
@@ -36,8 +37,8 @@ struct DashboardGroup {
 };
 
 struct SystemSummary {
-  std::vector<interim::SummaryLine> lines;
-  std::vector<interim::DeviceRecommendation> recommendations;
+  std::vector<engine::SummaryLine> lines;
+  std::vector<engine::DeviceRecommendation> recommendations;
   std::vector<std::string> recommended_groups;
   bool unknown = false;  // the profile holds no fact at all
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -134,6 +135,29 @@ TEST_F(DashboardStatusTest, NoStoredAppsSelectionSelectsAllSix) {
   ASSERT_EQ(status.apps_known.size(), 6u);
   for (const KnownApp& app : status.apps_known) EXPECT_TRUE(app.selected) << app.id;
   EXPECT_EQ(status.apps_known[5].setting, "hardware acceleration in its web views");
+}
+
+TEST_F(DashboardStatusTest, SystemSummaryAndRecommendedRowsFollowTheProfile) {
+  const DashboardStatus status = build_dashboard_status(context_);
+  const engine::DeviceProfile profile = engine::read_device_profile(host_);
+  EXPECT_EQ(status.system.lines, engine::hardware_summary_lines(profile));
+  EXPECT_EQ(status.system.recommendations, engine::device_recommendations(profile));
+  EXPECT_EQ(status.system.recommended_groups, engine::recommended_groups(profile));
+  ASSERT_FALSE(status.system.recommended_groups.empty());
+  for (const DashboardGroup& group : status.groups) {
+    const auto& recommended = status.system.recommended_groups;
+    EXPECT_EQ(group.recommended, std::find(recommended.begin(), recommended.end(), group.id) != recommended.end())
+        << group.id;
+  }
+  const json::Json document = dashboard_status_json(status);
+  const json::Json& first = document["system"]["recommendations"][0];
+  std::vector<std::string> keys;
+  for (const auto& item : first.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "group", "title", "reason", "recommended"}));
+  EXPECT_EQ(first["id"], "islc-thresholds");
+  keys.clear();
+  for (const auto& item : document["system"]["lines"][0].items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"label", "value"}));
 }
 
 TEST_F(DashboardStatusTest, UnknownOnlyWhenTheProfileHoldsNothing) {

@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "apps/desktop/src/interim/interim_texts.hpp"
 #include "engine/device/device_facts.hpp"
 #include "engine/tweaks/groups/group_id.hpp"
 
@@ -57,23 +56,5 @@ std::vector<TweakView> group_tweaks(engine::Host& host, std::string_view group_i
   }
   return rows;
 }
-
-DeviceProfile read_device_profile(engine::Host& host) {
-  DeviceProfile profile;
-  profile.cpu = host.cpu_info();
-  profile.ram_mb = host.total_memory_mb();
-  profile.has_battery = host.has_battery();
-  profile.gpus = engine::display_adapters(host);
-  profile.disks = host.physical_disks();
-  return profile;
-}
-
-std::vector<SummaryLine> hardware_summary_lines(const DeviceProfile&) {
-  return {SummaryLine{texts::unread_hardware_label, texts::unread_hardware_value}};
-}
-
-std::vector<DeviceRecommendation> device_recommendations(const DeviceProfile&) { return {}; }
-
-std::vector<std::string> recommended_groups(const DeviceProfile&) { return {}; }
 
 }  // namespace tarvex::app::interim

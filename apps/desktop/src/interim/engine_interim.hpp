@@ -1,17 +1,15 @@
 #pragma once
 
 // Engine calls the back end needs whose modules are still being written:
-// the apps selection, the dashboard item views and the device profile. Each stands here with the signature the back end
+// the apps selection and the dashboard item views. Each stands here with the signature the back end
 // calls, so that swapping in the engine's own is a change of this file only.
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/device/requirement.hpp"
-#include "engine/tweaks/groups/display_adapters.hpp"
 #include "engine/tweaks/groups/tweak_item.hpp"
 #include "engine/tweaks/host/host.hpp"
 
@@ -42,40 +40,5 @@ struct TweakView {
 };
 // The group's rows; empty for a text that names no group.
 std::vector<TweakView> group_tweaks(engine::Host& host, std::string_view group_id);
-
-struct WindowsVersion {
-  std::optional<std::string> product_name;
-  std::optional<std::string> display_version;
-  std::optional<std::uint32_t> build;
-  std::optional<std::uint32_t> ubr;
-};
-
-// What the dashboard tells about the machine, read once per process.
-struct DeviceProfile {
-  std::optional<std::uint64_t> ram_mb;
-  std::vector<engine::GpuAdapter> gpus;
-  std::vector<engine::DiskInfo> disks;
-  std::optional<engine::CpuInfo> cpu;
-  std::optional<WindowsVersion> windows;
-  bool has_battery = false;
-};
-
-struct SummaryLine {
-  std::string label;
-  std::string value;
-};
-
-struct DeviceRecommendation {
-  std::string id;
-  std::string group;
-  std::string title;
-  std::string reason;
-  bool recommended = false;
-};
-
-DeviceProfile read_device_profile(engine::Host& host);
-std::vector<SummaryLine> hardware_summary_lines(const DeviceProfile& profile);
-std::vector<DeviceRecommendation> device_recommendations(const DeviceProfile& profile);
-std::vector<std::string> recommended_groups(const DeviceProfile& profile);
 
 }  // namespace tarvex::app::interim

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "apps/desktop/src/app_context.hpp"
+#include "apps/desktop/src/interim/engine_interim.hpp"
 #include "engine/common/utf8_path.hpp"
 #include "engine/sim/sim_host.hpp"
 #include "engine/sim/sim_memory_lists.hpp"

@@ -8,6 +8,7 @@
 #include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/store/tweaks_off.hpp"
 #include "engine/tweaks/groups/group_table.hpp"
+#include "engine/tweaks/groups/group_tweaks.hpp"
 #include "engine/tweaks/groups/power_plans.hpp"
 
 namespace tarvex::app {
@@ -49,17 +50,17 @@ bool contains(const std::vector<T>& list, const U& value) {
 std::vector<DashboardTweak> group_tweak_rows(AppContext& context, std::string_view id) {
   const TweakKeySet switched_off = tweaks_off_for_group(id);
   std::vector<DashboardTweak> rows;
-  for (const interim::TweakView& view : interim::group_tweaks(context.host, id)) {
+  for (const engine::TweakView& view : engine::group_tweaks(context.host, id)) {
     DashboardTweak row;
-    row.title = view.view.title_fa;
-    row.effect = view.view.note_fa;
-    row.impact = engine::impact_text(view.view.impact);
+    row.title = view.title_fa;
+    row.effect = view.note_fa;
+    row.impact = engine::impact_text(view.impact);
     row.key = view.key;
     row.on = !(view.key && switched_off.contains(*view.key));
     row.available = view.available;
     row.note = view.reason;
-    row.category = view.view.section;
-    row.category_label = view.view.section_title;
+    row.category = view.section;
+    row.category_label = view.section_title;
     rows.push_back(std::move(row));
   }
   return rows;

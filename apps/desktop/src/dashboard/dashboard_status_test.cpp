@@ -122,10 +122,12 @@ TEST_F(DashboardStatusTest, SwitchedOffTweakIsOffWhateverTheGroup) {
   const DashboardGroup& group = row(status, GroupId::game_mode);
   EXPECT_FALSE(group.on);
   ASSERT_FALSE(group.tweaks.empty());
+  bool keyless_seen = false;
   for (const DashboardTweak& tweak : group.tweaks) {
-    ASSERT_TRUE(tweak.key);
-    EXPECT_EQ(tweak.on, *tweak.key != key) << *tweak.key;
+    keyless_seen = keyless_seen || !tweak.key;
+    EXPECT_EQ(tweak.on, tweak.key != key) << tweak.title;
   }
+  EXPECT_TRUE(keyless_seen) << "the game's own priority has no key and is always on";
 }
 
 TEST_F(DashboardStatusTest, NoStoredAppsSelectionSelectsAllSix) {

@@ -2,9 +2,6 @@
 
 #include <mutex>
 
-#include "engine/device/device_facts.hpp"
-#include "engine/tweaks/groups/group_id.hpp"
-
 namespace tarvex::app::interim {
 
 namespace {
@@ -42,19 +39,5 @@ void reset_app_selection() {
 }
 
 std::vector<AppKind> installed_apps() { return {}; }
-
-std::vector<TweakView> group_tweaks(engine::Host& host, std::string_view group_id) {
-  std::vector<TweakView> rows;
-  if (!engine::parse_group_id(group_id)) return rows;
-  for (auto& [view, key] : engine::item_keys(group_id)) {
-    TweakView row{view, key, std::nullopt, true};
-    if (engine::has_requirement(view.requirement)) {
-      row.reason = engine::check_requirement(view.requirement, engine::device_facts(host));
-    }
-    row.available = !row.reason;
-    rows.push_back(std::move(row));
-  }
-  return rows;
-}
 
 }  // namespace tarvex::app::interim

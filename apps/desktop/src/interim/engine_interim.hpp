@@ -1,17 +1,13 @@
 #pragma once
 
-// Engine calls the back end needs whose modules are still being written:
-// the apps selection and the dashboard item views. Each stands here with the signature the back end
-// calls, so that swapping in the engine's own is a change of this file only.
+// The apps group's process-wide selection, which the engine's apps module
+// does not hold yet. It stands here with the signatures the back end calls,
+// so that swapping in the engine's own is a change of this file only.
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine/device/requirement.hpp"
-#include "engine/tweaks/groups/tweak_item.hpp"
-#include "engine/tweaks/host/host.hpp"
 
 namespace tarvex::app::interim {
 
@@ -30,15 +26,5 @@ std::vector<AppKind> app_selection();
 void reset_app_selection();
 // The kinds found installed on this machine, in kind order.
 std::vector<AppKind> installed_apps();
-
-// One dashboard row of a group as the engine delivers it.
-struct TweakView {
-  engine::ItemView view;
-  std::optional<std::string> key;
-  std::optional<std::string> reason;  // why the requirement is not met
-  bool available = true;
-};
-// The group's rows; empty for a text that names no group.
-std::vector<TweakView> group_tweaks(engine::Host& host, std::string_view group_id);
 
 }  // namespace tarvex::app::interim

@@ -218,6 +218,18 @@ std::string_view desktop_machine_json() {
         "DisplayName": "Device Management Wireless Application Protocol (WAP) Push message Routing Service"
       },
       "SYSTEM\\CurrentControlSet\\Services\\WerSvc": {"Start": 3, "DisplayName": "Windows Error Reporting Service"},
+      "SYSTEM\\CurrentControlSet\\Services\\kbdclass\\Parameters": {"KeyboardDataQueueSize": 100, "ConnectMultiplePorts": 0},
+      "SYSTEM\\CurrentControlSet\\Services\\mouclass\\Parameters": {"MouseDataQueueSize": 100, "ConnectMultiplePorts": 0},
+      "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\{3f2a1c44-8b7d-4e19-a0c5-6d2e9b817f30}": {
+        "EnableDHCP": 1,
+        "DhcpIPAddress": "192.168.1.34",
+        "TcpAckFrequency": 2
+      },
+      "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\{9C4E7B12-55A0-4F8D-B3E6-0A1D2C3F4E5B}": {"EnableDHCP": 1},
+      "SYSTEM\\CurrentControlSet\\Control\\Power\\User\\PowerSchemes\\381b4222-f694-41f0-9685-ff5bb260df2e\\2a737441-1930-4402-8d77-b2bebba308a3\\48e6b7a6-50f5-4782-a5d4-53bb8f07e226": {
+        "ACSettingIndex": 1,
+        "DCSettingIndex": 1
+      },
       "SOFTWARE\\WOW6432Node\\Valve\\Steam": {"InstallPath": "C:\\Program Files (x86)\\Steam"}
     }
   }
@@ -408,7 +420,14 @@ std::string_view laptop_machine_json() {
         "Start": 3,
         "DisplayName": "Device Management Wireless Application Protocol (WAP) Push message Routing Service"
       },
-      "SYSTEM\\CurrentControlSet\\Services\\WerSvc": {"Start": 3, "DisplayName": "Windows Error Reporting Service"}
+      "SYSTEM\\CurrentControlSet\\Services\\WerSvc": {"Start": 3, "DisplayName": "Windows Error Reporting Service"},
+      "SYSTEM\\CurrentControlSet\\Services\\kbdclass\\Parameters": {"ConnectMultiplePorts": 0},
+      "SYSTEM\\CurrentControlSet\\Services\\mouclass\\Parameters": {"MouseDataQueueSize": 100, "ConnectMultiplePorts": 0},
+      "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\{6b1d0f2e-3c4a-4d5b-8e7f-9a0b1c2d3e4f}": {"EnableDHCP": 1},
+      "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\{a7e03b91-2f6c-4b8d-9e1a-5c7d3f0b2e64}": {
+        "EnableDHCP": 1,
+        "DhcpIPAddress": "10.0.0.17"
+      }
     }
   }
 })json";

@@ -249,3 +249,70 @@ inline constexpr const char* queue_reporting_title = "صف گزارش خطای �
 inline constexpr const char* queue_reporting_note = "گزارش‌های خرابی جمع‌آوری‌شده در صف ارسال نمی‌مانند.";
 
 }  // namespace tarvex::engine::group_texts::debloat
+
+// The network group's items, sections and effects.
+namespace tarvex::engine::group_texts::network {
+
+inline constexpr const char* section_throttling = "محدودسازی شبکه";
+inline constexpr const char* section_priority = "اولویت زمان‌بند";
+inline constexpr const char* section_qos = "کیفیت سرویس (QoS)";
+
+inline constexpr const char* throttling_title = "خاموش‌کردن محدودسازی شبکه";
+inline constexpr const char* throttling_note = "ویندوز دیگر نرخ بسته‌های غیرچندرسانه‌ای — یعنی ترافیک خود بازی — را برای پخش رسانه کم نمی‌کند.";
+inline constexpr const char* responsiveness_title = "کاهش سهم پس‌زمینه از پردازنده";
+inline constexpr const char* responsiveness_note = "سهم زمانی که ویندوز برای کارهای چندرسانه‌ای پس‌زمینه نگه می‌دارد کم می‌شود؛ در پروفایل تهاجمی به صفر می‌رسد.";
+inline constexpr const char* games_priority_title = "اولویت بالای رشته‌های بازی";
+inline constexpr const char* games_priority_note = "رشته‌های بازی در کار MMCSS با اولویت ۶ قرار می‌گیرند تا زمان‌بند ویندوز آنها را عقب نیندازد.";
+inline constexpr const char* scheduling_title = "رده زمان‌بندی High";
+inline constexpr const char* scheduling_note = "کار بازی در رده زمان‌بندی بالا دسته‌بندی می‌شود، نه در رده معمولی.";
+inline constexpr const char* sfio_title = "اولویت ورودی/خروجی High";
+inline constexpr const char* sfio_note = "درخواست‌های دیسک بازی با اولویت بالا سرو می‌شوند تا هنگام بارگذاری بافت‌ها معطل نشود.";
+inline constexpr const char* reserve_title = "بدون رزرو پهنای باند ویندوز";
+inline constexpr const char* reserve_note = "سیاست «محدودکردن پهنای باند قابل‌رزرو» صفر می‌شود؛ ویندوز درصدی از شبکه را برای خودش نگه نمی‌دارد.";
+inline constexpr const char* qos_policy_title = "قانون QoS برای ترافیک بازی (DSCP 46)";
+inline constexpr const char* qos_policy_note = "یک قانون کیفیت سرویس فقط برای فایل اجرایی بازی ساخته می‌شود تا روتر و ویندوز ترافیک بازی را در اولویت بگذارند؛ هیچ پهنای باندی محدود یا رزرو نمی‌شود.";
+
+}  // namespace tarvex::engine::group_texts::network
+
+// The adapter group's driver properties, sections and effects.
+namespace tarvex::engine::group_texts::adapter {
+
+inline constexpr const char* section_interrupts = "وقفه‌ها";
+inline constexpr const char* section_offload = "آفسود و پردازش بسته";
+inline constexpr const char* section_nic_power = "صرفه‌جویی انرژی کارت شبکه";
+
+inline constexpr const char* interrupt_moderation_title = "خاموش‌کردن تعدیل وقفهٔ کارت شبکه";
+inline constexpr const char* interrupt_moderation_note = "وقفه‌های کارت شبکه دسته‌بندی نمی‌شوند، پس بسته‌ها با تأخیر کمتری پردازش می‌شوند و پینگ پایدارتر می‌شود.";
+inline constexpr const char* rss_title = "تقسیم پردازش دریافت بین هسته‌ها";
+inline constexpr const char* rss_note = "پردازش بسته‌های دریافتی بین چند هسته تقسیم می‌شود تا یک هسته گلوگاه نشود.";
+inline constexpr const char* lso_ipv4_title = "سپردن تکه‌تکه‌سازی بسته به کارت شبکه (IPv4)";
+inline constexpr const char* lso_ipv4_note = "کارت شبکه بسته‌های بزرگ را خودش تقسیم می‌کند و بار پردازنده کمتر می‌شود.";
+inline constexpr const char* lso_ipv6_title = "سپردن تکه‌تکه‌سازی بسته به کارت شبکه (IPv6)";
+inline constexpr const char* lso_ipv6_note = "همان کار برای ترافیک IPv6؛ ارسال بسته‌های بزرگ به پردازنده سپرده نمی‌شود.";
+inline constexpr const char* eee_title = "خاموش‌کردن اترنت کم‌مصرف";
+inline constexpr const char* eee_note = "حالت صرفه‌جویی انرژی Ethernet خاموش می‌شود تا لینک شبکه دیر بیدار نشود.";
+inline constexpr const char* advanced_eee_title = "خاموش‌کردن اترنت کم‌مصرف پیشرفته";
+inline constexpr const char* advanced_eee_note = "حالت کم‌مصرف پیشرفتهٔ درایور کارت شبکه غیرفعال می‌شود.";
+inline constexpr const char* green_ethernet_title = "خاموش‌کردن اترنت سبز";
+inline constexpr const char* green_ethernet_note = "سوییچ صرفه‌جویی انرژی سازندهٔ کارت شبکه غیرفعال می‌شود.";
+inline constexpr const char* power_saving_title = "خاموش‌کردن حالت صرفه‌جویی انرژی کارت شبکه";
+inline constexpr const char* power_saving_note = "کارت شبکه هنگام بیکاری به خواب نمی‌رود تا بیدارشدن دوباره تأخیر اضافه نکند.";
+inline constexpr const char* power_down_pll_title = "خاموش‌کردن خواب واحد قفل فاز";
+inline constexpr const char* power_down_pll_note = "واحد قفل فاز کارت شبکه در بیکاری خاموش نمی‌شود و زمان راه‌اندازی مجدد حذف می‌شود.";
+
+}  // namespace tarvex::engine::group_texts::adapter
+
+// The peripheral group's items, sections and effects.
+namespace tarvex::engine::group_texts::peripheral {
+
+inline constexpr const char* section_input_buffer = "بافر ورودی";
+inline constexpr const char* section_pointer = "اشاره‌گر";
+
+inline constexpr const char* keyboard_queue_title = "بافر ورودی کیبورد";
+inline constexpr const char* keyboard_queue_note = "بافر درایور کیبورد بزرگ‌تر می‌شود تا فشردن هم‌زمان چند کلید در فریمی که دیر پردازش شده گم نشود.";
+inline constexpr const char* mouse_queue_title = "بافر ورودی ماوس";
+inline constexpr const char* mouse_queue_note = "بافر درایور ماوس بزرگ‌تر می‌شود تا حرکت‌های سریع ماوس با نرخ گزارش بالا از دست نرود.";
+inline constexpr const char* pointer_title = "خاموش‌کردن شتاب اشاره‌گر";
+inline constexpr const char* pointer_note = "ماوس حرکت دست را یک‌به‌یک به حرکت نشانگر تبدیل می‌کند؛ همان کاری که تیک «Enhance pointer precision» انجام می‌دهد و برای نشانه‌گیری بازی بهتر است.";
+
+}  // namespace tarvex::engine::group_texts::peripheral

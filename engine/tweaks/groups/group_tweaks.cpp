@@ -1,6 +1,7 @@
 #include "engine/tweaks/groups/group_tweaks.hpp"
 
 #include "engine/device/device_facts.hpp"
+#include "engine/tweaks/groups/adapter.hpp"
 #include "engine/tweaks/groups/debloat.hpp"
 #include "engine/tweaks/groups/gpu.hpp"
 #include "engine/tweaks/groups/group_table.hpp"
@@ -62,6 +63,7 @@ std::vector<ItemView> display_items(GroupId id) {
       return views;
     }
     case GroupId::adapter:
+      return adapter_display_items();
     case GroupId::apps:
     case GroupId::bios_tuner:
       break;

@@ -316,3 +316,25 @@ inline constexpr const char* pointer_title = "خاموش‌کردن شتاب ا�
 inline constexpr const char* pointer_note = "ماوس حرکت دست را یک‌به‌یک به حرکت نشانگر تبدیل می‌کند؛ همان کاری که تیک «Enhance pointer precision» انجام می‌دهد و برای نشانه‌گیری بازی بهتر است.";
 
 }  // namespace tarvex::engine::group_texts::peripheral
+
+// The apps group's display items and sections.
+namespace tarvex::engine::group_texts::apps {
+
+inline constexpr const char* section_chat = "برنامه‌های گفت‌وگو";
+inline constexpr const char* section_browsers = "مرورگرها";
+inline constexpr const char* section_launchers = "لانچرها";
+
+inline constexpr const char* discord_title = "Discord: خاموش‌کردن شتاب سخت‌افزاری";
+inline constexpr const char* discord_note = "رابط Discord با پردازنده رندر می‌شود تا کارت گرافیک کامل در اختیار بازی بماند (ظاهر و فریم‌ریت خود Discord کمی پایین‌تر می‌آید).";
+inline constexpr const char* chrome_title = "Chrome: خاموش‌کردن شتاب سخت‌افزاری";
+inline constexpr const char* chrome_note = "کروم برای رندر صفحه از کارت گرافیک استفاده نمی‌کند تا هنگام بازی منابع GPU آزاد بمانند.";
+inline constexpr const char* edge_title = "Edge: خاموش‌کردن شتاب سخت‌افزاری";
+inline constexpr const char* edge_note = "Edge برای رندر صفحه از کارت گرافیک استفاده نمی‌کند تا کارت گرافیک در بازی آزاد باشد.";
+inline constexpr const char* brave_title = "Brave: خاموش‌کردن شتاب سخت‌افزاری";
+inline constexpr const char* brave_note = "Brave برای رندر صفحه از کارت گرافیک استفاده نمی‌کند تا منابع GPU در بازی آزاد بمانند.";
+inline constexpr const char* firefox_title = "Firefox: خاموش‌کردن شتاب سخت‌افزاری";
+inline constexpr const char* firefox_note = "فایرفاکس برای رندر صفحه از کارت گرافیک استفاده نمی‌کند؛ این تنظیم در فایل user.js هر پروفایل نوشته می‌شود.";
+inline constexpr const char* steam_title = "Steam: خاموش‌کردن شتاب سخت‌افزاری صفحه‌های وب";
+inline constexpr const char* steam_note = "رابط وب Steam (فروشگاه و کتابخانه) با پردازنده رندر می‌شود تا کارت گرافیک برای بازی آزاد بماند.";
+
+}  // namespace tarvex::engine::group_texts::apps

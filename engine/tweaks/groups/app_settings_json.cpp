@@ -285,9 +285,13 @@ std::string replaced(std::string_view text, std::size_t begin, std::size_t end, 
 // A new member goes after the object's last one (or just inside an empty
 // object), so removing it later gives back the very same bytes.
 std::string with_member(std::string_view text, const Node& object, std::string_view key, std::string_view value) {
-  std::string member = quoted(key) + ":" + std::string(value);
-  if (object.members.empty()) return replaced(text, object.begin + 1, object.begin + 1, member);
-  return replaced(text, object.members.back().value.end, object.members.back().value.end, "," + member);
+  std::string member;
+  if (!object.members.empty()) member += ',';
+  member += quoted(key);
+  member += ':';
+  member += value;
+  const std::size_t at = object.members.empty() ? object.begin + 1 : object.members.back().value.end;
+  return replaced(text, at, at, member);
 }
 
 std::string without_member(std::string_view text, const Node& object, const Member& member) {
@@ -341,7 +345,14 @@ std::optional<std::string> json_set_bool(std::string_view text, const std::vecto
     if (member == nullptr) {
       // The missing objects are added as one member holding the rest.
       std::string nested(bool_text(value));
-      for (std::size_t k = keys.size() - 1; k > i; --k) nested = "{" + quoted(keys[k]) + ":" + nested + "}";
+      for (std::size_t k = keys.size() - 1; k > i; --k) {
+        std::string wrapped = "{";
+        wrapped += quoted(keys[k]);
+        wrapped += ':';
+        wrapped += nested;
+        wrapped += '}';
+        nested = std::move(wrapped);
+      }
       return with_member(text, *node, keys[i], nested);
     }
     if (member->value.kind != Node::Kind::Object) return std::nullopt;

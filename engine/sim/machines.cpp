@@ -93,6 +93,7 @@ std::string_view desktop_machine_json() {
         "HideFileExt": 1
       },
       "SOFTWARE\\Microsoft\\Input\\TIPC": {"Enabled": 1},
+      "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Siuf\\Rules": {},
       "Control Panel\\Mouse": {
         "MouseSpeed": "1",
         "MouseThreshold1": "6",
@@ -207,6 +208,9 @@ std::string_view desktop_machine_json() {
         "NtfsDisableLastAccessUpdate": 2147483650,
         "LongPathsEnabled": 0
       },
+      "SOFTWARE\\Policies\\Microsoft\\Windows\\DataCollection": {},
+      "SOFTWARE\\Policies\\Microsoft\\Windows\\CloudContent": {},
+      "SOFTWARE\\Policies\\Microsoft\\Windows\\Windows Error Reporting": {},
       "SYSTEM\\CurrentControlSet\\Services\\SysMain": {"Start": 2, "DisplayName": "SysMain"},
       "SYSTEM\\CurrentControlSet\\Services\\WSearch": {"Start": 2, "DisplayName": "Windows Search"},
       "SYSTEM\\CurrentControlSet\\Services\\DiagTrack": {
@@ -311,6 +315,7 @@ std::string_view laptop_machine_json() {
         "HideFileExt": 1
       },
       "SOFTWARE\\Microsoft\\Input\\TIPC": {"Enabled": 1},
+      "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Siuf\\Rules": {},
       "Control Panel\\Mouse": {
         "MouseSpeed": "1",
         "MouseThreshold1": "6",
@@ -410,6 +415,9 @@ std::string_view laptop_machine_json() {
         "NetworkThrottlingIndex": 10,
         "SystemResponsiveness": 20
       },
+      "SOFTWARE\\Policies\\Microsoft\\Windows\\DataCollection": {},
+      "SOFTWARE\\Policies\\Microsoft\\Windows\\CloudContent": {},
+      "SOFTWARE\\Policies\\Microsoft\\Windows\\Windows Error Reporting": {},
       "SYSTEM\\CurrentControlSet\\Services\\SysMain": {"Start": 2, "DisplayName": "SysMain"},
       "SYSTEM\\CurrentControlSet\\Services\\WSearch": {"Start": 2, "DisplayName": "Windows Search"},
       "SYSTEM\\CurrentControlSet\\Services\\DiagTrack": {

@@ -2,6 +2,7 @@
 
 #include "engine/device/device_facts.hpp"
 #include "engine/tweaks/groups/adapter.hpp"
+#include "engine/tweaks/groups/apps.hpp"
 #include "engine/tweaks/groups/debloat.hpp"
 #include "engine/tweaks/groups/gpu.hpp"
 #include "engine/tweaks/groups/group_table.hpp"
@@ -65,6 +66,7 @@ std::vector<ItemView> display_items(GroupId id) {
     case GroupId::adapter:
       return adapter_display_items();
     case GroupId::apps:
+      return apps_display_items();
     case GroupId::bios_tuner:
       break;
   }

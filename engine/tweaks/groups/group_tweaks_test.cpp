@@ -65,7 +65,7 @@ TEST(GroupTweaks, RowCountsOfGroupsWithFixedLists) {
   const Row rows[] = {
       {"timer", 0, 1}, {"islc", 0, 1},     {"game_mode", 8, 1}, {"power", 0, 7},
       {"gpu", 7, 2},   {"services", 0, 3}, {"bios_tuner", 3, 0}, {"debloat", 15, 12},
-      {"network", 6, 3}, {"adapter", 0, 9}, {"peripheral", 3, 1},
+      {"network", 6, 3}, {"adapter", 0, 9}, {"peripheral", 3, 1}, {"apps", 0, 6},
   };
   const DeviceFacts facts = facts_with_ram(32768);
   for (const Row& row : rows) {

@@ -1,0 +1,92 @@
+#include "apps/desktop/src/dispatch/command_table.hpp"
+
+#include <exception>
+#include <utility>
+
+#include "apps/desktop/src/program/main_window.hpp"
+#include "engine/cleaner/clean_status.hpp"
+#include "engine/cleaner/disk_cleaner.hpp"
+
+namespace tarvex::app {
+namespace {
+
+using json::Json;
+
+constexpr std::span<const ArgSpec> k_none{};
+
+Result<Json> ui_ready_body(CommandEnv& env, const CommandArgs&) {
+  ui_ready(env.app);
+  return Json(nullptr);
+}
+
+Result<Json> clean_status_body(CommandEnv& env, const CommandArgs&) {
+  return engine::clean_status_json(engine::clean_status(env.host));
+}
+
+Result<Json> clean_restore_body(CommandEnv& env, const CommandArgs&) {
+  return engine::clean_status_json(engine::clean_restore(env.host));
+}
+
+Result<Json> disk_scan_body(CommandEnv&, const CommandArgs&) { return engine::report_json(engine::disk_scan()); }
+
+Result<Json> disk_clean_body(CommandEnv& env, const CommandArgs&) {
+  return engine::report_json(engine::disk_clean(env.host));
+}
+
+// A command whose body has not been built yet stays out of the table, so the
+// page gets "Command {name} not found" rather than an answer that pretends.
+constexpr CommandRow k_commands[] = {
+    {"ui_ready", k_none, Runs::main_thread, ui_ready_body},
+    {"clean_status", k_none, Runs::task, clean_status_body},
+    {"clean_restore", k_none, Runs::task, clean_restore_body},
+    {"disk_scan", k_none, Runs::task, disk_scan_body},
+    {"disk_clean", k_none, Runs::task, disk_clean_body},
+};
+
+// Reads the arguments, runs the body and answers; nothing it throws leaves.
+void run_row(const CommandRow& row, CommandEnv& env, const Json& args, const shell::Responder& responder) {
+  try {
+    Result<CommandArgs> read = read_command_args(row.name, row.args, args);
+    if (!read) {
+      responder.reject(read.error());
+      return;
+    }
+    Result<Json> answer = row.body(env, *read);
+    if (answer) {
+      responder.resolve(*answer);
+    } else {
+      responder.reject(answer.error());
+    }
+  } catch (const std::exception& error) {
+    responder.reject(error.what());
+  } catch (...) {
+    responder.reject("command " + std::string(row.name) + " failed");
+  }
+}
+
+}  // namespace
+
+std::span<const CommandRow> command_table() { return k_commands; }
+
+bool invoke_command(std::span<const CommandRow> table, CommandEnv& env, shell::Invoke& call) {
+  const CommandRow* row = nullptr;
+  for (const CommandRow& candidate : table) {
+    if (candidate.name == call.command) {
+      row = &candidate;
+      break;
+    }
+  }
+  if (row == nullptr) return false;
+  if (row->runs == Runs::main_thread) {
+    run_row(*row, env, call.args, call.responder);
+    return true;
+  }
+  env.app.runtime().spawn([row, &env, args = std::move(call.args), responder = call.responder] {
+    run_row(*row, env, args, responder);
+  });
+  return true;
+}
+
+bool invoke_handler(CommandEnv& env, shell::Invoke& call) { return invoke_command(command_table(), env, call); }
+
+}  // namespace tarvex::app

@@ -1,0 +1,206 @@
+#include "apps/desktop/src/dispatch/command_table.hpp"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "apps/desktop/shell/test_support/http_client.hpp"
+#include "engine/sim/sim_host.hpp"
+#include "engine/test_support/scoped_env.hpp"
+#include "engine/test_support/temp_dir.hpp"
+
+namespace tarvex::shell {
+AssetTable test_site_assets();
+}
+
+namespace tarvex::app {
+namespace {
+
+using json::Json;
+using tarvex::testing::ScopedEnv;
+using tarvex::testing::TempDir;
+
+// Where each body of the probe table ran.
+std::mutex g_threads_lock;
+std::map<std::string, std::thread::id> g_body_threads;
+std::atomic<int> g_body_runs{0};
+
+void note_thread(const std::string& name) {
+  ++g_body_runs;
+  std::lock_guard lock(g_threads_lock);
+  g_body_threads[name] = std::this_thread::get_id();
+}
+
+constexpr ArgSpec k_pair[] = {{"group", ArgType::text}, {"on", ArgType::flag}};
+
+Result<Json> inline_body(CommandEnv&, const CommandArgs& args) {
+  note_thread("inline");
+  return Json{{"group", args.text(0)}, {"on", args.flag(1)}};
+}
+Result<Json> task_body(CommandEnv&, const CommandArgs& args) {
+  note_thread("task");
+  return Json{{"group", args.text(0)}, {"on", args.flag(1)}};
+}
+Result<Json> refusing_body(CommandEnv&, const CommandArgs&) {
+  note_thread("refusing");
+  return Error{"unknown timer choice: 2ms"};
+}
+Result<Json> null_body(CommandEnv&, const CommandArgs&) { return Json(nullptr); }
+Result<Json> throwing_body(CommandEnv&, const CommandArgs&) { throw std::runtime_error("the body threw"); }
+
+constexpr CommandRow k_probe_table[] = {
+    {"probe_inline", k_pair, Runs::main_thread, inline_body},
+    {"probe_task", k_pair, Runs::task, task_body},
+    {"probe_refuses", {}, Runs::task, refusing_body},
+    {"probe_null", {}, Runs::main_thread, null_body},
+    {"probe_throws", {}, Runs::task, throwing_body},
+};
+
+class CommandTableTest : public ::testing::Test {
+ protected:
+  TempDir data_;
+  ScopedEnv appdata_{"APPDATA", data_.path().string()};
+  ScopedEnv browser_{"TARVEX_BROWSER", std::string("none")};
+  engine::SimHost host_ = engine::SimHost::desktop();
+
+  // Runs an application whose handler serves `table`, makes the calls over
+  // the loopback server as the page does, and answers "{status} {body}" per call.
+  std::vector<std::string> drive(std::span<const CommandRow> table,
+                                 const std::vector<std::pair<std::string, std::string>>& calls) {
+    std::vector<std::string> answers;
+    std::optional<CommandEnv> env;
+    shell::Builder builder;
+    builder.invoke_handler([&](shell::App&, shell::Invoke& call) { return invoke_command(table, *env, call); });
+    builder.setup([&](shell::App& app) {
+      main_thread_ = std::this_thread::get_id();
+      app.runtime().spawn([&] {
+        const std::string origin = app.origin();
+        const auto port = static_cast<unsigned short>(std::stoi(origin.substr(origin.rfind(':') + 1)));
+        for (const auto& [name, body] : calls) {
+          const shell::testing::HttpReply reply = shell::testing::ipc_call(port, app.token(), name, body);
+          answers.push_back(std::to_string(reply.status) + " " + reply.body);
+        }
+        app.exit(0);
+      });
+      return Status{};
+    });
+    Result<shell::Context> context = shell::build_context(shell::test_site_assets());
+    if (!context) throw std::runtime_error(context.error());
+    std::unique_ptr<shell::App> app = builder.build(std::move(*context));
+    env.emplace(CommandEnv{*app, host_});
+    app->run();
+    return answers;
+  }
+
+  std::thread::id main_thread_;
+};
+
+TEST_F(CommandTableTest, ReadsArgumentsRunsInlineOrAsTasksAndAnswersWordForWord) {
+  g_body_runs = 0;
+  const std::vector<std::string> answers = drive(
+      k_probe_table, {
+                         {"probe_inline", R"({"group":"gpu","on":true})"},
+                         {"probe_task", R"({"group":"power","on":false})"},
+                         {"probe_task", R"({})"},
+                         {"probe_task", R"({"group":7,"on":"yes"})"},
+                         {"probe_inline", R"({"group":"gpu","on":"yes"})"},
+                         {"probe_refuses", "{}"},
+                         {"probe_null", "{}"},
+                         {"probe_throws", "{}"},
+                         {"Probe_inline", "{}"},
+                         {"probe", "{}"},
+                         {"probe_inline ", "{}"},
+                     });
+  const std::vector<std::string> expected = {
+      R"(200 {"group":"gpu","on":true})",
+      R"(200 {"group":"power","on":false})",
+      R"(400 "invalid args `group` for command `probe_task`: command probe_task missing required key group")",
+      R"(400 "invalid args `group` for command `probe_task`: invalid type: integer `7`, expected a string")",
+      R"(400 "invalid args `on` for command `probe_inline`: invalid type: string \"yes\", expected a boolean")",
+      R"(400 "unknown timer choice: 2ms")",
+      "200 null",
+      R"(400 "the body threw")",
+      R"(400 "Command Probe_inline not found")",
+      R"(400 "Command probe not found")",
+      R"(400 "Command probe_inline  not found")",
+  };
+  EXPECT_EQ(answers, expected);
+  // The bodies of calls refused on their arguments never ran.
+  EXPECT_EQ(g_body_runs.load(), 3);
+  std::lock_guard lock(g_threads_lock);
+  EXPECT_EQ(g_body_threads["inline"], main_thread_);
+  EXPECT_NE(g_body_threads["task"], main_thread_);
+  EXPECT_NE(g_body_threads["task"], std::thread::id());
+  EXPECT_NE(g_body_threads["refusing"], main_thread_);
+}
+
+TEST_F(CommandTableTest, TwoOverlappingTaskCallsBothAnswer) {
+  std::vector<std::string> answers;
+  std::optional<CommandEnv> env;
+  shell::Builder builder;
+  builder.invoke_handler([&](shell::App&, shell::Invoke& call) { return invoke_command(k_probe_table, *env, call); });
+  builder.setup([&](shell::App& app) {
+    app.runtime().spawn([&] {
+      const std::string origin = app.origin();
+      const auto port = static_cast<unsigned short>(std::stoi(origin.substr(origin.rfind(':') + 1)));
+      std::string first;
+      std::thread other([&] {
+        first = shell::testing::ipc_call(port, app.token(), "probe_task", R"({"group":"a","on":true})").body;
+      });
+      const std::string second =
+          shell::testing::ipc_call(port, app.token(), "probe_task", R"({"group":"b","on":true})").body;
+      other.join();
+      answers = {first, second};
+      app.exit(0);
+    });
+    return Status{};
+  });
+  Result<shell::Context> context = shell::build_context(shell::test_site_assets());
+  ASSERT_TRUE(context.ok());
+  std::unique_ptr<shell::App> app = builder.build(std::move(*context));
+  env.emplace(CommandEnv{*app, host_});
+  app->run();
+  EXPECT_EQ(answers, (std::vector<std::string>{R"({"group":"a","on":true})", R"({"group":"b","on":true})"}));
+}
+
+TEST(CommandTable, InlineCommandsAreTheSevenOfTheMainThreadAndNamesAreUnique) {
+  const std::set<std::string_view> inline_names = {"elevate",        "ui_ready",  "boot_note", "apps_select",
+                                                   "timer_set",      "power_plan_set", "tweak_set"};
+  // Names whose subsystems are not built yet must stay unknown.
+  const std::set<std::string_view> not_yet = {
+      "games_status",  "games_refresh", "game_add",         "game_add_dialog",  "game_remove",
+      "game_activate", "game_deactivate", "game_profile_set", "game_profile_reset", "game_auto_get",
+      "game_auto_set", "process_status", "assistant_status", "assistant_configure", "assistant_forget",
+      "assistant_ask", "rgb_status"};
+  std::set<std::string_view> seen;
+  for (const CommandRow& row : command_table()) {
+    EXPECT_TRUE(seen.insert(row.name).second) << row.name;
+    EXPECT_EQ(row.runs == Runs::main_thread, inline_names.contains(row.name)) << row.name;
+    EXPECT_FALSE(not_yet.contains(row.name)) << row.name;
+    EXPECT_NE(row.body, nullptr) << row.name;
+  }
+  EXPECT_TRUE(seen.contains("ui_ready"));
+  EXPECT_TRUE(seen.contains("disk_scan"));
+}
+
+TEST_F(CommandTableTest, TheProgramsTableAnswersItsCommandsAndNotFoundForOthers) {
+  const std::vector<std::string> answers = drive(command_table(), {
+                                                                      {"ui_ready", "{}"},
+                                                                      {"clean_status", "{}"},
+                                                                      {"rgb_status", R"({"ask":false})"},
+                                                                      {"Clean_status", "{}"},
+                                                                  });
+  ASSERT_EQ(answers.size(), 4u);
+  EXPECT_EQ(answers[0], "200 null");
+  EXPECT_TRUE(answers[1].starts_with(R"(200 {"pending":false)")) << answers[1];
+  EXPECT_EQ(answers[2], R"(400 "Command rgb_status not found")");
+  EXPECT_EQ(answers[3], R"(400 "Command Clean_status not found")");
+}
+
+}  // namespace
+}  // namespace tarvex::app

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/device/restore_point.hpp"
+#include "engine/tweaks/groups/memory_lists.hpp"
+#include "engine/tweaks/groups/timer_resolution.hpp"
+#include "engine/tweaks/host/host.hpp"
+
+namespace tarvex::app {
+
+// The machine the program changes, bound once for the process: Windows
+// itself, or on Linux the simulated desktop machine kept in the data folder.
+class Machine {
+ public:
+  virtual ~Machine() = default;
+  virtual engine::Host& host() = 0;
+  virtual engine::TimerResolutionApi& timer() = 0;
+  virtual engine::MemoryListApi& memory_lists() = 0;
+  virtual engine::RestorePointApi& restore_points() = 0;
+};
+
+std::unique_ptr<Machine> bind_machine();
+
+// Tells the shell that file associations changed, so it rebuilds its icon
+// cache; nothing where there is no such shell.
+void notify_shell_associations_changed();
+
+}  // namespace tarvex::app

@@ -1,0 +1,53 @@
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "apps/desktop/src/program/machine.hpp"
+#include "engine/common/environment.hpp"
+#include "engine/common/utf8_path.hpp"
+#include "engine/sim/sim_host.hpp"
+#include "engine/sim/sim_memory_lists.hpp"
+#include "engine/sim/sim_restore_point.hpp"
+#include "engine/sim/sim_timer.hpp"
+#include "engine/tweaks/host/data_folder.hpp"
+
+namespace tarvex::app {
+namespace {
+
+// TARVEX_SIM_MACHINE, else sim-machine.json in the data folder.
+std::filesystem::path machine_file() {
+  if (const std::optional<std::string> named = environment_variable("TARVEX_SIM_MACHINE"); named && !named->empty()) {
+    return path_from_utf8(*named);
+  }
+  return engine::data_file("sim-machine.json");
+}
+
+// The simulated desktop machine: changes go to its file at once, so a restart
+// finds the machine as it was left and a test can read it from outside.
+class SimulatedMachine final : public Machine {
+ public:
+  SimulatedMachine() : host_(engine::SimHost::open_file(machine_file(), engine::SimHost::desktop())) {
+    const bool elevated = host_.is_elevated();
+    memory_lists_.set_elevated(elevated);
+    restore_points_.set_elevated(elevated);
+  }
+
+  engine::Host& host() override { return host_; }
+  engine::TimerResolutionApi& timer() override { return timer_; }
+  engine::MemoryListApi& memory_lists() override { return memory_lists_; }
+  engine::RestorePointApi& restore_points() override { return restore_points_; }
+
+ private:
+  engine::SimHost host_;
+  engine::SimTimer timer_;
+  engine::SimMemoryLists memory_lists_;
+  engine::SimRestorePoints restore_points_;
+};
+
+}  // namespace
+
+std::unique_ptr<Machine> bind_machine() { return std::make_unique<SimulatedMachine>(); }
+
+void notify_shell_associations_changed() {}
+
+}  // namespace tarvex::app

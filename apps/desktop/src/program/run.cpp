@@ -1,0 +1,79 @@
+#include "apps/desktop/src/program/run.hpp"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "apps/desktop/shell/process_exit.hpp"
+#include "apps/desktop/shell/process_info.hpp"
+#include "apps/desktop/shell/single_instance_wait.hpp"
+#include "apps/desktop/src/dispatch/command_table.hpp"
+#include "apps/desktop/src/program/back_end.hpp"
+#include "apps/desktop/src/program/loop_clock.hpp"
+#include "apps/desktop/src/program/machine.hpp"
+#include "apps/desktop/src/program/main_window.hpp"
+#include "apps/desktop/src/program/setup.hpp"
+
+namespace tarvex::app {
+namespace {
+
+constexpr std::string_view k_nonce_prefix = "--elevation-nonce=";
+
+// How long an elevated copy waits for the instance that asked for it to end.
+constexpr std::chrono::seconds k_handoff_guard_wait{60};
+
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+}  // namespace
+
+bool is_handoff_argument(std::string_view arg) {
+  if (arg.size() < k_nonce_prefix.size() || !arg.starts_with(k_nonce_prefix)) return false;
+  if (arg.size() != k_nonce_prefix.size() + 32) return false;
+  for (const char c : arg.substr(k_nonce_prefix.size())) {
+    if (!is_hex_digit(c)) return false;
+  }
+  return true;
+}
+
+bool started_for_elevation_handoff(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (is_handoff_argument(arg)) return true;
+  }
+  return false;
+}
+
+void on_second_instance(shell::App& app, std::vector<std::string>, std::string) { show_main_window(app); }
+
+void run(shell::AssetTable assets) {
+  std::unique_ptr<Machine> machine = bind_machine();
+  BackEnd services(*machine);
+
+  const shell::AutostartConfig autostart{"Tarvex", {"--minimized"}};
+  const std::vector<std::string> args = shell::process_arguments();
+  const bool handoff = started_for_elevation_handoff(args);
+  const bool elevated_handoff = handoff && machine->host().is_elevated();
+
+  shell::Builder builder;
+  // The elevated copy of a hand-off is started while the instance that asked
+  // for it still holds the guard; it waits for that one to end and then takes
+  // the guard like any start, so two instances never share the state files.
+  if (elevated_handoff) (void)shell::wait_until_single_instance_free(k_instance_name, k_handoff_guard_wait);
+  builder.single_instance(k_instance_name, on_second_instance);
+  builder.autostart(autostart);
+
+  std::optional<RuntimeClock> clock;
+  builder.setup([&](shell::App& app) {
+    clock.emplace(app.runtime());
+    return setup_app(app, services, *clock, shell::process_arguments());
+  });
+  builder.on_window_event(on_window_event);
+  std::optional<CommandEnv> env;
+  builder.invoke_handler([&env](shell::App&, shell::Invoke& call) { return invoke_handler(*env, call); });
+
+  shell::Context context = shell::create_context(std::move(assets));
+  std::unique_ptr<shell::App> app = builder.build(std::move(context));
+  env.emplace(CommandEnv{*app, machine->host()});
+  shell::end_process(app->run());
+}
+
+}  // namespace tarvex::app

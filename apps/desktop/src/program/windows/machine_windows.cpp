@@ -1,0 +1,34 @@
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include "apps/desktop/src/program/machine.hpp"
+#include "engine/device/windows/windows_restore_point.hpp"
+#include "engine/tweaks/groups/windows/windows_memory_lists.hpp"
+#include "engine/tweaks/groups/windows/windows_timer.hpp"
+#include "engine/tweaks/host/windows/windows_host.hpp"
+
+namespace tarvex::app {
+namespace {
+
+class WindowsMachine final : public Machine {
+ public:
+  engine::Host& host() override { return host_; }
+  engine::TimerResolutionApi& timer() override { return timer_; }
+  engine::MemoryListApi& memory_lists() override { return memory_lists_; }
+  engine::RestorePointApi& restore_points() override { return restore_points_; }
+
+ private:
+  engine::WindowsHost host_;
+  engine::WindowsTimer timer_;
+  engine::WindowsMemoryLists memory_lists_;
+  engine::WindowsRestorePoints restore_points_;
+};
+
+}  // namespace
+
+std::unique_ptr<Machine> bind_machine() { return std::make_unique<WindowsMachine>(); }
+
+void notify_shell_associations_changed() { SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr); }
+
+}  // namespace tarvex::app

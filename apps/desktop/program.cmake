@@ -15,3 +15,17 @@ if(TARGET tarvex_app_tests AND NOT WIN32)
   add_dependencies(tarvex_app_tests tarvex)
   target_compile_definitions(tarvex_app_tests PRIVATE TARVEX_PROGRAM_PATH="$<TARGET_FILE:tarvex>")
 endif()
+
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  add_test(NAME tarvex_exe_smoke
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/program-smoke.sh ${TARVEX_WINE_RUN} $<TARGET_FILE:tarvex>)
+  set_tests_properties(tarvex_exe_smoke PROPERTIES
+    FIXTURES_REQUIRED wine
+    TIMEOUT 120
+    ENVIRONMENT "WINEPREFIX=${TARVEX_WINEPREFIX}")
+  add_test(NAME tarvex_exe_wine_imports COMMAND ${CMAKE_SOURCE_DIR}/cmake/check-wine-imports.sh $<TARGET_FILE:tarvex>)
+  set_tests_properties(tarvex_exe_wine_imports PROPERTIES
+    FIXTURES_REQUIRED wine
+    TIMEOUT 120
+    ENVIRONMENT "WINEPREFIX=${TARVEX_WINEPREFIX};OBJDUMP=${CMAKE_OBJDUMP}")
+endif()

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "apps/desktop/src/activity/activity_feed.hpp"
 #include "apps/desktop/src/program/main_window.hpp"
 #include "engine/cleaner/clean_status.hpp"
 #include "engine/cleaner/disk_cleaner.hpp"
@@ -17,6 +18,10 @@ constexpr std::span<const ArgSpec> k_none{};
 Result<Json> ui_ready_body(CommandEnv& env, const CommandArgs&) {
   ui_ready(env.app);
   return Json(nullptr);
+}
+
+Result<Json> activity_feed_body(CommandEnv&, const CommandArgs&) {
+  return activity_feed_json(build_activity_feed());
 }
 
 Result<Json> clean_status_body(CommandEnv& env, const CommandArgs&) {
@@ -37,6 +42,7 @@ Result<Json> disk_clean_body(CommandEnv& env, const CommandArgs&) {
 // page gets "Command {name} not found" rather than an answer that pretends.
 constexpr CommandRow k_commands[] = {
     {"ui_ready", k_none, Runs::main_thread, ui_ready_body},
+    {"activity_feed", k_none, Runs::task, activity_feed_body},
     {"clean_status", k_none, Runs::task, clean_status_body},
     {"clean_restore", k_none, Runs::task, clean_restore_body},
     {"disk_scan", k_none, Runs::task, disk_scan_body},

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "apps/desktop/src/activity/activity_feed.hpp"
+#include "apps/desktop/src/commands/tuning_commands.hpp"
+#include "apps/desktop/src/dashboard/dashboard_status.hpp"
 #include "apps/desktop/src/program/main_window.hpp"
 #include "engine/cleaner/clean_status.hpp"
 #include "engine/cleaner/disk_cleaner.hpp"
@@ -14,10 +16,49 @@ namespace {
 using json::Json;
 
 constexpr std::span<const ArgSpec> k_none{};
+constexpr ArgSpec k_selected[] = {{"selected", ArgType::texts}};
+constexpr ArgSpec k_choice[] = {{"choice", ArgType::text}};
+constexpr ArgSpec k_guid[] = {{"guid", ArgType::text}};
+constexpr ArgSpec k_tweak[] = {{"group", ArgType::text}, {"key", ArgType::text}, {"on", ArgType::flag}};
+constexpr ArgSpec k_on[] = {{"on", ArgType::flag}};
+constexpr ArgSpec k_group[] = {{"id", ArgType::text}, {"on", ArgType::flag}};
+
+Result<Json> dashboard_answer(const Result<DashboardStatus>& status) {
+  if (!status) return Error{status.error()};
+  return dashboard_status_json(*status);
+}
 
 Result<Json> ui_ready_body(CommandEnv& env, const CommandArgs&) {
   ui_ready(env.app);
   return Json(nullptr);
+}
+
+Result<Json> apps_select_body(CommandEnv& env, const CommandArgs& args) {
+  return dashboard_answer(apps_select(env.context, args.texts(0)));
+}
+
+Result<Json> timer_set_body(CommandEnv& env, const CommandArgs& args) {
+  return dashboard_answer(timer_set(env.context, args.text(0)));
+}
+
+Result<Json> power_plan_set_body(CommandEnv& env, const CommandArgs& args) {
+  return dashboard_answer(power_plan_set(env.context, args.text(0)));
+}
+
+Result<Json> tweak_set_body(CommandEnv& env, const CommandArgs& args) {
+  return dashboard_answer(tweak_set(env.context, args.text(0), args.text(1), args.flag(2)));
+}
+
+Result<Json> dashboard_status_body(CommandEnv& env, const CommandArgs&) {
+  return dashboard_status_json(build_dashboard_status(env.context));
+}
+
+Result<Json> boost_set_body(CommandEnv& env, const CommandArgs& args) {
+  return dashboard_status_json(boost_set(env.context, args.flag(0)));
+}
+
+Result<Json> group_set_body(CommandEnv& env, const CommandArgs& args) {
+  return dashboard_status_json(group_set(env.context, args.text(0), args.flag(1)));
 }
 
 Result<Json> activity_feed_body(CommandEnv&, const CommandArgs&) {
@@ -25,23 +66,30 @@ Result<Json> activity_feed_body(CommandEnv&, const CommandArgs&) {
 }
 
 Result<Json> clean_status_body(CommandEnv& env, const CommandArgs&) {
-  return engine::clean_status_json(engine::clean_status(env.host));
+  return engine::clean_status_json(engine::clean_status(env.context.host));
 }
 
 Result<Json> clean_restore_body(CommandEnv& env, const CommandArgs&) {
-  return engine::clean_status_json(engine::clean_restore(env.host));
+  return engine::clean_status_json(engine::clean_restore(env.context.host));
 }
 
 Result<Json> disk_scan_body(CommandEnv&, const CommandArgs&) { return engine::report_json(engine::disk_scan()); }
 
 Result<Json> disk_clean_body(CommandEnv& env, const CommandArgs&) {
-  return engine::report_json(engine::disk_clean(env.host));
+  return engine::report_json(engine::disk_clean(env.context.host));
 }
 
 // A command whose body has not been built yet stays out of the table, so the
 // page gets "Command {name} not found" rather than an answer that pretends.
 constexpr CommandRow k_commands[] = {
     {"ui_ready", k_none, Runs::main_thread, ui_ready_body},
+    {"apps_select", k_selected, Runs::main_thread, apps_select_body},
+    {"timer_set", k_choice, Runs::main_thread, timer_set_body},
+    {"power_plan_set", k_guid, Runs::main_thread, power_plan_set_body},
+    {"tweak_set", k_tweak, Runs::main_thread, tweak_set_body},
+    {"dashboard_status", k_none, Runs::task, dashboard_status_body},
+    {"boost_set", k_on, Runs::task, boost_set_body},
+    {"group_set", k_group, Runs::task, group_set_body},
     {"activity_feed", k_none, Runs::task, activity_feed_body},
     {"clean_status", k_none, Runs::task, clean_status_body},
     {"clean_restore", k_none, Runs::task, clean_restore_body},

@@ -4,17 +4,17 @@
 #include <string_view>
 
 #include "apps/desktop/shell/application.hpp"
+#include "apps/desktop/src/app_context.hpp"
 #include "apps/desktop/src/dispatch/command_args.hpp"
-#include "engine/tweaks/host/host.hpp"
 
 namespace tarvex::app {
 
 // What every command body is given beside its arguments: the application
-// handle and the machine the program is bound to. It lives as long as the
-// application, so tasks may hold on to it.
+// handle and the application context over the machine the program is bound
+// to. It lives as long as the application, so tasks may hold on to it.
 struct CommandEnv {
   shell::App& app;
-  engine::Host& host;
+  AppContext& context;
 };
 
 // Where a body runs: inline on the event-loop thread, or as a runtime task.

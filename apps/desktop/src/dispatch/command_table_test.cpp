@@ -11,6 +11,9 @@
 
 #include "apps/desktop/shell/test_support/http_client.hpp"
 #include "engine/sim/sim_host.hpp"
+#include "engine/sim/sim_memory_lists.hpp"
+#include "engine/sim/sim_restore_point.hpp"
+#include "engine/sim/sim_timer.hpp"
 #include "engine/test_support/scoped_env.hpp"
 #include "engine/test_support/temp_dir.hpp"
 
@@ -67,6 +70,10 @@ class CommandTableTest : public ::testing::Test {
   ScopedEnv appdata_{"APPDATA", data_.path().string()};
   ScopedEnv browser_{"TARVEX_BROWSER", std::string("none")};
   engine::SimHost host_ = engine::SimHost::desktop();
+  engine::SimTimer timer_;
+  engine::SimMemoryLists memory_lists_;
+  engine::SimRestorePoints restore_points_;
+  AppContext context_{host_, timer_, memory_lists_, restore_points_};
 
   // Runs an application whose handler serves `table`, makes the calls over
   // the loopback server as the page does, and answers "{status} {body}" per call.
@@ -92,7 +99,7 @@ class CommandTableTest : public ::testing::Test {
     Result<shell::Context> context = shell::build_context(shell::test_site_assets());
     if (!context) throw std::runtime_error(context.error());
     std::unique_ptr<shell::App> app = builder.build(std::move(*context));
-    env.emplace(CommandEnv{*app, host_});
+    env.emplace(CommandEnv{*app, context_});
     app->run();
     return answers;
   }
@@ -163,7 +170,7 @@ TEST_F(CommandTableTest, TwoOverlappingTaskCallsBothAnswer) {
   Result<shell::Context> context = shell::build_context(shell::test_site_assets());
   ASSERT_TRUE(context.ok());
   std::unique_ptr<shell::App> app = builder.build(std::move(*context));
-  env.emplace(CommandEnv{*app, host_});
+  env.emplace(CommandEnv{*app, context_});
   app->run();
   EXPECT_EQ(answers, (std::vector<std::string>{R"({"group":"a","on":true})", R"({"group":"b","on":true})"}));
 }
@@ -189,17 +196,36 @@ TEST(CommandTable, InlineCommandsAreTheSevenOfTheMainThreadAndNamesAreUnique) {
 }
 
 TEST_F(CommandTableTest, TheProgramsTableAnswersItsCommandsAndNotFoundForOthers) {
+  const engine::MachineState before = host_.state();
   const std::vector<std::string> answers = drive(command_table(), {
                                                                       {"ui_ready", "{}"},
                                                                       {"clean_status", "{}"},
                                                                       {"rgb_status", R"({"ask":false})"},
                                                                       {"Clean_status", "{}"},
+                                                                      {"boost_set", "{}"},
+                                                                      {"Boost_set", R"({"on":true})"},
+                                                                      {"boost", R"({"on":true})"},
+                                                                      {"tweak_set", R"({"group":1})"},
+                                                                      {"tweak_set", R"({"group":"gpu","key":"k","on":"on"})"},
+                                                                      {"timer_set", R"({"choice":"2ms"})"},
+                                                                      {"dashboard_status", "{}"},
                                                                   });
-  ASSERT_EQ(answers.size(), 4u);
+  ASSERT_EQ(answers.size(), 11u);
   EXPECT_EQ(answers[0], "200 null");
   EXPECT_TRUE(answers[1].starts_with(R"(200 {"pending":false)")) << answers[1];
   EXPECT_EQ(answers[2], R"(400 "Command rgb_status not found")");
   EXPECT_EQ(answers[3], R"(400 "Command Clean_status not found")");
+  EXPECT_EQ(answers[4], R"(400 "invalid args `on` for command `boost_set`: command boost_set missing required key on")");
+  EXPECT_EQ(answers[5], R"(400 "Command Boost_set not found")");
+  EXPECT_EQ(answers[6], R"(400 "Command boost not found")");
+  EXPECT_EQ(answers[7],
+            R"(400 "invalid args `group` for command `tweak_set`: invalid type: integer `1`, expected a string")");
+  EXPECT_EQ(answers[8],
+            R"(400 "invalid args `on` for command `tweak_set`: invalid type: string \"on\", expected a boolean")");
+  EXPECT_EQ(answers[9], R"(400 "unknown timer choice: 2ms")");
+  EXPECT_TRUE(answers[10].starts_with(R"(200 {"elevated":true,"groups":[)")) << answers[10];
+  // No refused call changed the machine.
+  EXPECT_EQ(host_.state(), before) << engine::state_difference(before, host_.state());
 }
 
 }  // namespace

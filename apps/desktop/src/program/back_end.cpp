@@ -2,6 +2,9 @@
 
 #include <exception>
 
+#include "apps/desktop/src/commands/group_switching.hpp"
+#include "apps/desktop/src/games/game_boost_services.hpp"
+#include "apps/desktop/src/interim/engine_interim.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
 #include "engine/cleaner/service_pause.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
@@ -36,26 +39,39 @@ void BackEnd::notify_shell_associations_changed() { quietly([] { app::notify_she
 
 void BackEnd::append_log_line(const std::string&) {}
 
-void BackEnd::resume_paused_services() { quietly([this] { (void)engine::resume_paused_services(machine_.host()); }); }
+void BackEnd::resume_paused_services() { quietly([this] { (void)engine::resume_paused_services(context_.host); }); }
 
 void BackEnd::resume_elevation_handoff() {}
 
-void BackEnd::load_apps_selection() {}
+void BackEnd::load_apps_selection() {
+  quietly([] {
+    const std::optional<Stamped<AppsPref>> stored = load_apps_pref();
+    if (!stored) {
+      interim::reset_app_selection();
+      return;
+    }
+    std::vector<interim::AppKind> kinds;
+    for (const std::string& id : stored->record.selected) {
+      if (const std::optional<interim::AppKind> kind = interim::parse_app_kind(id)) kinds.push_back(*kind);
+    }
+    interim::set_app_selection(kinds);
+  });
+}
 
-void BackEnd::end_game_tuning() {}
+void BackEnd::end_game_tuning() { quietly([this] { games::end_game_tuning(context_.host); }); }
 
-void BackEnd::deactivate_profile() {}
+void BackEnd::deactivate_profile() { quietly([this] { (void)games::deactivate_profile(context_.host); }); }
 
-void BackEnd::restore_all_groups() { quietly([this] { engine::restore_all_groups(machine_.host()); }); }
+void BackEnd::restore_all_groups() { quietly([this] { engine::restore_all_groups(context_.host); }); }
 
-void BackEnd::restore_services() { quietly([this] { (void)engine::restore_services(machine_.host()); }); }
+void BackEnd::restore_services() { quietly([this] { (void)engine::restore_services(context_.host); }); }
 
-void BackEnd::release_timer_resolution() { quietly([this] { engine::release_timer_resolution(machine_.timer()); }); }
+void BackEnd::release_timer_resolution() { quietly([this] { engine::release_timer_resolution(context_.timer); }); }
 
-void BackEnd::reconcile_groups() {}
+void BackEnd::reconcile_groups() { quietly([this] { app::reconcile_groups(context_); }); }
 
 bool BackEnd::is_elevated() {
-  return answer_or([this] { return machine_.host().is_elevated(); }, false);
+  return answer_or([this] { return context_.host.is_elevated(); }, false);
 }
 
 bool BackEnd::islc_switched_on() {
@@ -63,17 +79,21 @@ bool BackEnd::islc_switched_on() {
 }
 
 bool BackEnd::memory_needs_purge() {
-  return answer_or([this] { return engine::memory_needs_purge(machine_.memory_lists()); }, false);
+  return answer_or([this] { return engine::memory_needs_purge(context_.memory_lists); }, false);
 }
 
-void BackEnd::purge_memory_lists() { quietly([this] { (void)engine::purge_memory_lists(machine_.memory_lists()); }); }
+void BackEnd::purge_memory_lists() { quietly([this] { (void)engine::purge_memory_lists(context_.memory_lists); }); }
 
-bool BackEnd::has_active_game_rule() { return false; }
+bool BackEnd::has_active_game_rule() {
+  return answer_or([] { return games::active_game_rule_copy().has_value(); }, false);
+}
 
-void BackEnd::tune_game_processes() {}
+void BackEnd::tune_game_processes() { quietly([this] { games::tune_game_processes(context_.host); }); }
 
-void BackEnd::auto_boost_tick() {}
+void BackEnd::auto_boost_tick() { quietly([this] { games::auto_boost_tick(context_.host); }); }
 
-std::optional<std::string> BackEnd::boost_tooltip_text() { return std::nullopt; }
+std::optional<std::string> BackEnd::boost_tooltip_text() {
+  return answer_or([] { return games::boost_tooltip_text(); }, std::optional<std::string>());
+}
 
 }  // namespace tarvex::app

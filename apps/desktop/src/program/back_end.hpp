@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/desktop/src/app_context.hpp"
 #include "apps/desktop/src/program/machine.hpp"
 #include "apps/desktop/src/program/program_services.hpp"
 
@@ -8,7 +9,7 @@ namespace tarvex::app {
 // The program's services over the bound machine and the back end's modules.
 class BackEnd final : public ProgramServices {
  public:
-  explicit BackEnd(Machine& machine) : machine_(machine) {}
+  explicit BackEnd(AppContext& context) : context_(context) {}
 
   void sync_autostart_default(shell::App& app) override;
   void notify_shell_associations_changed() override;
@@ -34,7 +35,7 @@ class BackEnd final : public ProgramServices {
   std::optional<std::string> boost_tooltip_text() override;
 
  private:
-  Machine& machine_;
+  AppContext& context_;
 };
 
 }  // namespace tarvex::app

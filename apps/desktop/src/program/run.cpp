@@ -46,7 +46,8 @@ void on_second_instance(shell::App& app, std::vector<std::string>, std::string) 
 
 void run(shell::AssetTable assets) {
   std::unique_ptr<Machine> machine = bind_machine();
-  BackEnd services(*machine);
+  AppContext context(machine->host(), machine->timer(), machine->memory_lists(), machine->restore_points());
+  BackEnd services(context);
 
   const shell::AutostartConfig autostart{"Tarvex", {"--minimized"}};
   const std::vector<std::string> args = shell::process_arguments();
@@ -64,15 +65,26 @@ void run(shell::AssetTable assets) {
   std::optional<RuntimeClock> clock;
   builder.setup([&](shell::App& app) {
     clock.emplace(app.runtime());
+    // The first reading of the device facts may take a while on Windows (WMI):
+    // do it now on a worker, so no command waits for it.
+    app.runtime().spawn([&context] { warm_device_profile(context); });
     return setup_app(app, services, *clock, shell::process_arguments());
   });
   builder.on_window_event(on_window_event);
   std::optional<CommandEnv> env;
   builder.invoke_handler([&env](shell::App&, shell::Invoke& call) { return invoke_handler(*env, call); });
 
-  shell::Context context = shell::create_context(std::move(assets));
-  std::unique_ptr<shell::App> app = builder.build(std::move(context));
-  env.emplace(CommandEnv{*app, machine->host()});
+  std::unique_ptr<shell::App> app = builder.build(shell::create_context(std::move(assets)));
+  shell::App* handle = app.get();
+  context.run_blocking = [handle](const std::function<void()>& job) {
+    try {
+      handle->runtime().spawn_blocking([&job] { job(); }).get();
+      return true;
+    } catch (...) {
+      return false;
+    }
+  };
+  env.emplace(CommandEnv{*app, context});
   shell::end_process(app->run());
 }
 

@@ -383,7 +383,12 @@ void restore_all_groups(Host& host) {
   try {
     Transaction tx;
     GroupSnapshot remaining;
-    for (const auto& [id, stored] : applied_groups(tx.work)) {
+    // Last group first: groups that share a value (game_mode and gpu both write
+    // GameDVR_Enabled) recorded it in apply order, so only the reverse order
+    // ends with the user's own value.
+    auto applied = applied_groups(tx.work);
+    for (auto it = applied.rbegin(); it != applied.rend(); ++it) {
+      const auto& [id, stored] = *it;
       Snapshot left = put_back(host, group_row(id), stored);
       if (left.empty()) continue;
       const std::string id_text(group_id_text(id));

@@ -178,6 +178,20 @@ TEST_F(SnapshotEngine, RestoreAllLeavesNoFile) {
   EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
 }
 
+TEST_F(SnapshotEngine, RestoreAllPutsSharedValuesBackInReverseOrder) {
+  // game_mode and gpu both write GameDVR_Enabled; gpu, applied second, records
+  // game_mode's value, so restoring in apply order would keep that one.
+  constexpr const char* k_store = "System\\GameConfigStore";
+  ASSERT_TRUE(host.reg_write(Hive::Hkcu, k_store, "GameDVR_Enabled", RegValue::dword(1)));
+  const MachineState before = host.state();
+  apply_group(host, "game_mode", {});
+  apply_group(host, "gpu", {});
+  ASSERT_EQ(host.reg_read(Hive::Hkcu, k_store, "GameDVR_Enabled"), RegValue::dword(0));
+  restore_all_groups(host);
+  EXPECT_EQ(host.reg_read(Hive::Hkcu, k_store, "GameDVR_Enabled"), RegValue::dword(1));
+  EXPECT_FALSE(file_exists());
+}
+
 TEST_F(SnapshotEngine, PresetsApplyOnlyWhatIsNotAppliedYet) {
   const MachineState before = host.state();
   const GameProfile preset{"Game", {"bios_tuner", "timer", "game_mode"}};

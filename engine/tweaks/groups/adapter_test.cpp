@@ -170,6 +170,14 @@ TEST_F(AdapterGroup, ApplyThenRestoreLeavesTheMachineAsItWas) {
   }
 }
 
+TEST_F(AdapterGroup, RefusedWritesAreNoTuning) {
+  SimHost host = desktop_with_two_tunable();
+  host.set_elevated(false);
+  const MachineState before = host.state();
+  EXPECT_FALSE(tune_adapter(host, "0000"));
+  EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
+}
+
 TEST_F(AdapterGroup, TuningAnotherAdapterPutsTheFirstBack) {
   SimHost host = desktop_with_two_tunable();
   const MachineState before = host.state();

@@ -461,8 +461,11 @@ bool tune_adapter(Host& host, std::string_view subkey) {
       tx.work = before;
       return false;
     }
-    for (const NicKeyChange& change : plan) (void)host.reg_write(Hive::Hklm, change.path, change.keyword, change.value);
-    return !plan.empty();
+    // True only when a value really changed: a write refused (not elevated)
+    // is no tuning, whatever the plan said.
+    bool changed = false;
+    for (const NicKeyChange& change : plan) changed |= host.reg_write(Hive::Hklm, change.path, change.keyword, change.value);
+    return changed;
   } catch (...) {
     return false;
   }

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "apps/desktop/src/commands/group_switching.hpp"
-#include "apps/desktop/src/interim/engine_interim.hpp"
+#include "engine/tweaks/groups/apps.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/store/tweaks_off.hpp"
 #include "engine/tweaks/groups/power_plans.hpp"
@@ -127,17 +127,17 @@ Result<DashboardStatus> power_plan_set(AppContext& context, std::string_view gui
 }
 
 Result<DashboardStatus> apps_select(AppContext& context, const std::vector<std::string>& selected) {
-  std::vector<interim::AppKind> kinds;
+  std::vector<engine::AppKind> kinds;
   std::vector<std::string> ids;
   for (const std::string& text : selected) {
-    if (const auto kind = interim::parse_app_kind(text)) {
+    if (const auto kind = engine::parse_app_kind(text)) {
       kinds.push_back(*kind);
-      ids.emplace_back(interim::app_kind_text(*kind));
+      ids.emplace_back(engine::app_kind_id(*kind));
     }
   }
   const Status saved = save_apps_pref(ids);
   if (!saved) return Error{saved.error()};
-  interim::set_app_selection(kinds);
+  engine::set_app_selection(kinds);
   reapply_if_on(context, engine::GroupId::apps);
   return build_dashboard_status(context);
 }

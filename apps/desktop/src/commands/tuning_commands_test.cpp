@@ -228,7 +228,7 @@ TEST_F(TuningCommands, WriteErrorsAreAnsweredAndNothingElseHappens) {
   }
   EXPECT_TRUE(timer_.calls().empty());
   EXPECT_EQ(host_.state(), before);
-  EXPECT_EQ(interim::app_selection().size(), 6u);
+  EXPECT_EQ(engine::app_selection().size(), 6u);
 }
 
 TEST_F(TuningCommands, TimerChoiceIsRequestedOnlyWhileTheGroupIsOn) {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "apps/desktop/src/dashboard/dashboard_texts.hpp"
-#include "apps/desktop/src/interim/engine_interim.hpp"
+#include "engine/tweaks/groups/apps.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/store/tweaks_off.hpp"
 #include "engine/tweaks/groups/group_table.hpp"
@@ -28,18 +28,18 @@ constexpr TimerOptionRow k_timer_options[] = {
 };
 
 struct KnownAppRow {
-  interim::AppKind kind;
+  engine::AppKind kind;
   std::string_view label;
   std::string_view setting;
 };
 
 constexpr KnownAppRow k_known_apps[] = {
-    {interim::AppKind::discord, "Discord", "hardware acceleration"},
-    {interim::AppKind::chrome, "Google Chrome", "hardware acceleration"},
-    {interim::AppKind::edge, "Microsoft Edge", "hardware acceleration"},
-    {interim::AppKind::brave, "Brave", "hardware acceleration"},
-    {interim::AppKind::firefox, "Mozilla Firefox", "hardware acceleration"},
-    {interim::AppKind::steam, "Steam", "hardware acceleration in its web views"},
+    {engine::AppKind::discord, "Discord", "hardware acceleration"},
+    {engine::AppKind::chrome, "Google Chrome", "hardware acceleration"},
+    {engine::AppKind::edge, "Microsoft Edge", "hardware acceleration"},
+    {engine::AppKind::brave, "Brave", "hardware acceleration"},
+    {engine::AppKind::firefox, "Mozilla Firefox", "hardware acceleration"},
+    {engine::AppKind::steam, "Steam", "hardware acceleration in its web views"},
 };
 
 template <class T, class U>
@@ -136,14 +136,14 @@ DashboardStatus build_dashboard_status(AppContext& context, const std::vector<st
     status.timer_options.push_back({std::string(engine::timer_choice_text(option.choice)), option.title, option.effect});
   }
 
-  for (interim::AppKind kind : interim::app_selection()) {
-    status.apps_selection.emplace_back(interim::app_kind_text(kind));
+  for (engine::AppKind kind : engine::app_selection()) {
+    status.apps_selection.emplace_back(engine::app_kind_id(kind));
   }
-  const std::vector<interim::AppKind> installed = interim::installed_apps();
+  const std::vector<engine::AppKind> installed = engine::installed_apps(context.host);
   for (const KnownAppRow& app : k_known_apps) {
-    status.apps_known.push_back({std::string(interim::app_kind_text(app.kind)), std::string(app.label),
+    status.apps_known.push_back({std::string(engine::app_kind_id(app.kind)), std::string(app.label),
                                  std::string(app.setting), contains(installed, app.kind),
-                                 contains(interim::app_selection(), app.kind)});
+                                 contains(engine::app_selection(), app.kind)});
   }
 
   status.power_plans = power_plan_rows(context);

@@ -4,7 +4,7 @@
 
 #include "apps/desktop/src/commands/group_switching.hpp"
 #include "apps/desktop/src/games/game_boost_services.hpp"
-#include "apps/desktop/src/interim/engine_interim.hpp"
+#include "engine/tweaks/groups/apps.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
 #include "engine/cleaner/service_pause.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
@@ -47,14 +47,14 @@ void BackEnd::load_apps_selection() {
   quietly([] {
     const std::optional<Stamped<AppsPref>> stored = load_apps_pref();
     if (!stored) {
-      interim::reset_app_selection();
+      engine::reset_app_selection();
       return;
     }
-    std::vector<interim::AppKind> kinds;
+    std::vector<engine::AppKind> kinds;
     for (const std::string& id : stored->record.selected) {
-      if (const std::optional<interim::AppKind> kind = interim::parse_app_kind(id)) kinds.push_back(*kind);
+      if (const std::optional<engine::AppKind> kind = engine::parse_app_kind(id)) kinds.push_back(*kind);
     }
-    interim::set_app_selection(kinds);
+    engine::set_app_selection(kinds);
   });
 }
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "apps/desktop/src/app_context.hpp"
-#include "apps/desktop/src/interim/engine_interim.hpp"
+#include "engine/tweaks/groups/apps.hpp"
 #include "engine/common/utf8_path.hpp"
 #include "engine/sim/sim_host.hpp"
 #include "engine/sim/sim_memory_lists.hpp"
@@ -28,9 +28,9 @@ class AppFixture : public ::testing::Test {
  public:
   explicit AppFixture(engine::SimHost machine = engine::SimHost::desktop()) : host_(std::move(machine)) {
     context_.clock = [this] { return now_; };
-    interim::reset_app_selection();
+    engine::reset_app_selection();
   }
-  ~AppFixture() override { interim::reset_app_selection(); }
+  ~AppFixture() override { engine::reset_app_selection(); }
 
   // Elevation of the host and of the parts that answer by it.
   void set_elevated(bool elevated) {

@@ -1,0 +1,56 @@
+#include "apps/desktop/src/startup/autostart_state.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+#include "apps/desktop/shell/process_exit.hpp"
+#include "apps/desktop/src/store/state_files.hpp"
+
+namespace tarvex::app {
+namespace {
+
+// The program always adds the component before the application is built, so
+// its absence is a fault of the program itself.
+shell::Autostart& component_of(shell::App& app) {
+  shell::Autostart* component = app.autostart();
+  if (component == nullptr) shell::fatal_error("the autostart component is not registered");
+  return *component;
+}
+
+bool startup_file_exists() {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(startup_path(), error);
+  return !error && std::filesystem::exists(status);
+}
+
+}  // namespace
+
+bool autostart_state(shell::Autostart& component) {
+  const Result<bool> enabled = component.is_enabled();
+  if (enabled) return *enabled;
+  return load_startup();
+}
+
+bool set_autostart(shell::Autostart& component, bool on) {
+  const Status switched = on ? component.enable() : component.disable();
+  if (!switched) return false;
+  (void)save_startup(on);
+  return true;
+}
+
+void sync_autostart_default(shell::Autostart& component) {
+  if (startup_file_exists()) return;
+  (void)set_autostart(component, false);
+}
+
+void sync_autostart_default(shell::App& app) { sync_autostart_default(component_of(app)); }
+
+bool autostart_get(shell::App& app) { return autostart_state(component_of(app)); }
+
+bool autostart_set(shell::App& app, bool on) {
+  shell::Autostart& component = component_of(app);
+  (void)set_autostart(component, on);
+  return autostart_state(component);
+}
+
+}  // namespace tarvex::app

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <system_error>
 
 #include "apps/desktop/src/elevation/log_append.hpp"
@@ -30,6 +31,10 @@ char32_t decode(std::string_view sequence) {
              (byte(3) & 0x3F);
   }
 }
+
+// Serialises this process's appends: not every file system (Wine's among
+// them) keeps two concurrent appends to one file whole.
+std::mutex log_file_lock;
 
 bool breaks_a_line(char32_t c) {
   return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029;
@@ -90,7 +95,9 @@ void append_log_line(std::string_view line) noexcept {
     if (!path) return;
     std::error_code error;
     std::filesystem::create_directories(path->parent_path(), error);
-    (void)append_to_file(*path, log_line_text(line) + "\n");
+    const std::string bytes = log_line_text(line) + "\n";
+    std::lock_guard guard(log_file_lock);
+    (void)append_to_file(*path, bytes);
   } catch (...) {
     // The log is best effort: nothing depends on it.
   }

@@ -13,7 +13,8 @@ namespace tarvex::app {
 std::optional<std::filesystem::path> diagnostics_log_path();
 
 // Appends the line and a line feed to elevate.log. Never fails and never
-// reports: any error drops the line. Any thread; no lock is taken. The line
+// reports: any error drops the line. Any thread; appends of this process
+// are serialised by a lock of their own, a leaf. The line
 // is made one line of valid UTF-8 first (log_line_text), since parts of it
 // come from the page.
 void append_log_line(std::string_view line) noexcept;

@@ -6,6 +6,8 @@
 #include "apps/desktop/src/activity/activity_feed.hpp"
 #include "apps/desktop/src/commands/tuning_commands.hpp"
 #include "apps/desktop/src/dashboard/dashboard_status.hpp"
+#include "apps/desktop/src/elevation/elevation.hpp"
+#include "apps/desktop/src/startup/autostart_state.hpp"
 #include "apps/desktop/src/program/main_window.hpp"
 #include "engine/cleaner/clean_status.hpp"
 #include "engine/cleaner/disk_cleaner.hpp"
@@ -16,6 +18,8 @@ namespace {
 using json::Json;
 
 constexpr std::span<const ArgSpec> k_none{};
+constexpr ArgSpec k_requested[] = {{"requested", ArgType::texts}};
+constexpr ArgSpec k_message[] = {{"message", ArgType::text}};
 constexpr ArgSpec k_selected[] = {{"selected", ArgType::texts}};
 constexpr ArgSpec k_choice[] = {{"choice", ArgType::text}};
 constexpr ArgSpec k_guid[] = {{"guid", ArgType::text}};
@@ -31,6 +35,23 @@ Result<Json> dashboard_answer(const Result<DashboardStatus>& status) {
 Result<Json> ui_ready_body(CommandEnv& env, const CommandArgs&) {
   ui_ready(env.app);
   return Json(nullptr);
+}
+
+Result<Json> elevate_body(CommandEnv& env, const CommandArgs& args) {
+  const Status elevated = elevate(env.context, env.launcher, env.app, args.texts(0));
+  if (!elevated) return Error{elevated.error()};
+  return Json(nullptr);
+}
+
+Result<Json> boot_note_body(CommandEnv&, const CommandArgs& args) {
+  boot_note(args.text(0));
+  return Json(nullptr);
+}
+
+Result<Json> autostart_get_body(CommandEnv& env, const CommandArgs&) { return Json(autostart_get(env.app)); }
+
+Result<Json> autostart_set_body(CommandEnv& env, const CommandArgs& args) {
+  return Json(autostart_set(env.app, args.flag(0)));
 }
 
 Result<Json> apps_select_body(CommandEnv& env, const CommandArgs& args) {
@@ -82,7 +103,9 @@ Result<Json> disk_clean_body(CommandEnv& env, const CommandArgs&) {
 // A command whose body has not been built yet stays out of the table, so the
 // page gets "Command {name} not found" rather than an answer that pretends.
 constexpr CommandRow k_commands[] = {
+    {"elevate", k_requested, Runs::main_thread, elevate_body},
     {"ui_ready", k_none, Runs::main_thread, ui_ready_body},
+    {"boot_note", k_message, Runs::main_thread, boot_note_body},
     {"apps_select", k_selected, Runs::main_thread, apps_select_body},
     {"timer_set", k_choice, Runs::main_thread, timer_set_body},
     {"power_plan_set", k_guid, Runs::main_thread, power_plan_set_body},
@@ -91,6 +114,8 @@ constexpr CommandRow k_commands[] = {
     {"boost_set", k_on, Runs::task, boost_set_body},
     {"group_set", k_group, Runs::task, group_set_body},
     {"activity_feed", k_none, Runs::task, activity_feed_body},
+    {"autostart_get", k_none, Runs::task, autostart_get_body},
+    {"autostart_set", k_on, Runs::task, autostart_set_body},
     {"clean_status", k_none, Runs::task, clean_status_body},
     {"clean_restore", k_none, Runs::task, clean_restore_body},
     {"disk_scan", k_none, Runs::task, disk_scan_body},

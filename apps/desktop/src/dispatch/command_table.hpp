@@ -6,6 +6,7 @@
 #include "apps/desktop/shell/application.hpp"
 #include "apps/desktop/src/app_context.hpp"
 #include "apps/desktop/src/dispatch/command_args.hpp"
+#include "apps/desktop/src/elevation/elevation_launcher.hpp"
 
 namespace tarvex::app {
 
@@ -15,6 +16,7 @@ namespace tarvex::app {
 struct CommandEnv {
   shell::App& app;
   AppContext& context;
+  ElevationLauncher& launcher;
 };
 
 // Where a body runs: inline on the event-loop thread, or as a runtime task.

@@ -74,6 +74,7 @@ class CommandTableTest : public ::testing::Test {
   engine::SimMemoryLists memory_lists_;
   engine::SimRestorePoints restore_points_;
   AppContext context_{host_, timer_, memory_lists_, restore_points_};
+  SimElevationLauncher launcher_;
 
   // Runs an application whose handler serves `table`, makes the calls over
   // the loopback server as the page does, and answers "{status} {body}" per call.
@@ -99,7 +100,7 @@ class CommandTableTest : public ::testing::Test {
     Result<shell::Context> context = shell::build_context(shell::test_site_assets());
     if (!context) throw std::runtime_error(context.error());
     std::unique_ptr<shell::App> app = builder.build(std::move(*context));
-    env.emplace(CommandEnv{*app, context_});
+    env.emplace(CommandEnv{*app, context_, launcher_});
     app->run();
     return answers;
   }
@@ -170,7 +171,7 @@ TEST_F(CommandTableTest, TwoOverlappingTaskCallsBothAnswer) {
   Result<shell::Context> context = shell::build_context(shell::test_site_assets());
   ASSERT_TRUE(context.ok());
   std::unique_ptr<shell::App> app = builder.build(std::move(*context));
-  env.emplace(CommandEnv{*app, context_});
+  env.emplace(CommandEnv{*app, context_, launcher_});
   app->run();
   EXPECT_EQ(answers, (std::vector<std::string>{R"({"group":"a","on":true})", R"({"group":"b","on":true})"}));
 }

@@ -3,7 +3,10 @@
 #include <exception>
 
 #include "apps/desktop/src/commands/group_switching.hpp"
+#include "apps/desktop/src/elevation/diagnostics_log.hpp"
+#include "apps/desktop/src/elevation/elevation.hpp"
 #include "apps/desktop/src/games/game_boost_services.hpp"
+#include "apps/desktop/src/startup/autostart_state.hpp"
 #include "engine/tweaks/groups/apps.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
 #include "engine/cleaner/service_pause.hpp"
@@ -33,15 +36,15 @@ T answer_or(Work work, T fallback) {
 
 }  // namespace
 
-void BackEnd::sync_autostart_default(shell::App&) {}
+void BackEnd::sync_autostart_default(shell::App& app) { quietly([&app] { app::sync_autostart_default(app); }); }
 
 void BackEnd::notify_shell_associations_changed() { quietly([] { app::notify_shell_associations_changed(); }); }
 
-void BackEnd::append_log_line(const std::string&) {}
+void BackEnd::append_log_line(const std::string& line) { app::append_log_line(line); }
 
 void BackEnd::resume_paused_services() { quietly([this] { (void)engine::resume_paused_services(context_.host); }); }
 
-void BackEnd::resume_elevation_handoff() {}
+void BackEnd::resume_elevation_handoff() { quietly([this] { app::resume_elevation_handoff(context_); }); }
 
 void BackEnd::load_apps_selection() {
   quietly([] {

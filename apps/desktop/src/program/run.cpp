@@ -48,6 +48,7 @@ void run(shell::AssetTable assets) {
   std::unique_ptr<Machine> machine = bind_machine();
   AppContext context(machine->host(), machine->timer(), machine->memory_lists(), machine->restore_points());
   BackEnd services(context);
+  std::unique_ptr<ElevationLauncher> launcher = make_elevation_launcher();
 
   const shell::AutostartConfig autostart{"Tarvex", {"--minimized"}};
   const std::vector<std::string> args = shell::process_arguments();
@@ -84,7 +85,7 @@ void run(shell::AssetTable assets) {
       return false;
     }
   };
-  env.emplace(CommandEnv{*app, context});
+  env.emplace(CommandEnv{*app, context, *launcher});
   shell::end_process(app->run());
 }
 

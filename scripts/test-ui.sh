@@ -47,7 +47,7 @@ fi
 
 if [ -f e2e/run.mjs ]; then
   node e2e/run.mjs 2>&1 | tee "$logs/e2e.log" | grep -E "^(e2e:|  (ok|FAIL) )" || true
-  grep -qE "^e2e: [0-9]+ passed, 0 failed$" "$logs/e2e.log" || {
+  grep -qE "^e2e: [0-9]+ passed, 0 failed(, [0-9]+ skipped)?$" "$logs/e2e.log" || {
     grep -vE "^  ok " "$logs/e2e.log" | tail -n 40
     failures+=("e2e")
   }

@@ -163,10 +163,10 @@ Window* App::get_window(std::string_view label) {
   return found == windows_.end() || found->second->destroyed() ? nullptr : found->second.get();
 }
 
-Result<TrayIcon*> App::create_tray_icon(TrayIconSpec spec) {
+Result<TrayIcon*> App::create_tray_icon(TrayIconSpec definition) {
   std::lock_guard lock(trays_lock_);
   for (const auto& icon : trays_) {
-    if (icon->id() == spec.id) return Error{"a tray icon with the id " + spec.id + " exists already"};
+    if (icon->id() == definition.id) return Error{"a tray icon with the id " + definition.id + " exists already"};
   }
   TrayIcon* slot = nullptr;
   auto shared_slot = std::make_shared<TrayIcon*>(nullptr);
@@ -178,9 +178,9 @@ Result<TrayIcon*> App::create_tray_icon(TrayIconSpec spec) {
         if (*shared_slot) (*shared_slot)->emit_menu_event(item);
       },
   };
-  Result<std::unique_ptr<TrayBackend>> backend = make_tray_backend(*loop_, spec, std::move(callbacks));
+  Result<std::unique_ptr<TrayBackend>> backend = make_tray_backend(*loop_, definition, std::move(callbacks));
   if (!backend) return Error{backend.error()};
-  auto icon = std::make_unique<TrayIcon>(std::move(spec), std::move(*backend), *this,
+  auto icon = std::make_unique<TrayIcon>(std::move(definition), std::move(*backend), *this,
                                          [this](std::function<void()> task) { loop_->post(std::move(task)); });
   slot = icon.get();
   *shared_slot = slot;

@@ -155,7 +155,7 @@ class App {
   void request_close(Window& window);
 
   // Creates a tray icon; its id must be new. Any thread.
-  Result<TrayIcon*> create_tray_icon(TrayIconSpec spec);
+  Result<TrayIcon*> create_tray_icon(TrayIconSpec definition);
   // The tray icon with this id, or null.
   TrayIcon* tray_by_id(std::string_view id);
 

@@ -220,23 +220,23 @@ TEST_F(ApplicationTest, TrayIconsKeepTheirStateAndDeliverEventsOnTheMainThread) 
   bool on_main = true;
   Builder builder;
   builder.setup([&](App& app) {
-    TrayIconSpec spec;
-    spec.id = "main-tray";
-    spec.icon = app.default_window_icon();
-    spec.menu = {{"show", "نمایش"}, {"quit", "خروج"}};
-    spec.menu_on_left_click = false;
-    spec.on_menu_event = [&](App& handle, std::string_view id) {
+    TrayIconSpec definition;
+    definition.id = "main-tray";
+    definition.icon = app.default_window_icon();
+    definition.menu = {{"show", "نمایش"}, {"quit", "خروج"}};
+    definition.menu_on_left_click = false;
+    definition.on_menu_event = [&](App& handle, std::string_view id) {
       on_main = on_main && std::this_thread::get_id() == main_thread;
       seen.push_back("menu " + std::string(id));
       if (id == "quit") handle.exit(9);
     };
-    spec.on_tray_event = [&](App&, const TrayEvent& event) {
+    definition.on_tray_event = [&](App&, const TrayEvent& event) {
       on_main = on_main && std::this_thread::get_id() == main_thread;
       seen.push_back(event.button == MouseButton::left && event.state == ButtonState::up ? "left up" : "other");
     };
-    Result<TrayIcon*> icon = app.create_tray_icon(spec);
+    Result<TrayIcon*> icon = app.create_tray_icon(definition);
     if (!icon) return Status{Error{icon.error()}};
-    if (app.create_tray_icon(spec).ok()) return Status{Error{"a second icon with the same id was made"}};
+    if (app.create_tray_icon(definition).ok()) return Status{Error{"a second icon with the same id was made"}};
     app.runtime().spawn([&app] {
       TrayIcon* tray = app.tray_by_id("main-tray");
       (void)tray->set_tooltip("Tarvex — Game");
@@ -281,14 +281,14 @@ TEST_F(ApplicationTest, TerminationSignalActsAsTheTraysQuitItem) {
   std::vector<std::string> seen;
   Builder builder;
   builder.setup([&](App& app) {
-    TrayIconSpec spec;
-    spec.id = "main-tray";
-    spec.menu = {{"show", "نمایش"}, {"quit", "خروج"}};
-    spec.on_menu_event = [&](App& handle, std::string_view id) {
+    TrayIconSpec definition;
+    definition.id = "main-tray";
+    definition.menu = {{"show", "نمایش"}, {"quit", "خروج"}};
+    definition.on_menu_event = [&](App& handle, std::string_view id) {
       seen.push_back(std::string(id));
       handle.exit(3);
     };
-    if (!app.create_tray_icon(spec)) return Status{Error{"no tray"}};
+    if (!app.create_tray_icon(definition)) return Status{Error{"no tray"}};
     app.runtime().spawn([] { std::raise(SIGTERM); });
     return Status{};
   });
@@ -315,15 +315,15 @@ TEST(ShellProbe, Run) {
   });
   builder.autostart(AutostartConfig{"TarvexShellProbe", {"--minimized"}});
   builder.setup([log](App& app) {
-    TrayIconSpec spec;
-    spec.id = "probe-tray";
-    spec.icon = app.default_window_icon();
-    spec.menu = {{"show", "نمایش"}, {"quit", "خروج"}};
-    spec.menu_on_left_click = false;
-    spec.on_menu_event = [](App& handle, std::string_view id) {
+    TrayIconSpec definition;
+    definition.id = "probe-tray";
+    definition.icon = app.default_window_icon();
+    definition.menu = {{"show", "نمایش"}, {"quit", "خروج"}};
+    definition.menu_on_left_click = false;
+    definition.on_menu_event = [](App& handle, std::string_view id) {
       if (id == "quit") handle.exit(0);
     };
-    Result<TrayIcon*> tray = app.create_tray_icon(spec);
+    Result<TrayIcon*> tray = app.create_tray_icon(definition);
     probe_log(*log, tray ? "tray created" : "tray failed: " + tray.error());
     probe_log(*log, "ready " + app.start_url());
     return Status{};

@@ -35,7 +35,7 @@ struct TrayCallbacks {
 };
 
 // Makes the platform's tray icon (on Windows, owned by the loop's window).
-Result<std::unique_ptr<TrayBackend>> make_tray_backend(MainLoop& loop, const TrayIconSpec& spec,
+Result<std::unique_ptr<TrayBackend>> make_tray_backend(MainLoop& loop, const TrayIconSpec& definition,
                                                        TrayCallbacks callbacks);
 
 // The platform's usual browser for app windows, when it is installed:

@@ -4,8 +4,8 @@
 
 namespace tarvex::shell {
 
-TrayIcon::TrayIcon(TrayIconSpec spec, std::unique_ptr<TrayBackend> backend, App& app, Poster post)
-    : spec_(std::move(spec)), backend_(std::move(backend)), app_(app), post_(std::move(post)) {
+TrayIcon::TrayIcon(TrayIconSpec definition, std::unique_ptr<TrayBackend> backend, App& app, Poster post)
+    : spec_(std::move(definition)), backend_(std::move(backend)), app_(app), post_(std::move(post)) {
   tooltip_ = spec_.tooltip;
   icon_ = spec_.icon;
 }

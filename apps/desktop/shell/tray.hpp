@@ -64,7 +64,7 @@ class TrayIcon {
   // `post` hands events to the handlers on the main thread.
   using Poster = std::function<void(std::function<void()>)>;
 
-  TrayIcon(TrayIconSpec spec, std::unique_ptr<TrayBackend> backend, App& app, Poster post);
+  TrayIcon(TrayIconSpec definition, std::unique_ptr<TrayBackend> backend, App& app, Poster post);
   TrayIcon(const TrayIcon&) = delete;
   TrayIcon& operator=(const TrayIcon&) = delete;
 

@@ -31,6 +31,6 @@ static_assert(sizeof(RestorePointInfoW) == 528);
 static_assert(sizeof(StateManagerStatus) == 12);
 
 // BOOL SRSetRestorePointW(PRESTOREPOINTINFOW, PSTATEMGRSTATUS).
-using SrSetRestorePointWFn = BOOL(WINAPI*)(RestorePointInfoW* spec, StateManagerStatus* status);
+using SrSetRestorePointWFn = BOOL(WINAPI*)(RestorePointInfoW* definition, StateManagerStatus* status);
 
 }  // namespace tarvex::engine::sr

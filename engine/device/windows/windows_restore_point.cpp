@@ -33,14 +33,14 @@ RestorePointAnswer WindowsRestorePoints::set_restore_point(std::u16string_view d
       reinterpret_cast<void (*)()>(GetProcAddress(module.get(), "SRSetRestorePointW")));
   if (call == nullptr) return {false, GetLastError()};
 
-  sr::RestorePointInfoW spec{};
-  spec.event_type = sr::k_begin_system_change;
-  spec.restore_point_type = sr::k_modify_settings;
-  spec.sequence_number = 0;
+  sr::RestorePointInfoW definition{};
+  definition.event_type = sr::k_begin_system_change;
+  definition.restore_point_type = sr::k_modify_settings;
+  definition.sequence_number = 0;
   const std::size_t units = std::min(description.size(), sr::k_description_units - 1);
-  std::copy_n(description.begin(), units, spec.description);
+  std::copy_n(description.begin(), units, definition.description);
   sr::StateManagerStatus status{};
-  const BOOL accepted = call(&spec, &status);
+  const BOOL accepted = call(&definition, &status);
   return {accepted != FALSE, status.status};
 }
 

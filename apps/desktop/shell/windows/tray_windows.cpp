@@ -28,16 +28,16 @@ HICON load_icon(const std::optional<Icon>& icon) {
 
 class WindowsTray final : public TrayBackend {
  public:
-  WindowsTray(WindowsMainLoop& loop, const TrayIconSpec& spec, TrayCallbacks callbacks)
-      : loop_(loop), menu_(spec.menu), menu_on_left_click_(spec.menu_on_left_click),
+  WindowsTray(WindowsMainLoop& loop, const TrayIconSpec& definition, TrayCallbacks callbacks)
+      : loop_(loop), menu_(definition.menu), menu_on_left_click_(definition.menu_on_left_click),
         callbacks_(std::move(callbacks)), id_(g_next_icon_id++), taskbar_created_(RegisterWindowMessageW(L"TaskbarCreated")) {
     data_.cbSize = sizeof(data_);
     data_.hWnd = loop_.window();
     data_.uID = id_;
     data_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     data_.uCallbackMessage = k_tray_message;
-    data_.hIcon = load_icon(spec.icon);
-    copy_tip(spec.tooltip);
+    data_.hIcon = load_icon(definition.icon);
+    copy_tip(definition.tooltip);
   }
 
   ~WindowsTray() override {
@@ -146,9 +146,9 @@ class WindowsTray final : public TrayBackend {
 
 }  // namespace
 
-Result<std::unique_ptr<TrayBackend>> make_tray_backend(MainLoop& loop, const TrayIconSpec& spec,
+Result<std::unique_ptr<TrayBackend>> make_tray_backend(MainLoop& loop, const TrayIconSpec& definition,
                                                        TrayCallbacks callbacks) {
-  auto tray = std::make_unique<WindowsTray>(static_cast<WindowsMainLoop&>(loop), spec, std::move(callbacks));
+  auto tray = std::make_unique<WindowsTray>(static_cast<WindowsMainLoop&>(loop), definition, std::move(callbacks));
   Status added = tray->add();
   if (!added) return Error{added.error()};
   return std::unique_ptr<TrayBackend>(std::move(tray));

@@ -62,8 +62,8 @@ std::string type_mismatch(const Json& value, std::string_view expected) {
 Result<CommandArgs> read_command_args(std::string_view command, std::span<const ArgSpec> specs, const Json& args) {
   std::vector<CommandArgs::Value> values;
   values.reserve(specs.size());
-  for (const ArgSpec& spec : specs) {
-    const std::string key(spec.key);
+  for (const ArgSpec& definition : specs) {
+    const std::string key(definition.key);
     const std::string name(command);
     const auto reject = [&](const std::string& reason) {
       return Error{"invalid args `" + key + "` for command `" + name + "`: " + reason};
@@ -71,7 +71,7 @@ Result<CommandArgs> read_command_args(std::string_view command, std::span<const 
     if (!args.is_object()) return reject("command " + name + " missing required key " + key);
     const auto member = args.find(key);
     if (member == args.end()) return reject("command " + name + " missing required key " + key);
-    Result<CommandArgs::Value> value = convert(*member, spec.type);
+    Result<CommandArgs::Value> value = convert(*member, definition.type);
     if (!value) return reject(value.error());
     values.push_back(std::move(*value));
   }

@@ -45,7 +45,7 @@ class CommandArgs {
   std::vector<Value> values_;
 };
 
-// Reads the arguments in spec order; the first one that cannot be read ends
+// Reads the arguments in table order; the first one that cannot be read ends
 // the reading with "invalid args `{key}` for command `{name}`: {reason}".
 Result<CommandArgs> read_command_args(std::string_view command, std::span<const ArgSpec> specs,
                                       const json::Json& args);

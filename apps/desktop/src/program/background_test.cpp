@@ -122,9 +122,9 @@ TEST_F(WindowedTest, TheTooltipIsSetOnlyWhenItsTextChanges) {
   std::vector<std::optional<std::string>> seen;
   std::vector<std::string> trace;
   with_app([&](shell::App& app) {
-    shell::TrayIconSpec spec;
-    spec.id = k_main_tray;
-    ASSERT_TRUE(app.create_tray_icon(spec).ok());
+    shell::TrayIconSpec definition;
+    definition.id = k_main_tray;
+    ASSERT_TRUE(app.create_tray_icon(definition).ok());
     shell::TrayIcon* tray = app.tray_by_id(k_main_tray);
     RecordingServices services;
     services.set_tooltip_script({std::nullopt, std::nullopt, "Tarvex — A", "Tarvex — A", "Tarvex — B", std::nullopt});

@@ -48,16 +48,16 @@ std::string read_marker(const std::filesystem::path& path) {
 }
 
 Status build_tray(shell::App& app, ProgramServices& services) {
-  shell::TrayIconSpec spec;
-  spec.id = k_main_tray;
-  spec.icon = app.default_window_icon();
-  spec.menu = {{"show", program_texts::tray_show}, {"quit", program_texts::tray_quit}};
-  spec.menu_on_left_click = false;
-  spec.on_menu_event = [&services](shell::App& handle, std::string_view item) {
+  shell::TrayIconSpec definition;
+  definition.id = k_main_tray;
+  definition.icon = app.default_window_icon();
+  definition.menu = {{"show", program_texts::tray_show}, {"quit", program_texts::tray_quit}};
+  definition.menu_on_left_click = false;
+  definition.on_menu_event = [&services](shell::App& handle, std::string_view item) {
     on_tray_menu_event(handle, services, item);
   };
-  spec.on_tray_event = [](shell::App& handle, const shell::TrayEvent& event) { on_tray_icon_event(handle, event); };
-  Result<shell::TrayIcon*> tray = app.create_tray_icon(std::move(spec));
+  definition.on_tray_event = [](shell::App& handle, const shell::TrayEvent& event) { on_tray_icon_event(handle, event); };
+  Result<shell::TrayIcon*> tray = app.create_tray_icon(std::move(definition));
   if (!tray) return Error{tray.error()};
   return {};
 }

@@ -5,7 +5,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-jobs=$(nproc)
+jobs=${TARVEX_JOBS:-$(nproc)}
 
 bash scripts/install-deps.sh || { echo "FAIL: dependency install"; exit 1; }
 

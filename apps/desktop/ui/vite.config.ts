@@ -1,3 +1,4 @@
+import { searchForWorkspaceRoot } from "vite";
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
@@ -7,7 +8,13 @@ import tailwindcss from "@tailwindcss/vite";
 // the brand images copied from public/.
 export default defineConfig({
   plugins: [react(), tailwindcss()],
-  server: { host: "127.0.0.1", port: 5173, strictPort: true },
+  server: {
+    host: "127.0.0.1",
+    port: 5173,
+    strictPort: true,
+    // product.json lies at the top of the repository, outside this project.
+    fs: { allow: [searchForWorkspaceRoot(process.cwd()), "../../../product.json"] },
+  },
   build: {
     outDir: "dist",
     emptyOutDir: true,

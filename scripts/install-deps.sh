@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev googletest
-  nlohmann-json3-dev libboost1.81-dev libcurl4-openssl-dev libbrotli-dev
+  nlohmann-json3-dev libboost1.81-dev libcurl4-openssl-dev libssl-dev libbrotli-dev
   g++-mingw-w64-x86-64-posix
   wine wine64 xvfb xauth
   nodejs chromium

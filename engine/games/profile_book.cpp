@@ -1,16 +1,21 @@
 #include "engine/games/profile_book.hpp"
 
-#include <algorithm>
+#include <utility>
 
 #include "engine/common/whole_file.hpp"
+#include "engine/games/preset_groups.hpp"
 #include "engine/json/strict_json.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
+#include "engine/tweaks/store/snapshot_engine.hpp"
 
 namespace tarvex::engine {
 namespace {
 
+using json::Json;
 using json::ObjectReader;
 using json::Value;
+
+std::mutex g_profile_book_mutex;
 
 // A member that may be absent; when present it must convert, else the reader
 // is marked.
@@ -29,9 +34,7 @@ void optional_member(ObjectReader& reader, std::string_view name, T& out, Conver
 std::optional<GameProfile> read_game_profile(const Value& value) {
   ObjectReader reader(value);
   GameProfile profile;
-  // The stored id repeats the key; it is only checked for its type here.
-  std::string id;
-  optional_member(reader, "id", id, json::as_string);
+  optional_member(reader, "id", profile.id, json::as_string);
   optional_member(reader, "name", profile.name, json::as_string);
   optional_member(reader, "groups", profile.groups, json::as_string_list);
   if (!reader.ok()) return std::nullopt;
@@ -66,7 +69,15 @@ std::optional<ProfileBook> read_profile_book(const Value& root) {
   return book;
 }
 
+Json string_list_json(const std::vector<std::string>& texts) {
+  Json list = Json::array();
+  for (const std::string& text : texts) list.push_back(text);
+  return list;
+}
+
 }  // namespace
+
+std::unique_lock<std::mutex> profile_book_lock() { return std::unique_lock(g_profile_book_mutex); }
 
 std::filesystem::path profile_book_path() { return data_file("game-profiles.json"); }
 
@@ -80,21 +91,79 @@ ProfileBook load_profile_book() {
   return parse_profile_book(*bytes).value_or(ProfileBook{});
 }
 
-std::vector<GroupId> active_profile_groups(const ActiveProfile& active) {
-  std::vector<GroupId> groups;
-  for (const GroupId id : k_all_groups) {
-    if (!is_tracked_group(id)) continue;
-    if (std::find(active.groups.begin(), active.groups.end(), group_id_text(id)) != active.groups.end()) {
-      groups.push_back(id);
-    }
+std::string profile_book_json(const ProfileBook& book) {
+  Json profiles = Json::object();
+  for (const auto& [game, profile] : book.profiles) {
+    profiles[game] = Json{{"id", profile.id}, {"name", profile.name}, {"groups", string_list_json(profile.groups)}};
   }
-  return groups;
+  Json active = nullptr;
+  if (book.active) active = Json{{"game", book.active->game}, {"groups", string_list_json(book.active->groups)}};
+  return json::write_compact(Json{{"profiles", std::move(profiles)}, {"active", std::move(active)}});
 }
+
+Status save_profile_book(const ProfileBook& book) { return write_atomic(profile_book_path(), profile_book_json(book)); }
+
+std::optional<GameProfile> find_game_profile(std::string_view game) {
+  ProfileBook book = load_profile_book();
+  const auto found = book.profiles.find(std::string(game));
+  if (found == book.profiles.end()) return std::nullopt;
+  return std::move(found->second);
+}
+
+std::vector<GroupId> active_profile_groups(const ActiveProfile& active) { return select_preset_groups(active.groups); }
 
 std::vector<GroupId> held_profile_groups() {
   const ProfileBook book = load_profile_book();
   if (!book.active) return {};
   return active_profile_groups(*book.active);
+}
+
+std::optional<ActiveProfile> take_active_profile(ProfileBook& book, Host& host) {
+  std::optional<ActiveProfile> former = std::exchange(book.active, std::nullopt);
+  if (!former) return std::nullopt;
+  const std::vector<GroupId> groups = active_profile_groups(*former);
+  if (!groups.empty()) restore_groups(host, group_texts(groups));
+  return former;
+}
+
+std::optional<ActiveProfile> activate_profile_in(ProfileBook& book, Host& host, std::string_view game) {
+  const auto found = book.profiles.find(std::string(game));
+  if (found == book.profiles.end()) return std::nullopt;
+  const GameProfile preset = found->second;
+  (void)take_active_profile(book, host);
+  book.active = ActiveProfile{preset.id, group_texts(apply_groups(host, preset))};
+  return book.active;
+}
+
+Status upsert_game_profile(const GameProfile& profile) {
+  const auto lock = profile_book_lock();
+  ProfileBook book = load_profile_book();
+  book.profiles.insert_or_assign(profile.id, profile);
+  return save_profile_book(book);
+}
+
+Status reset_game_profile(Host& host, std::string_view game) {
+  const auto lock = profile_book_lock();
+  ProfileBook book = load_profile_book();
+  if (book.active && book.active->game == game) (void)take_active_profile(book, host);
+  book.profiles.erase(std::string(game));
+  return save_profile_book(book);
+}
+
+std::optional<ActiveProfile> activate_profile(Host& host, std::string_view game) {
+  const auto lock = profile_book_lock();
+  ProfileBook book = load_profile_book();
+  std::optional<ActiveProfile> active = activate_profile_in(book, host, game);
+  if (!active || !save_profile_book(book)) return std::nullopt;
+  return active;
+}
+
+std::optional<ActiveProfile> deactivate_profile(Host& host) {
+  const auto lock = profile_book_lock();
+  ProfileBook book = load_profile_book();
+  std::optional<ActiveProfile> former = take_active_profile(book, host);
+  if (former) (void)save_profile_book(book);
+  return former;
 }
 
 }  // namespace tarvex::engine

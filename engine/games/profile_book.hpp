@@ -2,29 +2,40 @@
 
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/common/result.hpp"
 #include "engine/games/game_profile.hpp"
 #include "engine/tweaks/groups/group_id.hpp"
+#include "engine/tweaks/host/host.hpp"
 
 namespace tarvex::engine {
 
-// The preset whose boost is running and the groups its activation applied.
+// The preset whose boost is running and the groups its activation applied:
+// exactly these are restored when it ends.
 struct ActiveProfile {
   std::string game;
   std::vector<std::string> groups;
   bool operator==(const ActiveProfile&) const = default;
 };
 
-// game-profiles.json: every stored preset by game id, and the active one.
+// game-profiles.json: every stored preset by game id (kept in byte order of
+// the id), and the active one.
 struct ProfileBook {
   std::map<std::string, GameProfile> profiles;
   std::optional<ActiveProfile> active;
   bool operator==(const ProfileBook&) const = default;
 };
+
+// Takes the book's lock: one process-wide mutex held across every
+// load-change-save of game-profiles.json, the tweak-engine calls of an
+// activation or deactivation included. Lock order: this one first, the
+// snapshot store's lock (lock_snapshots) second, never the other way round.
+std::unique_lock<std::mutex> profile_book_lock();
 
 // data_root / "Tarvex" / "game-profiles.json". Touches no file.
 std::filesystem::path profile_book_path();
@@ -34,14 +45,54 @@ std::filesystem::path profile_book_path();
 // nothing.
 std::optional<ProfileBook> parse_profile_book(std::string_view bytes);
 
+// The compact file form: "profiles" in key order, then "active".
+std::string profile_book_json(const ProfileBook& book);
+
 // The book in the file, read afresh without the book's lock; the empty book
-// when the file is missing or unreadable.
+// when the file is missing or unreadable. Never writes.
 ProfileBook load_profile_book();
 
-// The tracked groups the active preset names, each once, in table order.
+// Writes the whole book through the atomic writer.
+Status save_profile_book(const ProfileBook& book);
+
+// The preset stored under that game id in a fresh load, or nothing.
+std::optional<GameProfile> find_game_profile(std::string_view game);
+
+// The preset groups the active preset names, each once, in table order.
 std::vector<GroupId> active_profile_groups(const ActiveProfile& active);
 
 // active_profile_groups of a fresh load's active preset; empty without one.
 std::vector<GroupId> held_profile_groups();
+
+// Steps on a book the caller loaded and holds under profile_book_lock; the
+// caller saves it.
+
+// Empties book.active and restores the groups it recorded (a group without a
+// snapshot any more is skipped). Answers the former active preset.
+std::optional<ActiveProfile> take_active_profile(ProfileBook& book, Host& host);
+
+// Restores the active preset's groups (also when it is this game's), then
+// applies this game's preset groups that are not applied yet and records
+// them as the active preset. Nothing, changing nothing, when no preset is
+// stored under that key.
+std::optional<ActiveProfile> activate_profile_in(ProfileBook& book, Host& host, std::string_view game);
+
+// Changes, each one load-change-save under profile_book_lock.
+
+// Stores the preset under its id, replacing one stored there; the active
+// preset stays as recorded.
+Status upsert_game_profile(const GameProfile& profile);
+
+// Ends the game's preset when it is the active one, removes its stored
+// preset, and saves in every case.
+Status reset_game_profile(Host& host, std::string_view game);
+
+// activate_profile_in and save; nothing when no preset is stored for the game
+// or the book could not be saved (the groups then stay as the step left them).
+std::optional<ActiveProfile> activate_profile(Host& host, std::string_view game);
+
+// Ends the active preset, restoring its groups; nothing, writing nothing,
+// when none is active. A failed save is ignored.
+std::optional<ActiveProfile> deactivate_profile(Host& host);
 
 }  // namespace tarvex::engine

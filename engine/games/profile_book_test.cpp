@@ -2,31 +2,41 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/common/utf8_path.hpp"
+#include "engine/sim/sim_host.hpp"
 #include "engine/test_support/scoped_env.hpp"
 #include "engine/test_support/temp_dir.hpp"
+#include "engine/tweaks/groups/power_plans.hpp"
+#include "engine/tweaks/groups/tweak_item.hpp"
+#include "engine/tweaks/store/snapshot_engine.hpp"
+#include "engine/tweaks/store/snapshot_file.hpp"
 
 namespace tarvex::engine {
 namespace {
 
 using testing::ScopedEnv;
 using testing::TempDir;
+using testing::read_file;
 using testing::write_file;
+using Texts = std::vector<std::string>;
 
 constexpr std::string_view k_book =
     R"({"profiles":{"local:cs2":{"id":"local:cs2","name":"Counter-Strike 2","groups":["game_mode","power"]},)"
     R"("steam:570":{"id":"steam:570","name":"دوتا","groups":[]}},"active":{"game":"local:cs2","groups":["power"]}})";
 
-TEST(ProfileBook, ReadsTheStoredPresetsAndTheActiveOne) {
+TEST(ProfileBookFile, ReadsTheStoredPresetsAndTheActiveOne) {
   const auto book = parse_profile_book(k_book);
   ASSERT_TRUE(book);
   ASSERT_EQ(book->profiles.size(), 2u);
-  EXPECT_EQ(book->profiles.at("local:cs2"), (GameProfile{"Counter-Strike 2", {"game_mode", "power"}}));
+  EXPECT_EQ(book->profiles.at("local:cs2"), (GameProfile{"local:cs2", "Counter-Strike 2", {"game_mode", "power"}}));
   EXPECT_EQ(book->profiles.at("steam:570").name, "دوتا");
   EXPECT_EQ(book->active, (ActiveProfile{"local:cs2", {"power"}}));
+  EXPECT_EQ(profile_book_json(*book), k_book);
 }
 
-TEST(ProfileBook, MissingMembersReadAsDefaultsAndOthersAreSkipped) {
+TEST(ProfileBookFile, MissingMembersReadAsDefaultsAndOthersAreSkipped) {
   struct Row {
     const char* bytes;
     ProfileBook expected;
@@ -36,7 +46,7 @@ TEST(ProfileBook, MissingMembersReadAsDefaultsAndOthersAreSkipped) {
       {R"({"active":null})", {}},
       {R"({"extra":[1,2],"profiles":{}})", {}},
       {R"({"profiles":{"g":{}}})", {{{"g", GameProfile{}}}, std::nullopt}},
-      {R"({"profiles":{"g":{"id":"other","name":"N","x":1}}})", {{{"g", GameProfile{"N", {}}}}, std::nullopt}},
+      {R"({"profiles":{"g":{"id":"other","name":"N","x":1}}})", {{{"g", GameProfile{"other", "N", {}}}}, std::nullopt}},
       {R"({"active":{}})", {{}, ActiveProfile{}}},
       {R"({"active":{"game":"steam:1"}})", {{}, ActiveProfile{"steam:1", {}}}},
       {" {\"active\":{\"groups\":[\"gpu\"]}}\n", {{}, ActiveProfile{"", {"gpu"}}}},
@@ -44,49 +54,222 @@ TEST(ProfileBook, MissingMembersReadAsDefaultsAndOthersAreSkipped) {
   for (const Row& row : rows) EXPECT_EQ(parse_profile_book(row.bytes), row.expected) << row.bytes;
 }
 
-TEST(ProfileBook, MalformedBooksAreUnreadable) {
-  const char* rows[] = {
-      "",
-      "\xEF\xBB\xBF{}",
-      "{} {}",
-      "[]",
-      "null",
-      R"({"profiles":[]})",
-      R"({"profiles":{},"profiles":{}})",
-      R"({"profiles":{"g":{"id":1}}})",
-      R"({"profiles":{"g":{"name":null}}})",
-      R"({"profiles":{"g":{"groups":["a",1]}}})",
-      R"({"profiles":{"g":{"name":"a","name":"b"}}})",
-      R"({"profiles":{"g":{},"g":{}}})",
-      R"({"profiles":{"g":[]}})",
-      R"({"active":"local:cs2"})",
-      R"({"active":{"game":null}})",
-      R"({"active":{"groups":"gpu"}})",
-      R"({"active":null,"active":null})",
-  };
-  for (const char* bytes : rows) EXPECT_FALSE(parse_profile_book(bytes)) << bytes;
+// Each of these, found in the file, reads as the empty book.
+const char* const k_unreadable_books[] = {
+    "",
+    "\xEF\xBB\xBF{}",
+    "{} {}",
+    "{}x",
+    "[]",
+    "null",
+    R"({"profiles":[]})",
+    R"({"profiles":{},"profiles":{}})",
+    R"({"profiles":{"g":{"id":1}}})",
+    R"({"profiles":{"g":{"name":null}}})",
+    R"({"profiles":{"g":{"groups":["a",1]}}})",
+    R"({"profiles":{"g":{"name":"a","name":"b"}}})",
+    R"({"profiles":{"g":{},"g":{}}})",
+    R"({"profiles":{"g":[]}})",
+    R"({"active":"local:cs2"})",
+    R"({"active":{"game":null}})",
+    R"({"active":{"groups":"gpu"}})",
+    R"({"active":{"game":"a","game":"a"}})",
+    R"({"active":null,"active":null})",
+};
+
+TEST(ProfileBookFile, MalformedBooksAreUnreadable) {
+  for (const char* bytes : k_unreadable_books) EXPECT_FALSE(parse_profile_book(bytes)) << bytes;
 }
 
-TEST(ProfileBook, LoadsTheFileAndHeldGroupsFollowTheActivePreset) {
+TEST(ProfileBookFile, WritesCompactlyInKeyOrderWithJsonEscapes) {
+  ProfileBook book;
+  for (const char* id : {"user:00ff", "steam:730", "local:valorant", "epic:Fortnite"}) {
+    book.profiles[id] = GameProfile{id, "", {"game_mode"}};
+  }
+  book.profiles["user:00ff"].name = "C:\\Games\\\"بازی\"\n";
+  EXPECT_EQ(profile_book_json(book),
+            R"({"profiles":{"epic:Fortnite":{"id":"epic:Fortnite","name":"","groups":["game_mode"]},)"
+            R"("local:valorant":{"id":"local:valorant","name":"","groups":["game_mode"]},)"
+            R"("steam:730":{"id":"steam:730","name":"","groups":["game_mode"]},)"
+            R"("user:00ff":{"id":"user:00ff","name":"C:\\Games\\\"بازی\"\n","groups":["game_mode"]}},"active":null})");
+  EXPECT_EQ(profile_book_json(ProfileBook{}), R"({"profiles":{},"active":null})");
+  EXPECT_EQ(parse_profile_book(profile_book_json(book)), book);
+}
+
+// A data folder of its own, over a desktop machine whose registry keys exist
+// for every item of the registry-only groups used here, so that apply and
+// restore can leave the whole machine equal.
+class ProfileBookTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    forget_battery_answer();
+    for (const char* group : {"game_mode", "gpu", "network", "peripheral"}) {
+      for (const RegTweak& item : gathered_items(group)) host.create_reg_key(item.hive, item.path);
+    }
+  }
+  void TearDown() override { forget_battery_answer(); }
+
+  void store(const GameProfile& profile) { ASSERT_TRUE(upsert_game_profile(profile)); }
+  void write_book(std::string_view bytes) {
+    std::filesystem::create_directories(profile_book_path().parent_path());
+    write_file(profile_book_path(), bytes);
+  }
+  bool book_exists() const { return std::filesystem::exists(profile_book_path()); }
+  std::vector<GroupId> held_snapshots() {
+    std::vector<GroupId> ids;
+    for (const auto& [id, snapshot] : applied_groups(load_snapshots())) ids.push_back(id);
+    return ids;
+  }
+
   TempDir dir;
-  ScopedEnv appdata("APPDATA", path_to_utf8(dir.path()));
+  ScopedEnv appdata{"APPDATA", path_to_utf8(dir.path())};
+  SimHost host = SimHost::desktop();
+};
+
+TEST_F(ProfileBookTest, ReadersNeverRewriteAnUnreadableBook) {
   EXPECT_EQ(profile_book_path(), dir.path() / "Tarvex" / "game-profiles.json");
+  for (const char* bytes : k_unreadable_books) {
+    write_book(bytes);
+    EXPECT_EQ(load_profile_book(), ProfileBook{}) << bytes;
+    EXPECT_TRUE(held_profile_groups().empty());
+    EXPECT_FALSE(find_game_profile("local:cs2"));
+    EXPECT_FALSE(deactivate_profile(host));
+    EXPECT_EQ(read_file(profile_book_path()), bytes);
+  }
+}
+
+TEST_F(ProfileBookTest, AnAbsentBookHoldsNothingAndDeactivatingCreatesNoFile) {
   EXPECT_EQ(load_profile_book(), ProfileBook{});
   EXPECT_TRUE(held_profile_groups().empty());
-
-  std::filesystem::create_directories(dir.path() / "Tarvex");
-  write_file(profile_book_path(), R"({"active":{"game":"g","groups":["apps","timer","gpu","gpu","nope","islc"]}})");
-  EXPECT_EQ(held_profile_groups(), (std::vector<GroupId>{GroupId::gpu, GroupId::apps}));
-
-  write_file(profile_book_path(), std::string(k_book) + "x");
-  EXPECT_EQ(load_profile_book(), ProfileBook{});
+  EXPECT_FALSE(find_game_profile("steam:730"));
+  EXPECT_FALSE(deactivate_profile(host));
+  EXPECT_FALSE(activate_profile(host, "steam:730"));
+  EXPECT_FALSE(book_exists());
 }
 
-TEST(ProfileBook, ActiveGroupsAreTrackedGroupsInTableOrder) {
-  EXPECT_EQ(active_profile_groups({"g", {"debloat", "game_mode", "Power", "islc"}}),
-            (std::vector<GroupId>{GroupId::game_mode, GroupId::debloat}));
+TEST_F(ProfileBookTest, HeldGroupsAreTheActivePresetsPresetGroupsInTableOrder) {
+  write_book(R"({"active":{"game":"g","groups":["apps","timer","gpu","gpu","Power","islc"]}})");
+  EXPECT_EQ(held_profile_groups(), (std::vector<GroupId>{GroupId::gpu, GroupId::apps}));
   EXPECT_TRUE(active_profile_groups({"g", {"timer", "islc"}}).empty());
-  EXPECT_TRUE(active_profile_groups({}).empty());
+}
+
+TEST_F(ProfileBookTest, UpsertReplacesThePresetAndLeavesTheActiveOneAsRecorded) {
+  store({"steam:730", "Counter-Strike 2", {"game_mode", "gpu"}});
+  ASSERT_TRUE(activate_profile(host, "steam:730"));
+  store({"steam:730", "CS2", {"network"}});
+  EXPECT_EQ(find_game_profile("steam:730"), (GameProfile{"steam:730", "CS2", {"network"}}));
+  EXPECT_EQ(load_profile_book().active, (ActiveProfile{"steam:730", {"game_mode", "gpu"}}));
+  EXPECT_EQ(deactivate_profile(host), (ActiveProfile{"steam:730", {"game_mode", "gpu"}}));
+  EXPECT_TRUE(held_snapshots().empty());
+}
+
+TEST_F(ProfileBookTest, APresetAppliesOnlyGroupsTheDashboardHasNotAppliedAndRestoresOnlyThose) {
+  ASSERT_TRUE(apply_group(host, "power", {}));
+  const MachineState with_power = host.state();
+  store({"steam:730", "Counter-Strike 2", {"game_mode", "power"}});
+
+  EXPECT_EQ(activate_profile(host, "steam:730"), (ActiveProfile{"steam:730", {"game_mode"}}));
+  EXPECT_EQ(load_profile_book().active, (ActiveProfile{"steam:730", {"game_mode"}}));
+  EXPECT_NE(host.state(), with_power);
+
+  EXPECT_EQ(deactivate_profile(host), (ActiveProfile{"steam:730", {"game_mode"}}));
+  EXPECT_EQ(host.state(), with_power) << state_difference(with_power, host.state());
+  EXPECT_EQ(held_snapshots(), std::vector<GroupId>{GroupId::power});
+  EXPECT_EQ(load_profile_book().active, std::nullopt);
+  EXPECT_TRUE(find_game_profile("steam:730"));
+}
+
+TEST_F(ProfileBookTest, SwitchingGamesRestoresTheFormerGroupsBeforeApplyingTheNewOnes) {
+  const MachineState before = host.state();
+  store({"epic:Sugar", "Rocket League", {"game_mode", "gpu"}});
+  store({"steam:570", "Dota 2", {"gpu", "network", "timer"}});
+
+  ASSERT_EQ(activate_profile(host, "epic:Sugar"), (ActiveProfile{"epic:Sugar", {"game_mode", "gpu"}}));
+  EXPECT_EQ(activate_profile(host, "steam:570"), (ActiveProfile{"steam:570", {"network", "gpu"}}));
+  EXPECT_EQ(held_snapshots(), (std::vector<GroupId>{GroupId::network, GroupId::gpu}));
+
+  // gpu was restored with game_mode and captured again, so it records the
+  // user's own values and ending B leaves the machine as it was.
+  ASSERT_TRUE(deactivate_profile(host));
+  EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
+  EXPECT_TRUE(held_snapshots().empty());
+}
+
+TEST_F(ProfileBookTest, ActivatingTheActivePresetAgainRecordsWhatTheSecondActivationApplied) {
+  store({"steam:570", "Dota 2", {"gpu", "network"}});
+  ASSERT_TRUE(activate_profile(host, "steam:570"));
+  // Its own groups are restored first, so both are applied and recorded again.
+  EXPECT_EQ(activate_profile(host, "steam:570"), (ActiveProfile{"steam:570", {"network", "gpu"}}));
+  // A group the dashboard applied meanwhile is left to the dashboard.
+  ASSERT_TRUE(deactivate_profile(host));
+  ASSERT_TRUE(apply_group(host, "gpu", {}));
+  EXPECT_EQ(activate_profile(host, "steam:570"), (ActiveProfile{"steam:570", {"network"}}));
+}
+
+TEST_F(ProfileBookTest, ActivatingAGameWithoutAPresetChangesNothing) {
+  store({"steam:570", "Dota 2", {"gpu"}});
+  ASSERT_TRUE(activate_profile(host, "steam:570"));
+  const std::string file = read_file(profile_book_path());
+  const MachineState before = host.state();
+  EXPECT_FALSE(activate_profile(host, "steam:730"));
+  EXPECT_FALSE(activate_profile(host, "STEAM:570"));
+  EXPECT_EQ(read_file(profile_book_path()), file);
+  EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
+}
+
+TEST_F(ProfileBookTest, ActivationFindsThePresetByKeyAndRecordsItsIdField) {
+  write_book(R"({"profiles":{"steam:1":{"id":"steam:2","name":"x","groups":["network"]}},"active":null})");
+  EXPECT_EQ(activate_profile(host, "steam:1"), (ActiveProfile{"steam:2", {"network"}}));
+  EXPECT_FALSE(activate_profile(host, "steam:2"));
+}
+
+TEST_F(ProfileBookTest, AnActivePresetWithoutStoredPresetsIsStillHeldAndRestored) {
+  const MachineState before = host.state();
+  ASSERT_TRUE(apply_group(host, "network", {}));
+  write_book(R"({"active":{"game":"local:valorant","groups":["network"]}})");
+  EXPECT_EQ(held_profile_groups(), std::vector<GroupId>{GroupId::network});
+  EXPECT_EQ(deactivate_profile(host), (ActiveProfile{"local:valorant", {"network"}}));
+  EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
+  EXPECT_EQ(read_file(profile_book_path()), R"({"profiles":{},"active":null})");
+}
+
+TEST_F(ProfileBookTest, ResetEndsTheActivePresetOnlyForItsOwnGame) {
+  const MachineState before = host.state();
+  store({"steam:570", "Dota 2", {"gpu"}});
+  store({"steam:730", "Counter-Strike 2", {"network"}});
+  ASSERT_TRUE(activate_profile(host, "steam:570"));
+
+  ASSERT_TRUE(reset_game_profile(host, "steam:730"));
+  EXPECT_EQ(load_profile_book().active, (ActiveProfile{"steam:570", {"gpu"}}));
+  EXPECT_FALSE(find_game_profile("steam:730"));
+
+  ASSERT_TRUE(reset_game_profile(host, "steam:570"));
+  EXPECT_EQ(load_profile_book(), ProfileBook{});
+  EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
+
+  std::filesystem::remove(profile_book_path());
+  ASSERT_TRUE(reset_game_profile(host, "steam:1"));
+  EXPECT_EQ(read_file(profile_book_path()), R"({"profiles":{},"active":null})");
+}
+
+TEST_F(ProfileBookTest, AFailedSaveReportsTheErrorAndActivationAnswersNothing) {
+  store({"steam:570", "Dota 2", {"network"}});
+  const std::string file = read_file(profile_book_path());
+  // A folder where the file's temporary sibling must be renamed to.
+  std::filesystem::remove(profile_book_path());
+  std::filesystem::create_directories(profile_book_path() / "x");
+  EXPECT_FALSE(upsert_game_profile({"steam:730", "Counter-Strike 2", {"gpu"}}));
+  EXPECT_FALSE(reset_game_profile(host, "steam:570"));
+  EXPECT_FALSE(activate_profile(host, "steam:570"));
+}
+
+TEST_F(ProfileBookTest, ConcurrentChangesAllLand) {
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 16; ++i) {
+    threads.emplace_back([i] { (void)upsert_game_profile({"user:" + std::to_string(i), "g", {"gpu"}}); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(load_profile_book().profiles.size(), 16u);
 }
 
 }  // namespace

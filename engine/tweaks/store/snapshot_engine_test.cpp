@@ -194,7 +194,7 @@ TEST_F(SnapshotEngine, RestoreAllPutsSharedValuesBackInReverseOrder) {
 
 TEST_F(SnapshotEngine, PresetsApplyOnlyWhatIsNotAppliedYet) {
   const MachineState before = host.state();
-  const GameProfile preset{"Game", {"bios_tuner", "timer", "game_mode"}};
+  const GameProfile preset{"steam:1", "Game", {"bios_tuner", "timer", "game_mode"}};
   EXPECT_EQ(apply_groups(host, preset), (std::vector<GroupId>{GroupId::game_mode, GroupId::bios_tuner}));
   const std::string file = testing::read_file(snapshot_path());
   EXPECT_TRUE(apply_groups(host, preset).empty());
@@ -272,7 +272,7 @@ class DiskCheckingHost : public testing::ForwardingHost {
 TEST_F(SnapshotEngine, PreviousValuesReachTheDiskBeforeTheFirstWrite) {
   DiskCheckingHost checking(host);
   apply_group(checking, "game_mode", {});
-  apply_groups(checking, GameProfile{"Game", {"bios_tuner"}});
+  apply_groups(checking, GameProfile{"steam:1", "Game", {"bios_tuner"}});
   EXPECT_TRUE(checking.unrecorded.empty()) << checking.unrecorded.front();
 }
 
@@ -500,7 +500,7 @@ TEST(SnapshotEngineChild, ApplyLoop) {
   SimHost host = SimHost::open_file(path_from_utf8(*machine), SimHost());
   for (;;) {
     apply_group(host, "game_mode", {});
-    apply_groups(host, GameProfile{"Game", {"bios_tuner"}});
+    apply_groups(host, GameProfile{"steam:1", "Game", {"bios_tuner"}});
     restore_all_groups(host);
   }
 }

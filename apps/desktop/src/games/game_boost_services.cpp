@@ -1,5 +1,7 @@
 #include "apps/desktop/src/games/game_boost_services.hpp"
 
+#include <utility>
+
 #include "engine/games/profile_book.hpp"
 
 namespace tarvex::app::games {
@@ -12,7 +14,11 @@ void tune_game_processes(engine::Host&) {}
 
 void end_game_tuning(engine::Host&) {}
 
-std::optional<std::string> deactivate_profile(engine::Host&) { return std::nullopt; }
+std::optional<std::string> deactivate_profile(engine::Host& host) {
+  std::optional<engine::ActiveProfile> former = engine::deactivate_profile(host);
+  if (!former) return std::nullopt;
+  return std::move(former->game);
+}
 
 std::optional<std::string> boost_tooltip_text() { return std::nullopt; }
 

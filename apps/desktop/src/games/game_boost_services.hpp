@@ -8,8 +8,8 @@
 #include "engine/tweaks/host/host.hpp"
 
 // What the back end asks of the game boost. Until the games subsystem fills
-// these in, every call but held_profile_groups (which reads the profile book)
-// answers as if no game were active and changes nothing.
+// these in, every call but held_profile_groups and deactivate_profile (which
+// work on the profile book) answers as if no game were active and changes nothing.
 namespace tarvex::app::games {
 
 // The game whose process a boost tunes.

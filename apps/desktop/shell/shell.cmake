@@ -76,3 +76,12 @@ if(WIN32)
       TARVEX_STAND_IN_BROWSER="$<TARGET_FILE:tarvex_stand_in_browser>")
   endif()
 endif()
+
+if(WIN32)
+  # Starts and drives the program under Wine for the end-to-end test.
+  add_executable(tarvex_program_driver ${shell_dir}/windows/test_support/program_driver.cpp)
+  tarvex_target_options(tarvex_program_driver)
+  target_include_directories(tarvex_program_driver PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(tarvex_program_driver PRIVATE tarvex_engine)
+  target_link_options(tarvex_program_driver PRIVATE -municode)
+endif()

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -53,5 +54,11 @@ class WindowsMainLoop final : public MainLoop {
 
 inline constexpr UINT k_run_posted_message = WM_APP + 1;
 inline constexpr UINT k_tray_message = WM_APP + 2;
+
+// The WM_COMMAND id of item `index` of the menu of tray icon `icon_id`
+// (icon ids count from 1), unique among the program's tray icons.
+constexpr UINT tray_menu_command(UINT icon_id, std::size_t index) {
+  return (icon_id << 8) + static_cast<UINT>(index) + 1;
+}
 
 }  // namespace tarvex::shell

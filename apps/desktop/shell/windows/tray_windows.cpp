@@ -54,6 +54,7 @@ class WindowsTray final : public TrayBackend {
         Shell_NotifyIconW(NIM_ADD, &data_);
         return false;
       }
+      if (message == WM_COMMAND) return on_command(LOWORD(wparam));
       if (message != k_tray_message || static_cast<UINT>(wparam) != id_) return false;
       on_notification(static_cast<UINT>(lparam));
       result = 0;
@@ -115,22 +116,31 @@ class WindowsTray final : public TrayBackend {
     }
   }
 
+  // A chosen item arrives as WM_COMMAND, as any menu's does, so another
+  // program (the end-to-end test) can choose one the same way.
+  bool on_command(UINT command) {
+    for (std::size_t i = 0; i < menu_.size(); ++i) {
+      if (command != tray_menu_command(id_, i)) continue;
+      if (callbacks_.on_menu_item) callbacks_.on_menu_item(menu_[i].id);
+      return true;
+    }
+    return false;
+  }
+
   void show_menu() {
     if (menu_.empty()) return;
     HMENU menu = CreatePopupMenu();
     if (menu == nullptr) return;
     for (std::size_t i = 0; i < menu_.size(); ++i) {
-      AppendMenuW(menu, MF_STRING, i + 1, to_wide(menu_[i].label).c_str());
+      AppendMenuW(menu, MF_STRING, tray_menu_command(id_, i), to_wide(menu_[i].label).c_str());
     }
     POINT cursor{};
     GetCursorPos(&cursor);
     // Without this the menu does not close when the user clicks elsewhere.
     SetForegroundWindow(loop_.window());
-    const UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
-                                                         cursor.x, cursor.y, 0, loop_.window(), nullptr));
+    TrackPopupMenu(menu, TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, loop_.window(), nullptr);
     PostMessageW(loop_.window(), WM_NULL, 0, 0);
     DestroyMenu(menu);
-    if (chosen >= 1 && chosen <= menu_.size() && callbacks_.on_menu_item) callbacks_.on_menu_item(menu_[chosen - 1].id);
   }
 
   WindowsMainLoop& loop_;

@@ -61,14 +61,15 @@ function writeSized(path, size) {
 }
 
 // Empties the targets' folders and plants the tree again; with `empty` only
-// the folders stay.
+// the folders stay. Of `systemRoot` only the update cache's folder is owned:
+// under Wine it is the prefix's own Windows folder.
 export function plantCleanTree(dirs, { empty = false } = {}) {
   const owned = [
     dirs.temp,
     join(dirs.local, "Temp"),
     join(dirs.local, "Microsoft"),
     join(dirs.local, "CrashDumps"),
-    dirs.systemRoot,
+    join(dirs.systemRoot, "SoftwareDistribution"),
     dirs.outside,
   ];
   for (const folder of owned) rmSync(folder, { recursive: true, force: true });
@@ -83,7 +84,8 @@ export function plantCleanTree(dirs, { empty = false } = {}) {
   writeSized(join(targetFolder(dirs, "crash-dumps"), bystanders[1][1]), bystanders[1][2]);
   writeSized(join(dirs.outside, "keep.txt"), 300);
   symlinkSync(dirs.outside, join(dirs.temp, "linked-folder"));
-  symlinkSync(join(dirs.outside, "keep.txt"), join(dirs.temp, "linked-file.tmp"));
+  // A Windows program under Wine sees a link to a file as the file itself.
+  if (dirs.fileLinks !== false) symlinkSync(join(dirs.outside, "keep.txt"), join(dirs.temp, "linked-file.tmp"));
 }
 
 // What must be gone after a clean, and what must still be there.

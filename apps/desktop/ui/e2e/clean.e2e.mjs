@@ -79,6 +79,7 @@ const skippedText = "برای پاک‌کردن این مورد دسترسی م�
 export const tests = [
   {
     name: "clean screen: the scan shows the planted files in Persian digits; the clean asks, removes them and reports",
+    wine: true,
     run: ({ backend }) =>
       withPage(async ({ page, named }) => {
         plantCleanTree(backend.cleanDirs);

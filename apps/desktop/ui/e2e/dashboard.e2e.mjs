@@ -210,6 +210,27 @@ export const tests = [
       }),
   },
   {
+    name: "dashboard: a group's switch turns it on and off; the row, the boost card and prefs.json follow",
+    wine: true,
+    run: ({ backend }) =>
+      withPage(async ({ page, named }) => {
+        let status = await boot(page, backend.url);
+        const usable = status.groups.filter((g) => !g.locked);
+        const target = (usable.find((g) => g.id === "game_mode") ?? usable[0])?.id;
+        assert.ok(target, "a usable group");
+        status = await setGroup(page, status, target, false);
+
+        for (const on of [true, false]) {
+          status = await send(page, "group_set", () => page.locator(masterSwitch(target)).click());
+          assert.deepEqual(named("group_set").at(-1).args, { id: target, on });
+          assert.equal(groupOf(status, target).on, on);
+          await assertShows(page, status);
+          const prefs = stateFile(backend, "prefs.json");
+          if (prefs !== null) assert.match(prefs, new RegExp(`"${target}":${on}`));
+        }
+      }),
+  },
+  {
     name: "dashboard: a tweak switched off stays off after a reload",
     run: ({ backend }) =>
       withPage(async ({ page, named }) => {

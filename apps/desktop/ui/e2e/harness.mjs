@@ -1,11 +1,12 @@
 // The browser-test harness: starts the back end (the built program when
 // TARVEX_PROGRAM names it, the mock otherwise) and gives each test a fresh
 // Chromium profile with a log of the page's command calls.
-import { spawn } from "node:child_process";
+import { execFile, spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
+import { promisify } from "node:util";
 import { chromium } from "playwright-core";
 import { makeCleanDirs, plantCleanTree } from "./clean-tree.mjs";
 import { startMockBackend } from "./mock-backend.mjs";
@@ -43,21 +44,7 @@ export async function startProgram(program, env = {}) {
     },
     stdio: ["ignore", "pipe", "inherit"],
   });
-  const url = await new Promise((ok, fail) => {
-    const timer = setTimeout(() => fail(new Error("the program printed no address within 30 s")), 30_000);
-    const lines = createInterface({ input: child.stdout });
-    lines.on("line", (line) => {
-      const match = line.match(/http:\/\/127\.0\.0\.1[^\s"']*/);
-      if (!match) return;
-      clearTimeout(timer);
-      ok(match[0]);
-    });
-    child.on("exit", (code) => {
-      clearTimeout(timer);
-      fail(new Error(`the program exited with ${code} before printing its address`));
-    });
-  });
-  child.stdout.resume();
+  const url = await printedAddress(child, 30_000);
   return {
     kind: "program",
     url,
@@ -81,8 +68,99 @@ export async function startProgram(program, env = {}) {
   };
 }
 
+// The start address the program prints on standard output.
+function printedAddress(child, limitMs) {
+  const url = new Promise((ok, fail) => {
+    const timer = setTimeout(() => fail(new Error(`the program printed no address within ${limitMs / 1000} s`)), limitMs);
+    const lines = createInterface({ input: child.stdout });
+    lines.on("line", (line) => {
+      const match = line.match(/http:\/\/127\.0\.0\.1[^\s"']*/);
+      if (!match) return;
+      clearTimeout(timer);
+      ok(match[0]);
+    });
+    child.on("exit", (code) => {
+      clearTimeout(timer);
+      fail(new Error(`the program exited with ${code} before printing its address`));
+    });
+  });
+  return url.finally(() => child.stdout.resume());
+}
+
+// Wine's own programs (reg, wmic) and ours, in the run's prefix; resolves
+// with { code, stdout } whatever the exit code.
+export async function wine(args, { env = {} } = {}) {
+  try {
+    const { stdout } = await promisify(execFile)(process.env.TARVEX_WINE, args, {
+      env: { ...process.env, ...env },
+      encoding: "utf8",
+      timeout: 90_000,
+    });
+    return { code: 0, stdout };
+  } catch (error) {
+    return { code: error.code ?? -1, stdout: error.stdout ?? "" };
+  }
+}
+
+// A Linux path as a Windows program under Wine names it.
+export const windowsPath = (path) => `Z:${path.replaceAll("/", "\\")}`;
+
+// tarvex.exe under Wine, started through the program driver (TARVEX_WINE_DRIVER),
+// which hands it the data folder and the clean targets: Wine sets APPDATA and
+// TEMP from its own registry for a process started from Linux. SystemRoot it
+// sets in every process, so the update cache is planted in the prefix's own
+// Windows folder; a link to a file it shows as the file, so none is planted.
+// `--minimized` keeps the window hidden until a second start
+// shows it.
+export async function startWineProgram(exe) {
+  const dataDir = mkdtempSync(join(tmpdir(), "tarvex-e2e-wine-data-"));
+  const cleanDirs = {
+    ...makeCleanDirs(dataDir),
+    systemRoot: join(process.env.WINEPREFIX, "drive_c", "windows"),
+    fileLinks: false,
+  };
+  plantCleanTree(cleanDirs);
+  const folders = { APPDATA: dataDir, LOCALAPPDATA: dataDir, TEMP: cleanDirs.temp, TMP: cleanDirs.temp };
+  const launch = ["launch", ...Object.entries(folders).map(([name, path]) => `${name}=${windowsPath(path)}`), "--", windowsPath(exe)];
+  const env = { ...process.env, TARVEX_BROWSER: "none" };
+  const child = spawn(process.env.TARVEX_WINE, [process.env.TARVEX_WINE_DRIVER, ...launch, "--minimized"], {
+    env,
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  const exited = new Promise((ok) => child.once("exit", (code) => ok(code)));
+  const url = await printedAddress(child, 90_000);
+  const quitFromTray = () => wine([process.env.TARVEX_WINE_DRIVER, "tray-menu", "1"]);
+  return {
+    kind: "wine",
+    url,
+    origin: new URL(url).origin,
+    state: null,
+    dataDir: join(dataDir, "Tarvex"),
+    cleanDirs,
+    reset: () => {},
+    exited,
+    quitFromTray,
+    // Another start of the program, as the user would make it; resolves with
+    // its exit code and what it printed.
+    startAgain: () => wine([process.env.TARVEX_WINE_DRIVER, ...launch], { env: { TARVEX_BROWSER: "none" } }),
+    close: async () => {
+      if (child.exitCode === null) {
+        await quitFromTray();
+        const late = setTimeout(() => child.kill("SIGKILL"), 90_000);
+        await exited;
+        clearTimeout(late);
+      }
+      rmSync(dataDir, { recursive: true, force: true });
+      rmSync(cleanDirs.root, { recursive: true, force: true });
+      rmSync(join(cleanDirs.systemRoot, "SoftwareDistribution"), { recursive: true, force: true });
+    },
+  };
+}
+
 export async function startBackend() {
   const program = process.env.TARVEX_PROGRAM;
+  const wineProgram = process.env.TARVEX_WINE_PROGRAM;
+  if (wineProgram) return startWineProgram(wineProgram);
   if (program) return startProgram(program);
   const cleanDirs = makeCleanDirs();
   plantCleanTree(cleanDirs);

@@ -4,8 +4,13 @@ import { closeBrowser, startBackend } from "./harness.mjs";
 import { tests as cleanTests } from "./clean.e2e.mjs";
 import { tests as dashboardTests } from "./dashboard.e2e.mjs";
 import { tests as shellTests } from "./shell.e2e.mjs";
+import { before as wineFirst, last as wineLast } from "./wine.e2e.mjs";
 
-const all = [...shellTests, ...dashboardTests, ...cleanTests];
+const backend = await startBackend();
+const pageTests = [...shellTests, ...dashboardTests, ...cleanTests];
+// Under Wine every boost takes seconds: its own checks, the page's tests
+// marked `wine`, and the quit that ends the program.
+const all = backend.kind === "wine" ? [...wineFirst, ...pageTests.filter((t) => t.wine), ...wineLast] : pageTests;
 // TARVEX_E2E_FILTER runs only the tests whose name holds that text.
 const filter = process.env.TARVEX_E2E_FILTER;
 const tests = filter ? all.filter((t) => t.name.includes(filter)) : all;
@@ -20,8 +25,8 @@ function withTimeout(promise, ms) {
   return Promise.race([promise, late]).finally(() => clearTimeout(timer));
 }
 
-const backend = await startBackend();
-console.log(`e2e against the ${backend.kind === "mock" ? "mock back end" : "program"} at ${backend.origin}`);
+const kinds = { mock: "mock back end", program: "program", wine: "Windows program under Wine" };
+console.log(`e2e against the ${kinds[backend.kind]} at ${backend.origin}`);
 let passed = 0;
 let failed = 0;
 let skipped = 0;

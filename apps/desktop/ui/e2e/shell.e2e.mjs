@@ -33,6 +33,7 @@ async function withPage(fn, options) {
 export const tests = [
   {
     name: "boot reaches the dashboard place, notes its reads and reads the side facts once",
+    wine: true,
     run: ({ backend }) =>
       withPage(async ({ page, named, requested }) => {
         await bootToDashboard(page, backend.url);

@@ -16,7 +16,7 @@ if [ ! -d "$ui/node_modules/playwright-core" ]; then
   exit 1
 fi
 export TARVEX_WINE=$1 TARVEX_WINE_PROGRAM=$2 TARVEX_WINE_DRIVER=$3
-export TARVEX_UI_LOGS=${TARVEX_UI_LOGS:-$ui/test-results/logs}
+export TARVEX_E2E_RESULTS=$ui/test-results/wine
 wineserver -k 2>/dev/null || true
 node "$ui/e2e/run.mjs"
 rc=$?

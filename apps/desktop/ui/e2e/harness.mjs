@@ -11,7 +11,9 @@ import { chromium } from "playwright-core";
 import { makeCleanDirs, plantCleanTree } from "./clean-tree.mjs";
 import { startMockBackend } from "./mock-backend.mjs";
 
-export const resultsDir = resolve(import.meta.dirname, "../test-results");
+// TARVEX_E2E_RESULTS names another folder, so two runs side by side keep
+// their screenshots apart.
+export const resultsDir = process.env.TARVEX_E2E_RESULTS ?? resolve(import.meta.dirname, "../test-results");
 
 const chromiumArgs = [
   "--headless",

@@ -70,7 +70,9 @@ export const before = [
       assert.ok(build, "the prefix names its build");
       assert.ok(lineOf(status, "ویندوز")?.includes(persian(build)), `${lineOf(status, "ویندوز")} holds build ${build}`);
 
-      // Wine answers the power-scheme calls with "not implemented": no plans.
+      // Wine has no MSFT_PhysicalDisk, and answers the power-scheme calls with
+      // "not implemented": no disk line, no plans.
+      assert.equal(lineOf(status, "دیسک"), undefined);
       assert.deepEqual(status.power_plans, []);
       assert.equal(status.power_plan, "");
     },

@@ -196,9 +196,52 @@ export interface CleanReport {
   dry_run: boolean;
 }
 
+export interface ActivePreset {
+  game: string;
+  groups: string[];
+}
+
+export interface Game {
+  id: string;
+  name: string;
+  source: string;
+  installDir: string;
+  exe: string | null;
+  genre: string | null;
+  known: boolean;
+  seedGroups: string[];
+  groups: string[];
+  allowedGroups: string[];
+  active: boolean;
+}
+
+export interface GenreOption {
+  key: string;
+  label: string;
+}
+
+export interface GamesStatus {
+  scannedAt: number | null;
+  elevated: boolean;
+  active: ActivePreset | null;
+  games: Game[];
+  genres: GenreOption[];
+}
+
+export interface ProcessStatus {
+  game: string | null;
+  exe: string | null;
+  priority: string | null;
+  network: string | null;
+  adapter: string | null;
+  state: string | null;
+  pid: number | null;
+  reason: string | null;
+  restored: number | null;
+  alreadyReverted: boolean;
+}
+
 // Records whose screens are built elsewhere; their screens give them their
 // fields.
-export type GamesStatus = Record<string, unknown>;
-export type ProcessStatus = Record<string, unknown>;
 export type AssistantStatus = Record<string, unknown>;
 export type AssistantReply = Record<string, unknown>;

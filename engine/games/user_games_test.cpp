@@ -239,7 +239,10 @@ TEST_F(UserGameFiles, TheExistenceTestKnowsFilesFromFolders) {
 
   const AddResult added = add_user_game(foo, std::nullopt, Genre::sandbox);
   ASSERT_TRUE(std::holds_alternative<UserGame>(added));
-  EXPECT_EQ(load_user_games(), (std::vector<UserGame>{{user_game_id(foo), "Foo", foo, Genre::sandbox}}));
+  std::string escaped;
+  for (const char c : foo) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  EXPECT_EQ(read_file(user_games_path()),
+            R"([{"id":")" + user_game_id(foo) + R"(","name":"Foo","exe":")" + escaped + R"(","genre":"sandbox"}])");
   const std::string again = fixture("foo.exe");
   const AddResult twice = add_user_game(again, "Other", Genre::other);
   ASSERT_TRUE(std::holds_alternative<UserGameError>(twice));

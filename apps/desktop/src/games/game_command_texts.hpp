@@ -1,0 +1,19 @@
+#pragma once
+
+// The texts of the game commands and the executable picker.
+namespace tarvex::app::game_command_texts {
+
+inline constexpr const char* picker_title = "فایل اجرایی بازی را انتخاب کنید";
+inline constexpr const char* picker_exe_label = "برنامه‌های اجرایی";
+inline constexpr const char* picker_exe_pattern = "*.exe";
+inline constexpr const char* picker_all_label = "همهٔ فایل‌ها";
+inline constexpr const char* picker_all_pattern = "*.*";
+
+// The tooltip while a game is boosted: "{product} — {game}".
+inline constexpr const char* tooltip_product = "Tarvex";
+inline constexpr const char* tooltip_separator = " \u2014 ";
+
+// "unknown genre: {genre}", with the text as the page sent it.
+inline constexpr const char* unknown_genre_prefix = "unknown genre: ";
+
+}  // namespace tarvex::app::game_command_texts

@@ -17,6 +17,7 @@
 #include "apps/desktop/src/store/state_files.hpp"
 #include "bench/counting_host.hpp"
 #include "engine/sim/sim_host.hpp"
+#include "engine/sim/sim_lighting.hpp"
 #include "engine/sim/sim_memory_lists.hpp"
 #include "engine/sim/sim_restore_point.hpp"
 #include "engine/sim/sim_timer.hpp"
@@ -44,7 +45,8 @@ int main() {
   engine::SimTimer timer;
   engine::SimMemoryLists memory;
   engine::SimRestorePoints restore_points;
-  app::AppContext context(host, timer, memory, restore_points);
+  engine::SimLighting lighting(machine);
+  app::AppContext context(host, timer, memory, restore_points, lighting);
 
   app::GroupPrefs prefs;
   prefs[engine::GroupId::timer] = prefs[engine::GroupId::game_mode] = true;

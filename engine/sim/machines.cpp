@@ -4,7 +4,9 @@ namespace tarvex::engine {
 
 // Two machines as the JSON form of sim_machine.hpp. The desktop reports
 // "Windows 10 Pro" as ProductName, as real Windows 11 installations do; the
-// build number tells them apart. MSVC caps one string literal at 16 KB:
+// build number tells them apart. The desktop's lighting controller answers
+// its queries; the laptop's never answers, and its SMBIOS table lists no
+// memory device. MSVC caps one string literal at 16 KB:
 // split a machine into adjacent literals when it grows past that.
 
 std::string_view desktop_machine_json() {
@@ -71,6 +73,29 @@ std::string_view desktop_machine_json() {
     {"pid": 8816, "exe": "Discord.exe", "priority": "normal"},
     {"pid": 9012, "exe": "Discord.exe", "priority": "normal"}
   ],
+)json"
+         R"json(  "hid": [
+    {"path": "\\\\?\\hid#vid_046d&pid_c08b&mi_00#7&1f3a22c&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}", "product": "Gaming Mouse",
+     "vendor_id": "046D", "product_id": "C08B", "usage_page": "0001", "usage": "0002",
+     "input_report_length": 8, "output_report_length": 0},
+    {"path": "\\\\?\\hid#vid_0b05&pid_19af&mi_00#7&2a0b6e3&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}", "product": "AURA LED Controller",
+     "vendor_id": "0B05", "product_id": "19AF", "usage_page": "FF00", "usage": "0001",
+     "input_report_length": 9, "output_report_length": 9},
+    {"path": "\\\\?\\hid#vid_0b05&pid_19af&mi_02#7&2a0b6e3&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}", "product": "AURA LED Controller",
+     "vendor_id": "0B05", "product_id": "19AF", "usage_page": "FF72", "usage": "00A1",
+     "input_report_length": 65, "output_report_length": 65,
+     "controller": {"firmware": "AULA3-AR32-0207", "argb": 3, "rgb": 1}},
+    {"path": "\\\\?\\hid#vid_1b1c&pid_1b7d&mi_03&col01#8&3c1d0b9&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}", "product": "Lamp Keyboard",
+     "vendor_id": "1B1C", "product_id": "1B7D", "usage_page": "0059", "usage": "0001",
+     "input_report_length": 0, "output_report_length": 0},
+    {"path": "\\\\?\\hid#vid_3554&pid_f5f6&mi_01#8&19e0c7a&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}", "product": "2.4G Wireless Receiver",
+     "vendor_id": "3554", "product_id": "F5F6", "usage_page": "FF02", "usage": "0002",
+     "input_report_length": 33, "output_report_length": 33},
+    {"path": "\\\\?\\hid#vid_3554&pid_f5f6&mi_02#8&19e0c7a&0&0001#{4d1e55b2-f16f-11cf-88cb-001111000030}", "product": "2.4G Wireless Receiver",
+     "vendor_id": "3554", "product_id": "F5F6", "usage_page": "FF03", "usage": "0001",
+     "input_report_length": 65, "output_report_length": 65, "opens": false}
+  ],
+  "smbios": "000306007f01000000160000010200e0031f0000000000000000000000004c756d656e204669726d7761726500312e32300030332f31342f323032350000020f020001020304000000000000004f7272696e0058383730205461726e20574946490052657620312e7878004f52522d303034320000112811000010feff40004000000009000000220000000000000000000000000000000000000000000000112812000010feff400040000040090001022200007017030405060000000000000000000000000044494d4d5f41320042414e4b2031004b65737472656c003041314232433344004132004b53352d363030304333302d3136470000112813000010feff40004000000009000000220000000000000000000000000000000000000000000000112814000010feff400040000040090001022200007017030405060000000000000000000000000044494d4d5f42320042414e4b2033004b65737472656c003041314232433345004232004b53352d363030304333302d31364700007f04ffff0000",
   "registry": {
     "HKCU": {
       "Software\\Microsoft\\GameBar": {"AutoGameModeEnabled": 1, "AllowAutoGameMode": 1},
@@ -293,6 +318,12 @@ std::string_view laptop_machine_json() {
     {"pid": 3900, "exe": "explorer.exe", "priority": "normal"},
     {"pid": 5248, "exe": "tarvex.exe", "priority": "normal"}
   ],
+  "hid": [
+    {"path": "\\\\?\\hid#vid_0b05&pid_19af&mi_02#7&11c7d2e&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}", "product": "AURA LED Controller",
+     "vendor_id": "0B05", "product_id": "19AF", "usage_page": "FF72", "usage": "00A1",
+     "input_report_length": 65, "output_report_length": 65, "controller": {"silent": true}}
+  ],
+  "smbios": "000306003c00000000160000010200e0031f0000000000000000000000004c756d656e204669726d7761726500312e32300030332f31342f3230323500007f04ffff0000",
   "registry": {
     "HKCU": {
       "Software\\Microsoft\\GameBar": {"AutoGameModeEnabled": 1, "AllowAutoGameMode": 1},

@@ -322,10 +322,32 @@ void registry_lines(const SimRegKey& key, const std::string& path, std::vector<s
 
 std::string optional_number_text(const std::optional<std::uint64_t>& n) { return n ? std::to_string(*n) : "none"; }
 
+// An optional whole number of at most `max`; 0 when absent.
+std::uint16_t small_number(const Fields& f, std::string_view name, std::uint64_t max) {
+  const auto n = f.optional_number(name).value_or(0);
+  if (n > max) bad(f.at(name), "must be at most " + std::to_string(max));
+  return static_cast<std::uint16_t>(n);
+}
+
+// Four hexadecimal digits ("0B05"); 0 when absent.
+std::uint16_t hex16(const Fields& f, std::string_view name) {
+  const auto text = f.optional_text(name);
+  if (!text) return 0;
+  if (text->size() != 4) bad(f.at(name), "expected four hexadecimal digits");
+  const std::string bytes = bytes_of_hex(*text, f.at(name));
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 | static_cast<unsigned char>(bytes[1]));
+}
+
+std::string hex16_text(std::uint16_t value) {
+  char text[5];
+  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value));
+  return text;
+}
+
 SimMachine read_machine(const Value& root) {
   const Fields f(root, "machine",
                  {"elevated", "self_pid", "cpu", "memory_mb", "battery", "disks", "power", "services", "tasks",
-                  "processes", "registry"});
+                  "processes", "hid", "smbios", "registry"});
   SimMachine m;
   m.elevated = f.flag("elevated", true);
   if (const auto pid = f.optional_number("self_pid")) {
@@ -400,6 +422,29 @@ SimMachine read_machine(const Value& root) {
     m.processes.push_back(std::move(process));
   });
   std::sort(m.processes.begin(), m.processes.end(), [](const SimProcess& a, const SimProcess& b) { return a.pid < b.pid; });
+  list("hid", [&](const Value& v, const std::string& at) {
+    const Fields h(v, at,
+                   {"path", "product", "vendor_id", "product_id", "usage_page", "usage", "input_report_length",
+                    "output_report_length", "opens", "controller"});
+    SimHidInterface i;
+    i.path = h.text("path");
+    i.product = h.optional_text("product").value_or("");
+    i.vendor_id = hex16(h, "vendor_id");
+    i.product_id = hex16(h, "product_id");
+    i.usage_page = hex16(h, "usage_page");
+    i.usage = hex16(h, "usage");
+    i.input_report_length = small_number(h, "input_report_length", 0xFFFF);
+    i.output_report_length = small_number(h, "output_report_length", 0xFFFF);
+    i.opens = h.flag("opens", true);
+    if (const Value* controller = h.find("controller"); controller && !controller->is_null()) {
+      const Fields c(*controller, h.at("controller"), {"silent", "firmware", "argb", "rgb"});
+      i.controller = SimController{c.flag("silent", false), c.optional_text("firmware").value_or(""),
+                                   static_cast<std::uint8_t>(small_number(c, "argb", 0xFF)),
+                                   static_cast<std::uint8_t>(small_number(c, "rgb", 0xFF))};
+    }
+    m.hid.push_back(std::move(i));
+  });
+  if (const auto smbios = f.optional_text("smbios")) m.smbios = bytes_of_hex(*smbios, f.at("smbios"));
   if (const Value* registry = f.find("registry")) {
     const Fields r(*registry, f.at("registry"), {"HKCU", "HKLM"});
     if (const Value* hkcu = r.find("HKCU")) read_registry_hive(*hkcu, m.hkcu, r.at("HKCU"));
@@ -563,6 +608,26 @@ std::string machine_to_json(const SimMachine& m) {
                                     {"affinity", p.affinity},
                                     {"protected", p.is_protected}});
   }
+  out["hid"] = Json::array();
+  for (const SimHidInterface& i : m.hid) {
+    Json item{{"path", i.path},
+              {"product", i.product},
+              {"vendor_id", hex16_text(i.vendor_id)},
+              {"product_id", hex16_text(i.product_id)},
+              {"usage_page", hex16_text(i.usage_page)},
+              {"usage", hex16_text(i.usage)},
+              {"input_report_length", i.input_report_length},
+              {"output_report_length", i.output_report_length},
+              {"opens", i.opens}};
+    if (i.controller) {
+      item["controller"] = Json{{"silent", i.controller->silent},
+                                {"firmware", i.controller->firmware},
+                                {"argb", i.controller->argb},
+                                {"rgb", i.controller->rgb}};
+    }
+    out["hid"].push_back(std::move(item));
+  }
+  out["smbios"] = m.smbios ? Json(hex_of(*m.smbios)) : Json();
   Json registry = Json::object();
   registry["HKCU"] = Json::object();
   registry["HKLM"] = Json::object();
@@ -601,6 +666,19 @@ std::vector<std::string> machine_lines(const SimMachine& m) {
     out.push_back("process " + std::to_string(p.pid) + " " + p.exe + ", priority " + priority_text(p.priority) +
                   ", affinity " + mask + (p.is_protected ? ", protected" : ""));
   }
+  for (const SimHidInterface& i : m.hid) {
+    std::string line = "hid " + i.path + " \"" + i.product + "\" " + hex16_text(i.vendor_id) + ":" +
+                       hex16_text(i.product_id) + " usage " + hex16_text(i.usage_page) + ":" + hex16_text(i.usage) +
+                       " reports " + std::to_string(i.input_report_length) + "/" +
+                       std::to_string(i.output_report_length) + (i.opens ? "" : ", does not open");
+    if (i.controller) {
+      line += i.controller->silent ? ", silent controller"
+                                   : ", controller \"" + i.controller->firmware + "\" argb " +
+                                         std::to_string(i.controller->argb) + " rgb " + std::to_string(i.controller->rgb);
+    }
+    out.push_back(std::move(line));
+  }
+  out.push_back("smbios " + (m.smbios ? hex_of(*m.smbios) : std::string("none")));
   registry_lines(m.hkcu, "HKCU", out);
   registry_lines(m.hklm, "HKLM", out);
   std::sort(out.begin(), out.end());

@@ -20,6 +20,13 @@
 //   "tasks": [{"path": "\\Microsoft\\Windows\\...", "enabled": true}],
 //   "processes": [{"pid": 1200, "exe": "game.exe", "priority": "normal", "affinity": 65535,
 //                  "protected": false}],
+//   "hid": [{"path": "\\\\?\\hid#...", "product": "...", "vendor_id": "0B05", "product_id": "19AF",
+//            "usage_page": "FF72", "usage": "00A1", "input_report_length": 65, "output_report_length": 65,
+//            "opens": true,             // false: CreateFileW refuses it (access denied)
+//            "controller": {"firmware": "...", "argb": 3, "rgb": 1} | {"silent": true}}],
+//                                         // the lighting controller's answers to its two queries;
+//                                         // silent: it never delivers a reply
+//   "smbios": "hex" | null,               // the raw SMBIOS firmware table; null: the call gives nothing
 //   "registry": {"HKLM": {"SOFTWARE\\Key": {"Name": "text", "Count": 1,
 //                                            "Raw": {"type": "qword", "hex": "0100000000000000"},
 //                                            "List": {"type": "multi_sz", "strings": ["a", "b"]},
@@ -122,6 +129,31 @@ struct SimCpu {
   bool operator==(const SimCpu&) const = default;
 };
 
+// How a simulated lighting controller answers its firmware and configuration
+// queries: the name and the channel counts, or nothing at all.
+struct SimController {
+  bool silent = false;
+  std::string firmware;
+  std::uint8_t argb = 0;
+  std::uint8_t rgb = 0;
+  bool operator==(const SimController&) const = default;
+};
+
+// One present HID interface. The ids and usages are 16-bit values.
+struct SimHidInterface {
+  std::string path;
+  std::string product;
+  std::uint16_t vendor_id = 0;
+  std::uint16_t product_id = 0;
+  std::uint16_t usage_page = 0;
+  std::uint16_t usage = 0;
+  std::uint16_t input_report_length = 0;
+  std::uint16_t output_report_length = 0;
+  bool opens = true;
+  std::optional<SimController> controller;  // nothing: reports go nowhere
+  bool operator==(const SimHidInterface&) const = default;
+};
+
 struct SimMachine {
   bool elevated = true;
   std::uint32_t self_pid = 0;
@@ -135,6 +167,8 @@ struct SimMachine {
   std::vector<SimService> services;
   std::vector<SimTask> tasks;
   std::vector<SimProcess> processes;  // ascending by pid
+  std::vector<SimHidInterface> hid;    // in enumeration order
+  std::optional<std::string> smbios;  // raw bytes
   SimRegKey hkcu;
   SimRegKey hklm;
   bool operator==(const SimMachine&) const = default;

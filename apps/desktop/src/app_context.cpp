@@ -15,8 +15,15 @@ bool run_inline(const std::function<void()>& job) {
 }
 
 AppContext::AppContext(engine::Host& host_, engine::TimerResolutionApi& timer_,
-                       engine::MemoryListApi& memory_lists_, engine::RestorePointApi& restore_points_)
-    : host(host_), timer(timer_), memory_lists(memory_lists_), restore_points(restore_points_), clock(unix_now) {}
+                       engine::MemoryListApi& memory_lists_, engine::RestorePointApi& restore_points_,
+                       engine::LightingPlatform& lighting_)
+    : host(host_),
+      timer(timer_),
+      memory_lists(memory_lists_),
+      restore_points(restore_points_),
+      lighting(lighting_),
+      controller_probe(lighting_),
+      clock(unix_now) {}
 
 const engine::DeviceProfile& AppContext::device_profile() {
   std::call_once(profile_once_, [this] { profile_ = engine::read_device_profile(host); });

@@ -7,6 +7,8 @@
 
 #include "engine/device/device_profile.hpp"
 #include "engine/device/restore_point.hpp"
+#include "engine/lighting/controller_probe.hpp"
+#include "engine/lighting/lighting_platform.hpp"
 #include "engine/tweaks/groups/memory_lists.hpp"
 #include "engine/tweaks/groups/timer_resolution.hpp"
 #include "engine/tweaks/host/host.hpp"
@@ -30,7 +32,7 @@ bool run_inline(const std::function<void()>& job);
 class AppContext {
  public:
   AppContext(engine::Host& host, engine::TimerResolutionApi& timer, engine::MemoryListApi& memory_lists,
-             engine::RestorePointApi& restore_points);
+             engine::RestorePointApi& restore_points, engine::LightingPlatform& lighting);
   AppContext(const AppContext&) = delete;
   AppContext& operator=(const AppContext&) = delete;
 
@@ -38,6 +40,9 @@ class AppContext {
   engine::TimerResolutionApi& timer;
   engine::MemoryListApi& memory_lists;
   engine::RestorePointApi& restore_points;
+  engine::LightingPlatform& lighting;
+  // One for the process, so a device is never probed twice at once.
+  engine::ControllerProbe controller_probe;
 
   // The current Unix seconds; 0 when the clock is before 1970.
   std::function<std::int64_t()> clock;

@@ -173,7 +173,7 @@ TEST_F(DashboardStatusTest, UnknownOnlyWhenTheProfileHoldsNothing) {
       bare.set_failing(operation, true);
     }
     bare.set_battery(r.battery);
-    AppContext context(bare, timer_, memory_, restore_points_);
+    AppContext context(bare, timer_, memory_, restore_points_, lighting_);
     EXPECT_EQ(build_dashboard_status(context).system.unknown, r.unknown) << r.battery;
   }
   EXPECT_FALSE(build_dashboard_status(context_).system.unknown);
@@ -229,7 +229,7 @@ class CountingCpuHost : public tarvex::testing::ForwardingHost {
 
 TEST_F(DashboardStatusTest, ProfileWarmedOnAWorkerIsNotReadAgain) {
   CountingCpuHost counting(host_);
-  AppContext context(counting, timer_, memory_, restore_points_);
+  AppContext context(counting, timer_, memory_, restore_points_, lighting_);
   std::thread worker([&context] { warm_device_profile(context); });
   worker.join();
   const int after_warm_up = counting.cpu_reads;

@@ -9,6 +9,7 @@
 #include "apps/desktop/src/elevation/elevation.hpp"
 #include "apps/desktop/src/startup/autostart_state.hpp"
 #include "apps/desktop/src/program/main_window.hpp"
+#include "apps/desktop/src/rgb/rgb_status_command.hpp"
 #include "engine/cleaner/clean_status.hpp"
 #include "engine/cleaner/disk_cleaner.hpp"
 
@@ -26,6 +27,7 @@ constexpr ArgSpec k_guid[] = {{"guid", ArgType::text}};
 constexpr ArgSpec k_tweak[] = {{"group", ArgType::text}, {"key", ArgType::text}, {"on", ArgType::flag}};
 constexpr ArgSpec k_on[] = {{"on", ArgType::flag}};
 constexpr ArgSpec k_group[] = {{"id", ArgType::text}, {"on", ArgType::flag}};
+constexpr ArgSpec k_ask[] = {{"ask", ArgType::flag}};
 
 Result<Json> dashboard_answer(const Result<DashboardStatus>& status) {
   if (!status) return Error{status.error()};
@@ -100,6 +102,10 @@ Result<Json> disk_clean_body(CommandEnv& env, const CommandArgs&) {
   return engine::report_json(engine::disk_clean(env.context.host));
 }
 
+Result<Json> rgb_status_body(CommandEnv& env, const CommandArgs& args) {
+  return engine::rgb_status_json(rgb_status(env.context, args.flag(0)));
+}
+
 // A command whose body has not been built yet stays out of the table, so the
 // page gets "Command {name} not found" rather than an answer that pretends.
 constexpr CommandRow k_commands[] = {
@@ -120,6 +126,7 @@ constexpr CommandRow k_commands[] = {
     {"clean_restore", k_none, Runs::task, clean_restore_body},
     {"disk_scan", k_none, Runs::task, disk_scan_body},
     {"disk_clean", k_none, Runs::task, disk_clean_body},
+    {"rgb_status", k_ask, Runs::task, rgb_status_body},
 };
 
 // Reads the arguments, runs the body and answers; nothing it throws leaves.

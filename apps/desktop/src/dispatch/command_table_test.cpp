@@ -11,6 +11,7 @@
 
 #include "apps/desktop/shell/test_support/http_client.hpp"
 #include "engine/sim/sim_host.hpp"
+#include "engine/sim/sim_lighting.hpp"
 #include "engine/sim/sim_memory_lists.hpp"
 #include "engine/sim/sim_restore_point.hpp"
 #include "engine/sim/sim_timer.hpp"
@@ -73,7 +74,8 @@ class CommandTableTest : public ::testing::Test {
   engine::SimTimer timer_;
   engine::SimMemoryLists memory_lists_;
   engine::SimRestorePoints restore_points_;
-  AppContext context_{host_, timer_, memory_lists_, restore_points_};
+  engine::SimLighting lighting_{host_};
+  AppContext context_{host_, timer_, memory_lists_, restore_points_, lighting_};
   SimElevationLauncher launcher_;
 
   // Runs an application whose handler serves `table`, makes the calls over
@@ -184,7 +186,7 @@ TEST(CommandTable, InlineCommandsAreTheSevenOfTheMainThreadAndNamesAreUnique) {
       "games_status",  "games_refresh", "game_add",         "game_add_dialog",  "game_remove",
       "game_activate", "game_deactivate", "game_profile_set", "game_profile_reset", "game_auto_get",
       "game_auto_set", "process_status", "assistant_status", "assistant_configure", "assistant_forget",
-      "assistant_ask", "rgb_status"};
+      "assistant_ask"};
   std::set<std::string_view> seen;
   for (const CommandRow& row : command_table()) {
     EXPECT_TRUE(seen.insert(row.name).second) << row.name;
@@ -210,11 +212,13 @@ TEST_F(CommandTableTest, TheProgramsTableAnswersItsCommandsAndNotFoundForOthers)
                                                                       {"tweak_set", R"({"group":"gpu","key":"k","on":"on"})"},
                                                                       {"timer_set", R"({"choice":"2ms"})"},
                                                                       {"dashboard_status", "{}"},
+                                                                      {"rgb_status", "{}"},
                                                                   });
-  ASSERT_EQ(answers.size(), 11u);
+  ASSERT_EQ(answers.size(), 12u);
   EXPECT_EQ(answers[0], "200 null");
   EXPECT_TRUE(answers[1].starts_with(R"(200 {"pending":false)")) << answers[1];
-  EXPECT_EQ(answers[2], R"(400 "Command rgb_status not found")");
+  EXPECT_TRUE(answers[2].starts_with(R"(200 {"devices":[{"id":"aura:hid#vid_0b05&pid_19af&mi_00#)")) << answers[2];
+  EXPECT_TRUE(answers[2].ends_with(R"(],"writes_proven":false})")) << answers[2];
   EXPECT_EQ(answers[3], R"(400 "Command Clean_status not found")");
   EXPECT_EQ(answers[4], R"(400 "invalid args `on` for command `boost_set`: command boost_set missing required key on")");
   EXPECT_EQ(answers[5], R"(400 "Command Boost_set not found")");
@@ -225,6 +229,7 @@ TEST_F(CommandTableTest, TheProgramsTableAnswersItsCommandsAndNotFoundForOthers)
             R"(400 "invalid args `on` for command `tweak_set`: invalid type: string \"on\", expected a boolean")");
   EXPECT_EQ(answers[9], R"(400 "unknown timer choice: 2ms")");
   EXPECT_TRUE(answers[10].starts_with(R"(200 {"elevated":true,"groups":[)")) << answers[10];
+  EXPECT_EQ(answers[11], R"(400 "invalid args `ask` for command `rgb_status`: command rgb_status missing required key ask")");
   // No refused call changed the machine.
   EXPECT_EQ(host_.state(), before) << engine::state_difference(before, host_.state());
 }

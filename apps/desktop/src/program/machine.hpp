@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/device/restore_point.hpp"
+#include "engine/lighting/lighting_platform.hpp"
 #include "engine/tweaks/groups/memory_lists.hpp"
 #include "engine/tweaks/groups/timer_resolution.hpp"
 #include "engine/tweaks/host/host.hpp"
@@ -18,6 +19,7 @@ class Machine {
   virtual engine::TimerResolutionApi& timer() = 0;
   virtual engine::MemoryListApi& memory_lists() = 0;
   virtual engine::RestorePointApi& restore_points() = 0;
+  virtual engine::LightingPlatform& lighting() = 0;
 };
 
 std::unique_ptr<Machine> bind_machine();

@@ -46,7 +46,8 @@ void on_second_instance(shell::App& app, std::vector<std::string>, std::string) 
 
 void run(shell::AssetTable assets) {
   std::unique_ptr<Machine> machine = bind_machine();
-  AppContext context(machine->host(), machine->timer(), machine->memory_lists(), machine->restore_points());
+  AppContext context(machine->host(), machine->timer(), machine->memory_lists(), machine->restore_points(),
+                     machine->lighting());
   BackEnd services(context);
   std::unique_ptr<ElevationLauncher> launcher = make_elevation_launcher();
 

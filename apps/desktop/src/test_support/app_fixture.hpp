@@ -11,6 +11,7 @@
 #include "engine/tweaks/groups/apps.hpp"
 #include "engine/common/utf8_path.hpp"
 #include "engine/sim/sim_host.hpp"
+#include "engine/sim/sim_lighting.hpp"
 #include "engine/sim/sim_memory_lists.hpp"
 #include "engine/sim/sim_restore_point.hpp"
 #include "engine/sim/sim_timer.hpp"
@@ -54,8 +55,9 @@ class AppFixture : public ::testing::Test {
   engine::SimTimer timer_;
   engine::SimMemoryLists memory_;
   engine::SimRestorePoints restore_points_;
+  engine::SimLighting lighting_{host_};
   std::int64_t now_ = k_test_now;
-  AppContext context_{host_, timer_, memory_, restore_points_};
+  AppContext context_{host_, timer_, memory_, restore_points_, lighting_};
 };
 
 }  // namespace tarvex::app::testing

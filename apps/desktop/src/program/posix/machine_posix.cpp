@@ -6,6 +6,7 @@
 #include "engine/common/environment.hpp"
 #include "engine/common/utf8_path.hpp"
 #include "engine/sim/sim_host.hpp"
+#include "engine/sim/sim_lighting.hpp"
 #include "engine/sim/sim_memory_lists.hpp"
 #include "engine/sim/sim_restore_point.hpp"
 #include "engine/sim/sim_timer.hpp"
@@ -36,12 +37,14 @@ class SimulatedMachine final : public Machine {
   engine::TimerResolutionApi& timer() override { return timer_; }
   engine::MemoryListApi& memory_lists() override { return memory_lists_; }
   engine::RestorePointApi& restore_points() override { return restore_points_; }
+  engine::LightingPlatform& lighting() override { return lighting_; }
 
  private:
   engine::SimHost host_;
   engine::SimTimer timer_;
   engine::SimMemoryLists memory_lists_;
   engine::SimRestorePoints restore_points_;
+  engine::SimLighting lighting_{host_};
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "apps/desktop/src/program/machine.hpp"
 #include "engine/device/windows/windows_restore_point.hpp"
+#include "engine/lighting/windows/windows_lighting.hpp"
 #include "engine/tweaks/groups/windows/windows_memory_lists.hpp"
 #include "engine/tweaks/groups/windows/windows_timer.hpp"
 #include "engine/tweaks/host/windows/windows_host.hpp"
@@ -17,12 +18,14 @@ class WindowsMachine final : public Machine {
   engine::TimerResolutionApi& timer() override { return timer_; }
   engine::MemoryListApi& memory_lists() override { return memory_lists_; }
   engine::RestorePointApi& restore_points() override { return restore_points_; }
+  engine::LightingPlatform& lighting() override { return lighting_; }
 
  private:
   engine::WindowsHost host_;
   engine::WindowsTimer timer_;
   engine::WindowsMemoryLists memory_lists_;
   engine::WindowsRestorePoints restore_points_;
+  engine::WindowsLighting lighting_;
 };
 
 }  // namespace

@@ -158,6 +158,13 @@ TEST(SimMachineJson, RefusesBadDescriptions) {
       R"({"registry": {"HKCU": {"A": {"v": {"type": "binary", "hex": "zz"}}}}})",
       R"({"registry": {"HKCU": {"A": {"v": {"type": "dword", "text": "x"}}}}})",
       R"({"registry": {"HKCU": {"A": {"v": {"type": "sz", "text": "x", "hex": ""}}}}})",
+      R"({"hid": [{"product": "no path"}]})",
+      R"({"hid": [{"path": "x", "vendor_id": "B05"}]})",
+      R"({"hid": [{"path": "x", "usage_page": 89}]})",
+      R"({"hid": [{"path": "x", "input_report_length": 65536}]})",
+      R"({"hid": [{"path": "x", "controller": {"argb": 256}}]})",
+      R"({"hid": [{"path": "x", "controller": {"quiet": true}}]})",
+      R"({"smbios": "abc"})",
   };
   for (const char* text : bad) {
     EXPECT_FALSE(SimHost::from_json(text)) << text;

@@ -4,8 +4,11 @@
 
 #include <setupapi.h>
 
+// Some SDKs' HID headers declare their functions without C linkage.
+extern "C" {
 #include <hidsdi.h>
 #include <hidpi.h>
+}
 
 #include <algorithm>
 #include <chrono>

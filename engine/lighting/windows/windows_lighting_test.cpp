@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "engine/common/windows/unique_handle.hpp"
@@ -22,14 +23,19 @@ using namespace std::chrono_literals;
 TEST(WindowsLighting, EnumerationAndFirmwareTableAnswer) {
   WindowsLighting lighting;
   const std::vector<HidDeviceInfo> interfaces = lighting.enumerate_hid_interfaces();
-  if (testing::under_wine()) EXPECT_TRUE(interfaces.empty()) << interfaces.size() << " HID interfaces under Wine";
-  for (const HidDeviceInfo& i : interfaces) EXPECT_FALSE(i.path.empty());
+  for (const HidDeviceInfo& i : interfaces) {
+    EXPECT_FALSE(i.path.empty());
+    std::printf("HID %04X:%04X usage %04X:%04X %s\n", i.vendor_id, i.product_id, i.usage_page, i.usage, i.path.c_str());
+  }
   const std::vector<std::uint8_t> table = lighting.smbios_table();
-  (void)memory_modules_from_smbios(table);
-  // The whole detection, without asking anything.
+  std::printf("SMBIOS table of %zu bytes, %zu memory modules\n", table.size(), memory_modules_from_smbios(table).size());
+  // The whole detection, without asking anything. Wine's own HID devices (its
+  // virtual mouse and keyboard) are no lighting device.
   ControllerProbe probe(lighting);
   const RgbStatus status = detect_rgb_devices({lighting, probe, false}, false);
-  for (const RgbDevice& d : status.devices) EXPECT_NE(d.kind, RgbKind::aura) << d.id;
+  if (testing::under_wine()) {
+    for (const RgbDevice& d : status.devices) EXPECT_EQ(d.kind, RgbKind::ram) << d.id;
+  }
 }
 
 TEST(WindowsLighting, MissingInterfaceCannotBeOpened) {

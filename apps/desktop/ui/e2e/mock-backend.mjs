@@ -10,7 +10,7 @@ import { createServer } from "node:http";
 import { extname, join, resolve } from "node:path";
 import { cleanerAnswers, initialCleaner } from "./mock-cleaner.mjs";
 import { dashboardAnswers, dashboardRecord, initialDashboard } from "./mock-dashboard.mjs";
-import { rgbStatus } from "./records.mjs";
+import { desktopRgbStatus, rgbStatus } from "./records.mjs";
 
 const contentTypes = {
   ".html": "text/html",
@@ -56,6 +56,9 @@ export async function startMockBackend({ dist = resolve(import.meta.dirname, "..
     ui_ready: () => null,
     rgb_status: (args) => {
       if (typeof args.ask !== "boolean") throw "invalid args `ask` for command `rgb_status`";
+      // A number of memory rows, or the simulated desktop's lighting ("desktop",
+      // "silent" for its controller that never answers).
+      if (typeof state.lightingDevices === "string") return desktopRgbStatus(args.ask, state.lightingDevices === "silent");
       return rgbStatus(state.lightingDevices);
     },
     "plugin:app|version": () => "0.1.12",

@@ -3,11 +3,12 @@
 import { closeBrowser, startBackend } from "./harness.mjs";
 import { tests as cleanTests } from "./clean.e2e.mjs";
 import { tests as dashboardTests } from "./dashboard.e2e.mjs";
+import { tests as lightingTests } from "./lighting.e2e.mjs";
 import { tests as shellTests } from "./shell.e2e.mjs";
 import { before as wineFirst, last as wineLast } from "./wine.e2e.mjs";
 
 const backend = await startBackend();
-const pageTests = [...shellTests, ...dashboardTests, ...cleanTests];
+const pageTests = [...shellTests, ...dashboardTests, ...cleanTests, ...lightingTests];
 // Under Wine every boost takes seconds: its own checks, the page's tests
 // marked `wine`, and the quit that ends the program.
 const all = backend.kind === "wine" ? [...wineFirst, ...pageTests.filter((t) => t.wine), ...wineLast] : pageTests;

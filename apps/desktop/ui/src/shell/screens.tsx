@@ -2,15 +2,9 @@ import { DashboardScreen } from "../screens/dashboard/DashboardScreen";
 import { ActivityScreen } from "../screens/activity/ActivityScreen";
 import { CleanHistoryScreen } from "../screens/clean/CleanHistoryScreen";
 import { GameLibraryScreen } from "../screens/games/GameLibraryScreen";
+import { LightingScreen } from "../screens/lighting/LightingScreen";
 import type { DashboardStatus } from "../shared/types";
-import { PendingScreen } from "./PendingScreen";
-import { navLabels } from "./texts";
 import type { View } from "./views";
-import type { LightingScreenProps } from "./screenProps";
-
-// One entry per view. Each screen lives in its own module under src/screens/;
-// a view whose screen is not here yet keeps its place with PendingScreen.
-const LightingScreen = (p: LightingScreenProps) => <PendingScreen title={navLabels.rgb} onBack={p.onBack} />;
 
 export interface ScreenContext {
   status: DashboardStatus;

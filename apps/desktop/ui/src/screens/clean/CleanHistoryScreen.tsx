@@ -1,6 +1,7 @@
 import { CheckCircle2, Eraser, HardDrive, RefreshCw, ShieldAlert, Undo2 } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import * as commands from "../../shared/commands";
+import { monoFontClass } from "../../shared/fonts";
 import { formatAge, formatClock, toPersianDigits } from "../../shared/format";
 import { groupInfo } from "../../shared/groupCatalogue";
 import { PageHeader, pillButtonClass, ScreenColumn } from "../../shared/PageHeader";
@@ -27,10 +28,7 @@ const actionClass =
 const primaryAction = `${actionClass} tx-grad-b`;
 const quietAction = `${actionClass} bg-white/[0.06] hover:bg-white/[0.12]`;
 
-// The monospaced faces carry no Persian letters or digits; those fall to the
-// page's own face before any generic monospace, which would draw them unjoined.
-const sizeFontClass =
-  "[font-family:ui-monospace,SFMono-Regular,Menlo,Monaco,Consolas,'Liberation_Mono','Courier_New',Vazirmatn,monospace]";
+const sizeFontClass = monoFontClass;
 
 const nowSeconds = () => Math.floor(Date.now() / 1000);
 

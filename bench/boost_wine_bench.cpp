@@ -18,6 +18,7 @@
 #include "apps/desktop/src/app_context.hpp"
 #include "apps/desktop/src/commands/tuning_commands.hpp"
 #include "engine/device/windows/windows_restore_point.hpp"
+#include "engine/lighting/windows/windows_lighting.hpp"
 #include "engine/test_support/forwarding_host.hpp"
 #include "engine/tweaks/groups/windows/windows_memory_lists.hpp"
 #include "engine/tweaks/groups/windows/windows_timer.hpp"
@@ -170,7 +171,8 @@ int main(int argc, char** argv) {
   engine::WindowsTimer timer;
   engine::WindowsMemoryLists memory_lists;
   engine::WindowsRestorePoints restore_points;
-  app::AppContext context(host, timer, memory_lists, restore_points);
+  engine::WindowsLighting lighting;
+  app::AppContext context(host, timer, memory_lists, restore_points, lighting);
   // The device profile is read once per process, before any boost.
   app::warm_device_profile(context);
   (void)host.take();

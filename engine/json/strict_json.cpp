@@ -8,6 +8,8 @@ namespace {
 // Builds a Value tree from the parser's events, keeping repeated members.
 class TreeBuilder final : public nlohmann::json_sax<Json> {
  public:
+  explicit TreeBuilder(std::size_t max_depth) : max_depth_(max_depth) {}
+
   bool null() override { return put(Value{}); }
   bool boolean(bool v) override {
     Value value;
@@ -45,6 +47,7 @@ class TreeBuilder final : public nlohmann::json_sax<Json> {
   }
   bool binary(binary_t&) override { return false; }
   bool start_object(std::size_t) override {
+    if (open_.size() >= max_depth_) return false;
     Value value;
     value.kind = Value::Kind::Object;
     open_.push_back(std::move(value));
@@ -56,6 +59,7 @@ class TreeBuilder final : public nlohmann::json_sax<Json> {
   }
   bool end_object() override { return close(); }
   bool start_array(std::size_t) override {
+    if (open_.size() >= max_depth_) return false;
     Value value;
     value.kind = Value::Kind::Array;
     open_.push_back(std::move(value));
@@ -93,6 +97,7 @@ class TreeBuilder final : public nlohmann::json_sax<Json> {
     return true;
   }
 
+  std::size_t max_depth_;
   std::vector<Value> open_;
   std::vector<std::string> keys_;
   std::optional<Value> root_;
@@ -100,11 +105,11 @@ class TreeBuilder final : public nlohmann::json_sax<Json> {
 
 }  // namespace
 
-std::optional<Value> parse_strict(std::string_view bytes) {
+std::optional<Value> parse_strict(std::string_view bytes, std::size_t max_depth) {
   // The parser would skip a byte-order mark silently; state files refuse it.
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
   try {
-    TreeBuilder builder;
+    TreeBuilder builder(max_depth);
     if (!Json::sax_parse(bytes.begin(), bytes.end(), &builder, nlohmann::detail::input_format_t::json, true,
                          false)) {
       return std::nullopt;

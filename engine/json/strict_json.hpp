@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,8 +36,11 @@ struct Value {
 };
 
 // One JSON value with only JSON white space around it. A byte-order mark,
-// comments, invalid UTF-8 or trailing text give nothing.
-std::optional<Value> parse_strict(std::string_view bytes);
+// comments, invalid UTF-8, trailing text or arrays and objects nested deeper
+// than `max_depth` give nothing (files others can write get a small depth, so
+// a hostile one cannot build a tree too deep to take apart).
+std::optional<Value> parse_strict(std::string_view bytes,
+                                  std::size_t max_depth = std::numeric_limits<std::size_t>::max());
 
 // Compact form: no white space, members in order, UTF-8 written raw, only the
 // quotation mark, the backslash and control characters escaped.

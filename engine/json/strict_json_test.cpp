@@ -140,5 +140,16 @@ TEST(StrictJson, ReaderExceptionsBecomeNothing) {
   EXPECT_FALSE(read_document("{}", thrower));
 }
 
+TEST(StrictJson, DepthCapRefusesDeeperNesting) {
+  EXPECT_TRUE(parse_strict(R"({"a":[{"b":1}]})", 3));
+  EXPECT_FALSE(parse_strict(R"({"a":[{"b":[]}]})", 3));
+  EXPECT_FALSE(parse_strict("[[[[", 3));
+  EXPECT_TRUE(parse_strict("\"flat\"", 0));
+  EXPECT_FALSE(parse_strict("{}", 0));
+  // A million levels: refused at once, not built and torn down recursively.
+  const std::string deep = std::string(1'000'000, '[') + std::string(1'000'000, ']');
+  EXPECT_FALSE(parse_strict(deep, 32));
+}
+
 }  // namespace
 }  // namespace tarvex::json

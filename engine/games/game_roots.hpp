@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/tweaks/host/host.hpp"
+
+namespace tarvex::engine {
+
+// Where a detection scan looks, as Windows path texts; no list holds an empty
+// path or the same path twice (same_game_path).
+struct GameRoots {
+  std::vector<std::string> steam;    // Steam install folders, each holding steamapps
+  std::vector<std::string> epic;     // folders of Epic Games Launcher manifests
+  std::vector<std::string> folders;  // roots of the folder scan
+  bool operator==(const GameRoots&) const = default;
+};
+
+// Appends the path unless it is empty or already in the list.
+void add_unique_path(std::vector<std::string>& paths, std::string_view path);
+
+// This machine's roots: Steam from the registry and the program-files
+// folders, the Epic manifests under ProgramData, and the folder roots. A
+// network or device path from the registry or the environment is left out.
+GameRoots game_roots(Host& host);
+
+}  // namespace tarvex::engine

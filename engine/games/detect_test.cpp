@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/games/game_path.hpp"
+#include "engine/sim/sim_host.hpp"
 #include "engine/test_support/game_tree.hpp"
 
 namespace tarvex::engine {
@@ -257,6 +258,21 @@ TEST(GameScan, OverwatchThroughSteamAndAFolderIsListedTwiceInGameOrder) {
   EXPECT_EQ(ids, (std::vector<std::string>{"steam:1", "local:overwatch-2", "steam:2357570", "epic:Zeta"}));
   EXPECT_EQ(games[1].exe, tree.path("Games\\Overwatch\\_retail_\\Overwatch.exe"));
   EXPECT_EQ(games[2].exe, tree.path("Steam\\steamapps\\common\\Overwatch\\_retail_\\Overwatch.exe"));
+}
+
+TEST(GameScan, SimulatedMachineFromItsDescription) {
+  const GameTree tree;
+  tree.write("Steam\\steamapps\\appmanifest_230410.acf", manifest("230410", "Warframe", "Warframe"));
+  tree.write("Steam\\steamapps\\common\\Warframe\\Warframe.x64.exe", "MZ");
+  const std::string machine = R"({"registry": {"HKCU": {"Software\\Valve\\Steam": {"SteamPath": ")" +
+                              vdf_escaped(tree.path("Steam")) + R"("}}}})";
+  std::optional<SimHost> host = SimHost::from_json(machine);
+  ASSERT_TRUE(host);
+  RealGameFs fs;
+  const std::vector<DetectedGame> games = scan_games(fs, game_roots(*host));
+  EXPECT_EQ(relative_finds(tree, games),
+            (std::vector<Find>{{"steam:230410", "Warframe", "Steam\\steamapps\\common\\Warframe",
+                                "Steam\\steamapps\\common\\Warframe\\Warframe.x64.exe"}}));
 }
 
 TEST(GameScan, NothingToReadIsAnEmptyList) {

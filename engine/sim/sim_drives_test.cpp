@@ -24,7 +24,7 @@ TEST(SimDrives, FolderFromTheEnvironmentOrBesideTheMachine) {
 
 TEST(SimDrives, WindowsPathsMapBelowTheDrivesFolder) {
   const TempDir dir;
-  fs::create_directories(dir.path() / "C" / "Program Files" / "Steam");
+  fs::create_directories(dir.path() / "C" / "Program Files" / "Steam" / "steamapps");
   fs::create_directories(dir.path() / "D");
   struct Case {
     std::string_view windows;
@@ -49,7 +49,15 @@ TEST(SimDrives, WindowsPathsMapBelowTheDrivesFolder) {
   };
   for (const Case& c : cases) {
     const auto native = sim_drive_path(dir.path(), c.windows);
-    EXPECT_EQ(native, c.native ? std::optional<fs::path>(dir.path() / *c.native) : std::nullopt) << c.windows;
+    ASSERT_EQ(native.has_value(), c.native.has_value()) << c.windows;
+    if (!native) continue;
+    const fs::path expected = dir.path() / *c.native;
+    // A file system that ignores case (Windows) may keep the spelling asked for.
+    if (fs::exists(expected)) {
+      EXPECT_TRUE(fs::equivalent(*native, expected)) << c.windows << " gave " << *native;
+    } else {
+      EXPECT_EQ(*native, expected) << c.windows;
+    }
   }
 }
 

@@ -1,0 +1,156 @@
+// Times scan_games over a generated simulated machine: 4 Steam libraries with
+// 2,000 app manifests in all and 200 Epic manifests, beside `cat` of the same
+// files (the floor: detection reads each manifest once and searches no folder
+// recursively).
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/games/detect.hpp"
+#include "engine/games/game_roots.hpp"
+#include "engine/games/known_games.hpp"
+#include "engine/sim/sim_host.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int k_libraries = 4;
+constexpr int k_steam_manifests = 2000;
+constexpr int k_epic_manifests = 200;
+constexpr int k_runs = 15;
+
+const char* const k_library_paths[k_libraries] = {"C:\\Program Files (x86)\\Steam", "D:\\SteamLibrary",
+                                                  "E:\\Games\\Steam", "F:\\SteamLibrary"};
+
+void write(const fs::path& path, const std::string& text, std::vector<fs::path>& read_files) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+  read_files.push_back(path);
+}
+
+// Where a Windows path of the generated machine lies below the drives folder.
+fs::path native(const fs::path& drives, std::string windows) {
+  std::replace(windows.begin(), windows.end(), '\\', '/');
+  return drives / std::string(1, windows[0]) / windows.substr(3);
+}
+
+std::string steam_manifest(const std::string& app_id, const std::string& name, const std::string& dir) {
+  return "\"AppState\"\n{\n\t\"appid\"\t\t\"" + app_id + "\"\n\t\"Universe\"\t\t\"1\"\n\t\"name\"\t\t\"" + name +
+         "\"\n\t\"StateFlags\"\t\t\"4\"\n\t\"installdir\"\t\t\"" + dir +
+         "\"\n\t\"SizeOnDisk\"\t\t\"48573923843\"\n\t\"InstalledDepots\"\n\t{\n\t\t\"" + app_id +
+         "1\"\n\t\t{\n\t\t\t\"manifest\"\t\t\"7283749283749283749\"\n\t\t\t\"size\"\t\t\"48573923843\"\n\t\t}\n\t}\n}\n";
+}
+
+std::vector<fs::path> make_machine(const fs::path& drives) {
+  std::vector<fs::path> read_files;
+  std::string folders = "\"libraryfolders\"\n{\n";
+  for (int l = 0; l < k_libraries; ++l) {
+    std::string escaped;
+    for (const char c : std::string(k_library_paths[l])) {
+      if (c == '\\') escaped += '\\';
+      escaped += c;
+    }
+    folders += "\t\"" + std::to_string(l) + "\"\n\t{\n\t\t\"path\"\t\t\"" + escaped + "\"\n\t}\n";
+  }
+  write(native(drives, std::string(k_library_paths[0]) + "\\steamapps\\libraryfolders.vdf"), folders + "}\n",
+        read_files);
+
+  // The catalogue's Steam games first, with their executables where detection looks.
+  int serial = 0;
+  for (const auto& row : tarvex::engine::KNOWN_GAMES) {
+    if (!row.steam_app_id) continue;
+    const std::string library = k_library_paths[serial % k_libraries];
+    const std::string dir = std::string(row.title.substr(0, row.title.find(':')));
+    write(native(drives, library + "\\steamapps\\appmanifest_" + std::string(*row.steam_app_id) + ".acf"),
+          steam_manifest(std::string(*row.steam_app_id), std::string(row.title), dir), read_files);
+    fs::create_directories(native(drives, library + "\\steamapps\\common\\" + dir + "\\bin"));
+    std::ofstream(native(drives, library + "\\steamapps\\common\\" + dir + "\\bin\\" +
+                                     std::string(row.match_names.front())));
+    ++serial;
+  }
+  for (; serial < k_steam_manifests; ++serial) {
+    const std::string library = k_library_paths[serial % k_libraries];
+    const std::string app_id = std::to_string(100000 + serial);
+    write(native(drives, library + "\\steamapps\\appmanifest_" + app_id + ".acf"),
+          steam_manifest(app_id, "Game " + app_id, "Game" + app_id), read_files);
+  }
+  for (int e = 0; e < k_epic_manifests; ++e) {
+    const std::string name = "Epic" + std::to_string(e);
+    write(native(drives, "C:\\ProgramData\\Epic\\EpicGamesLauncher\\Data\\Manifests\\" + std::to_string(e) +
+                             "ABCDEF.item"),
+          "{\n\t\"FormatVersion\": 0,\n\t\"AppName\": \"" + name + "\",\n\t\"DisplayName\": \"Epic game " +
+              std::to_string(e) + "\",\n\t\"InstallLocation\": \"D:\\\\Epic Games\\\\" + name +
+              "\",\n\t\"LaunchExecutable\": \"Binaries/Win64/" + name +
+              ".exe\",\n\t\"AppCategories\": [\"public\", \"games\", \"applications\"]\n}\n",
+          read_files);
+  }
+  return read_files;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+}  // namespace
+
+int main() {
+  const fs::path base = fs::temp_directory_path() / ("tarvex-bench-games-" + std::to_string(::getpid()));
+  const fs::path drives = base / "drives";
+  const std::vector<fs::path> files = make_machine(drives);
+  ::setenv("TARVEX_SIM_DRIVES", drives.c_str(), 1);
+  ::setenv("ProgramFiles", "C:\\Program Files", 1);
+  ::setenv("ProgramW6432", "C:\\Program Files", 1);
+  ::setenv("ProgramFiles(x86)", "C:\\Program Files (x86)", 1);
+  ::setenv("ProgramData", "C:\\ProgramData", 1);
+  ::setenv("SystemDrive", "C:", 1);
+  ::setenv("USERPROFILE", "C:\\Users\\player", 1);
+
+  tarvex::engine::SimHost host;
+  host.reg_write(tarvex::engine::Hive::Hkcu, "Software\\Valve\\Steam", "SteamPath",
+                 tarvex::engine::RegValue::sz("c:/program files (x86)/steam"));
+  const tarvex::engine::GameRoots roots = tarvex::engine::game_roots(host);
+  tarvex::engine::RealGameFs fs;
+
+  const fs::path list = base / "files.txt";
+  {
+    std::ofstream out(list);
+    for (const fs::path& file : files) out << file.string() << '\n';
+  }
+  const std::string cat = "xargs -d '\\n' -a '" + list.string() + "' cat > /dev/null";
+
+  // One untimed pass of each, so both read a warm cache.
+  const std::size_t found = tarvex::engine::scan_games(fs, roots).size();
+  if (std::system(cat.c_str()) != 0) std::fprintf(stderr, "cat failed\n");
+
+  std::vector<double> scan_times, cat_times;
+  for (int run = 0; run < k_runs; ++run) {
+    const auto scan_start = Clock::now();
+    (void)tarvex::engine::scan_games(fs, roots);
+    scan_times.push_back(seconds_since(scan_start));
+    const auto cat_start = Clock::now();
+    (void)std::system(cat.c_str());
+    cat_times.push_back(seconds_since(cat_start));
+  }
+
+  const double scan_ms = median(scan_times) * 1000, cat_ms = median(cat_times) * 1000;
+  std::printf("scan_games: %.2f ms median of %d, %zu games from %zu files\n", scan_ms, k_runs, found, files.size());
+  std::printf("cat:        %.2f ms median of %d (the floor)\n", cat_ms, k_runs);
+  std::printf("ratio scan_games / cat: %.2f\n", cat_ms > 0 ? scan_ms / cat_ms : 0.0);
+
+  std::error_code ec;
+  fs::remove_all(base, ec);
+  return found == static_cast<std::size_t>(k_steam_manifests + k_epic_manifests) ? 0 : 1;
+}

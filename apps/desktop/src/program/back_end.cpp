@@ -5,6 +5,7 @@
 #include "apps/desktop/src/commands/group_switching.hpp"
 #include "apps/desktop/src/elevation/diagnostics_log.hpp"
 #include "apps/desktop/src/elevation/elevation.hpp"
+#include "apps/desktop/src/games/exe_picker.hpp"
 #include "apps/desktop/src/games/game_boost_services.hpp"
 #include "apps/desktop/src/startup/autostart_state.hpp"
 #include "engine/tweaks/groups/apps.hpp"
@@ -70,6 +71,8 @@ void BackEnd::restore_all_groups() { quietly([this] { engine::restore_all_groups
 void BackEnd::restore_services() { quietly([this] { (void)engine::restore_services(context_.host); }); }
 
 void BackEnd::release_timer_resolution() { quietly([this] { engine::release_timer_resolution(context_.timer); }); }
+
+void BackEnd::cancel_file_dialogs() { quietly([] { games::cancel_game_exe_picks(); }); }
 
 void BackEnd::reconcile_groups() { quietly([this] { app::reconcile_groups(context_); }); }
 

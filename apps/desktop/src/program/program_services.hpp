@@ -29,6 +29,8 @@ class ProgramServices {
   virtual void restore_all_groups() = 0;
   virtual void restore_services() = 0;
   virtual void release_timer_resolution() = 0;
+  // Cancels an open file dialog, so no blocking job holds the exit up.
+  virtual void cancel_file_dialogs() = 0;
 
   // Background loops.
   virtual void reconcile_groups() = 0;

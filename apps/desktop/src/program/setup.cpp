@@ -124,6 +124,7 @@ void quit_app(shell::App& app, ProgramServices& services) {
   services.restore_all_groups();
   services.restore_services();
   services.release_timer_resolution();
+  services.cancel_file_dialogs();
   app.exit(0);
 }
 

@@ -63,6 +63,7 @@ void RecordingServices::deactivate_profile() { record("deactivate_profile"); }
 void RecordingServices::restore_all_groups() { record("restore_all_groups"); }
 void RecordingServices::restore_services() { record("restore_services"); }
 void RecordingServices::release_timer_resolution() { record("release_timer_resolution"); }
+void RecordingServices::cancel_file_dialogs() { record("cancel_file_dialogs"); }
 void RecordingServices::reconcile_groups() { record("reconcile_groups"); }
 
 bool RecordingServices::is_elevated() {

@@ -42,6 +42,7 @@ class RecordingServices final : public ProgramServices {
   void restore_all_groups() override;
   void restore_services() override;
   void release_timer_resolution() override;
+  void cancel_file_dialogs() override;
   void reconcile_groups() override;
   bool is_elevated() override;
   bool islc_switched_on() override;

@@ -1,20 +1,14 @@
 // Starts the built program as the page's tests and scripts do, and drives it
 // over its loopback server.
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <optional>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "apps/desktop/shell/test_support/http_client.hpp"
+#include "apps/desktop/src/test_support/program_process.hpp"
 #include "engine/json/strict_json.hpp"
 #include "engine/sim/sim_host.hpp"
 #include "engine/test_support/temp_dir.hpp"
@@ -24,77 +18,9 @@ namespace {
 
 using tarvex::testing::TempDir;
 
-// The program run with its data in `data`, no browser, standard output piped.
-class ProgramProcess {
- public:
-  ProgramProcess(const std::filesystem::path& data, std::vector<std::string> extra_env = {}) {
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) return;
-    std::vector<std::string> env = {"APPDATA=" + data.string(), "LOCALAPPDATA=" + data.string(),
-                                    "TARVEX_BROWSER=none", "PATH=/usr/bin:/bin"};
-    env.insert(env.end(), extra_env.begin(), extra_env.end());
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(pipe_fds[1], STDOUT_FILENO);
-      ::close(pipe_fds[0]);
-      ::close(pipe_fds[1]);
-      std::vector<char*> envp;
-      for (std::string& entry : env) envp.push_back(entry.data());
-      envp.push_back(nullptr);
-      char* argv[] = {const_cast<char*>(TARVEX_PROGRAM_PATH), nullptr};
-      ::execve(TARVEX_PROGRAM_PATH, argv, envp.data());
-      ::_exit(127);
-    }
-    ::close(pipe_fds[1]);
-    out_ = pipe_fds[0];
-  }
-
-  ~ProgramProcess() {
-    if (pid_ > 0 && !exited_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (out_ >= 0) ::close(out_);
-  }
-
-  // The first line of standard output: the start address.
-  std::string first_line() {
-    std::string line;
-    char c = 0;
-    while (out_ >= 0 && ::read(out_, &c, 1) == 1 && c != '\n') line.push_back(c);
-    return line;
-  }
-
-  // Sends the signal and waits for the exit code (-1 on a timeout or a signal death).
-  int stop(int signal, std::chrono::seconds limit = std::chrono::seconds(60)) {
-    ::kill(pid_, signal);
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-      if (done == pid_) {
-        exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  bool exited_ = false;
-};
-
-struct Page {
-  unsigned short port = 0;
-  std::string token;
-
-  shell::testing::HttpReply call(const std::string& name, const std::string& body = "{}") const {
-    return shell::testing::ipc_call(port, token, name, body);
-  }
-};
+using testing::Page;
+using testing::ProgramProcess;
+using testing::machine_in;
 
 TEST(ProgramProcess, ServesThePageAndItsCommandsAndEndsOnTerminationWithCodeZero) {
   TempDir data;
@@ -117,12 +43,6 @@ TEST(ProgramProcess, ServesThePageAndItsCommandsAndEndsOnTerminationWithCodeZero
   EXPECT_EQ(program.stop(SIGTERM), 0);
   // The simulated machine is kept in the data folder.
   EXPECT_TRUE(std::filesystem::exists(data.path() / "Tarvex" / "sim-machine.json"));
-}
-
-std::optional<engine::MachineState> machine_in(const std::filesystem::path& file) {
-  const std::optional<engine::SimHost> host = engine::SimHost::from_json(tarvex::testing::read_file(file));
-  if (!host) return std::nullopt;
-  return host->state();
 }
 
 json::Json group_of(const json::Json& status, const std::string& id) {

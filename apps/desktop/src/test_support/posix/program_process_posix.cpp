@@ -1,0 +1,70 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "apps/desktop/src/test_support/program_process.hpp"
+#include "engine/test_support/temp_dir.hpp"
+
+namespace tarvex::app::testing {
+
+ProgramProcess::ProgramProcess(const std::filesystem::path& data, std::vector<std::string> extra_env) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return;
+  std::vector<std::string> env = {"APPDATA=" + data.string(), "LOCALAPPDATA=" + data.string(), "TARVEX_BROWSER=none",
+                                  "PATH=/usr/bin:/bin"};
+  env.insert(env.end(), extra_env.begin(), extra_env.end());
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::dup2(pipe_fds[1], STDOUT_FILENO);
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+    std::vector<char*> envp;
+    for (std::string& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(TARVEX_PROGRAM_PATH), nullptr};
+    ::execve(TARVEX_PROGRAM_PATH, argv, envp.data());
+    ::_exit(127);
+  }
+  ::close(pipe_fds[1]);
+  out_ = pipe_fds[0];
+}
+
+ProgramProcess::~ProgramProcess() {
+  if (pid_ > 0 && !exited_) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  if (out_ >= 0) ::close(out_);
+}
+
+std::string ProgramProcess::first_line() {
+  std::string line;
+  char c = 0;
+  while (out_ >= 0 && ::read(out_, &c, 1) == 1 && c != '\n') line.push_back(c);
+  return line;
+}
+
+int ProgramProcess::stop(int signal, std::chrono::seconds limit) {
+  ::kill(pid_, signal);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      exited_ = true;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return -1;
+}
+
+std::optional<engine::MachineState> machine_in(const std::filesystem::path& file) {
+  const std::optional<engine::SimHost> host = engine::SimHost::from_json(tarvex::testing::read_file(file));
+  if (!host) return std::nullopt;
+  return host->state();
+}
+
+}  // namespace tarvex::app::testing

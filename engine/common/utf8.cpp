@@ -81,6 +81,20 @@ std::string sanitize_utf8(std::string_view bytes) {
   return out;
 }
 
+std::u32string utf8_code_points(std::string_view bytes) {
+  std::u32string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    char32_t cp = 0;
+    const std::size_t length = decode_one(bytes, i, cp);
+    out.push_back(length == 0 ? k_replacement : cp);
+    i += length == 0 ? 1 : length;
+  }
+  return out;
+}
+
+void append_code_point(std::string& out, char32_t cp) { append_utf8(out, cp); }
+
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) {

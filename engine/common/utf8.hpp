@@ -10,6 +10,10 @@ bool is_valid_utf8(std::string_view text);
 // Invalid sequences become U+FFFD, as the registry and process texts need.
 std::string sanitize_utf8(std::string_view bytes);
 
+// The code points of the text, invalid sequences becoming U+FFFD.
+std::u32string utf8_code_points(std::string_view bytes);
+void append_code_point(std::string& out, char32_t cp);
+
 // ASCII letters lower-cased; every other byte kept.
 std::string ascii_lower(std::string_view text);
 bool iequals_ascii(std::string_view a, std::string_view b);

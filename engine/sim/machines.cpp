@@ -63,15 +63,23 @@ std::string_view desktop_machine_json() {
     {"path": "\\Microsoft\\Windows\\Windows Error Reporting\\QueueReporting", "enabled": true}
   ],
   "processes": [
-    {"pid": 4, "exe": "System", "priority": "normal", "protected": true},
-    {"pid": 648, "exe": "csrss.exe", "priority": "high", "protected": true},
-    {"pid": 1180, "exe": "svchost.exe", "priority": "normal", "protected": true},
-    {"pid": 1496, "exe": "dwm.exe", "priority": "high", "protected": true},
-    {"pid": 4420, "exe": "explorer.exe", "priority": "normal"},
-    {"pid": 6012, "exe": "tarvex.exe", "priority": "normal"},
-    {"pid": 7340, "exe": "steam.exe", "priority": "normal"},
-    {"pid": 8816, "exe": "Discord.exe", "priority": "normal"},
-    {"pid": 9012, "exe": "Discord.exe", "priority": "normal"}
+    {"pid": 4, "exe": "System", "priority": "normal", "protected": true, "created": 133790112000000000},
+    {"pid": 648, "exe": "csrss.exe", "priority": "high", "protected": true,
+     "image": "C:\\Windows\\System32\\csrss.exe", "created": 133790112030000000},
+    {"pid": 1180, "exe": "svchost.exe", "priority": "normal", "protected": true,
+     "image": "C:\\Windows\\System32\\svchost.exe", "created": 133790112050000000},
+    {"pid": 1496, "exe": "dwm.exe", "priority": "high", "protected": true,
+     "image": "C:\\Windows\\System32\\dwm.exe", "created": 133790112060000000},
+    {"pid": 4420, "exe": "explorer.exe", "priority": "normal",
+     "image": "C:\\Windows\\explorer.exe", "created": 133790112200000000},
+    {"pid": 6012, "exe": "tarvex.exe", "priority": "normal",
+     "image": "C:\\Program Files\\Tarvex\\tarvex.exe", "created": 133790113000000000},
+    {"pid": 7340, "exe": "steam.exe", "priority": "normal",
+     "image": "C:\\Program Files (x86)\\Steam\\steam.exe", "created": 133790113100000000},
+    {"pid": 8816, "exe": "Discord.exe", "priority": "normal",
+     "image": "C:\\Users\\Player\\AppData\\Local\\Discord\\app-1.0.9175\\Discord.exe", "created": 133790113200000000},
+    {"pid": 9012, "exe": "Discord.exe", "priority": "normal",
+     "image": "C:\\Users\\Player\\AppData\\Local\\Discord\\app-1.0.9175\\Discord.exe", "created": 133790113210000000}
   ],
 )json"
          R"json(  "hid": [
@@ -312,11 +320,15 @@ std::string_view laptop_machine_json() {
     {"path": "\\Microsoft\\Windows\\Windows Error Reporting\\QueueReporting", "enabled": true}
   ],
   "processes": [
-    {"pid": 4, "exe": "System", "priority": "normal", "protected": true},
-    {"pid": 712, "exe": "csrss.exe", "priority": "high", "protected": true},
-    {"pid": 1320, "exe": "dwm.exe", "priority": "high", "protected": true},
-    {"pid": 3900, "exe": "explorer.exe", "priority": "normal"},
-    {"pid": 5248, "exe": "tarvex.exe", "priority": "normal"}
+    {"pid": 4, "exe": "System", "priority": "normal", "protected": true, "created": 133790400000000000},
+    {"pid": 712, "exe": "csrss.exe", "priority": "high", "protected": true,
+     "image": "C:\\Windows\\System32\\csrss.exe", "created": 133790400030000000},
+    {"pid": 1320, "exe": "dwm.exe", "priority": "high", "protected": true,
+     "image": "C:\\Windows\\System32\\dwm.exe", "created": 133790400060000000},
+    {"pid": 3900, "exe": "explorer.exe", "priority": "normal",
+     "image": "C:\\Windows\\explorer.exe", "created": 133790400200000000},
+    {"pid": 5248, "exe": "tarvex.exe", "priority": "normal",
+     "image": "C:\\Program Files\\Tarvex\\tarvex.exe", "created": 133790401000000000}
   ],
   "hid": [
     {"path": "\\\\?\\hid#vid_0b05&pid_19af&mi_02#7&11c7d2e&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}", "product": "AURA LED Controller",

@@ -570,7 +570,7 @@ bool SimHost::set_process_affinity(std::uint32_t pid, std::uint64_t mask) {
   if (failing_locked("set_process_affinity")) return false;
   SimProcess* p = machine_.find_process(pid);
   if (!p || p->is_protected) return false;
-  if (!machine_.elevated && pid != machine_.self_pid) return false;
+  if (!may_change_locked(*p)) return false;
   // SetProcessAffinityMask refuses an empty mask and processors the system lacks.
   if (mask == 0 || (mask & ~system_affinity_locked()) != 0) return false;
   p->affinity = mask;
@@ -591,10 +591,14 @@ bool SimHost::set_process_priority(std::uint32_t pid, PriorityClass priority) {
   if (failing_locked("set_process_priority")) return false;
   SimProcess* p = machine_.find_process(pid);
   if (!p || p->is_protected) return false;
-  if (!machine_.elevated && pid != machine_.self_pid) return false;
+  if (!may_change_locked(*p)) return false;
   p->priority = priority;
   changed_locked();
   return true;
+}
+
+bool SimHost::may_change_locked(const SimProcess& process) const {
+  return machine_.elevated || process.pid == machine_.self_pid || process.user;
 }
 
 std::optional<CpuInfo> SimHost::cpu_info_locked() const {
@@ -645,6 +649,20 @@ std::vector<std::string> SimHost::running_process_names() {
   if (failing_locked("running_process_names")) return names;
   for (const SimProcess& p : machine_.processes) names.push_back(p.exe);
   return names;
+}
+
+std::optional<ProcessIdentity> SimHost::process_identity(std::uint32_t pid) {
+  const std::lock_guard lock(machine_mutex_);
+  if (failing_locked("process_identity")) return std::nullopt;
+  const SimProcess* p = machine_.find_process(pid);
+  if (!p || p->image.empty()) return std::nullopt;
+  return ProcessIdentity{p->image, p->created};
+}
+
+std::optional<std::string> SimHost::windows_folder() {
+  const std::lock_guard lock(machine_mutex_);
+  if (failing_locked("windows_folder") || machine_.windows_folder.empty()) return std::nullopt;
+  return machine_.windows_folder;
 }
 
 }  // namespace tarvex::engine

@@ -44,7 +44,8 @@ std::string state_difference(const MachineState& expected, const MachineState& a
 //   order. An empty path component makes the operation fail.
 // - Not elevated: HKLM writes and deletes, starting and stopping services,
 //   changing tasks, and setting the priority or affinity of any process but
-//   `self_pid` answer false. Reads keep working.
+//   `self_pid` and the user's own (SimProcess::user) answer false. Reads keep
+//   working.
 // - Service waits are logical: a start or stop settles at once by the
 //   service's outcome (SimStartOutcome, SimStopOutcome); nothing sleeps.
 // - set_failing(operation, true) makes that Host operation answer its failure
@@ -133,10 +134,13 @@ class SimHost final : public Host {
   std::optional<CpuInfo> cpu_info() override;
   std::optional<std::uint64_t> total_memory_mb() override;
   std::vector<std::string> running_process_names() override;
+  std::optional<ProcessIdentity> process_identity(std::uint32_t pid) override;
+  std::optional<std::string> windows_folder() override;
 
  private:
   bool failing_locked(std::string_view operation) const;
   void changed_locked();
+  bool may_change_locked(const SimProcess& process) const;
   std::optional<CpuInfo> cpu_info_locked() const;
   std::uint64_t system_affinity_locked() const;
   void normalise_locked();

@@ -79,6 +79,8 @@ class CarelessHost final : public Host {
   std::optional<CpuInfo> cpu_info() override { return std::nullopt; }
   std::optional<std::uint64_t> total_memory_mb() override { return std::nullopt; }
   std::vector<std::string> running_process_names() override { return {}; }
+  std::optional<ProcessIdentity> process_identity(std::uint32_t) override { return std::nullopt; }
+  std::optional<std::string> windows_folder() override { return std::nullopt; }
 
  private:
   // True when every component of the path is spelled as the key was created.

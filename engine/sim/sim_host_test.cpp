@@ -301,6 +301,42 @@ TEST(SimHostProcesses, LookupPriorityAffinity) {
   EXPECT_EQ(names.back(), "Game.EXE");
 }
 
+TEST(SimHostProcesses, IdentityTellsAReusedPidApart) {
+  SimHost host = SimHost::desktop();
+  EXPECT_EQ(host.windows_folder(), "C:\\Windows");
+  EXPECT_EQ(host.process_identity(7340),
+            (ProcessIdentity{"C:\\Program Files (x86)\\Steam\\steam.exe", 133790113100000000u}));
+  EXPECT_EQ(host.process_identity(4), std::nullopt) << "System has no image path";
+  EXPECT_EQ(host.process_identity(31337), std::nullopt);
+
+  SimProcess game;
+  game.pid = 7340;
+  game.exe = "game.exe";
+  game.image = "D:\\Games\\game.exe";
+  game.created = 133790999000000000u;
+  host.add_process(game);
+  EXPECT_EQ(host.process_identity(7340), (ProcessIdentity{"D:\\Games\\game.exe", 133790999000000000u}));
+
+  const std::optional<SimHost> round = SimHost::from_json(host.to_json());
+  ASSERT_TRUE(round);
+  EXPECT_EQ(round->state(), host.state());
+  EXPECT_EQ(SimHost::from_json(R"({"windows_folder": "E:\\WINNT"})")->windows_folder(), "E:\\WINNT");
+}
+
+TEST(SimHostProcesses, NotElevatedChangesTheUsersOwnProcessesOnly) {
+  SimHost host = SimHost::desktop();
+  host.set_elevated(false);
+  SimProcess game;
+  game.pid = 20000;
+  game.exe = "game.exe";
+  game.user = true;
+  host.add_process(game);
+  EXPECT_TRUE(host.set_process_priority(20000, PriorityClass::AboveNormal));
+  EXPECT_TRUE(host.set_process_affinity(20000, 0x3));
+  EXPECT_FALSE(host.set_process_priority(7340, PriorityClass::AboveNormal));
+  EXPECT_EQ(host.process(20000)->priority, PriorityClass::AboveNormal);
+}
+
 // Each row: one Host call on the desktop, and what it answers when elevated
 // and when not. Only the rows the non-elevated mode refuses change.
 struct ElevationRow {
@@ -384,6 +420,8 @@ TEST(SimHostFailures, EveryOperationCanFail) {
       {"cpu_info", [](SimHost& h) { return !h.cpu_info(); }},
       {"total_memory_mb", [](SimHost& h) { return !h.total_memory_mb(); }},
       {"running_process_names", [](SimHost& h) { return h.running_process_names().empty(); }},
+      {"process_identity", [](SimHost& h) { return !h.process_identity(7340); }},
+      {"windows_folder", [](SimHost& h) { return !h.windows_folder(); }},
   };
   for (const FailureRow& row : rows) {
     SimHost healthy = SimHost::desktop();

@@ -347,7 +347,7 @@ std::string hex16_text(std::uint16_t value) {
 SimMachine read_machine(const Value& root) {
   const Fields f(root, "machine",
                  {"elevated", "self_pid", "cpu", "memory_mb", "battery", "disks", "power", "services", "tasks",
-                  "processes", "hid", "smbios", "registry"});
+                  "windows_folder", "processes", "hid", "smbios", "registry"});
   SimMachine m;
   m.elevated = f.flag("elevated", true);
   if (const auto pid = f.optional_number("self_pid")) {
@@ -408,8 +408,9 @@ SimMachine read_machine(const Value& root) {
     if (m.find_task(task.path)) bad(at, "repeated task \"" + task.path + "\"");
     m.tasks.push_back(std::move(task));
   });
+  if (const auto folder = f.optional_text("windows_folder")) m.windows_folder = *folder;
   list("processes", [&](const Value& v, const std::string& at) {
-    const Fields p(v, at, {"pid", "exe", "priority", "affinity", "protected"});
+    const Fields p(v, at, {"pid", "exe", "priority", "affinity", "protected", "user", "image", "created"});
     SimProcess process;
     const std::uint64_t pid = Fields::as_number(p.require("pid"), p.at("pid"));
     if (pid > 0xFFFFFFFFu) bad(p.at("pid"), "must be below 2^32");
@@ -419,6 +420,9 @@ SimMachine read_machine(const Value& root) {
     if (const auto priority = p.optional_text("priority")) process.priority = enum_from(k_priorities, *priority, p.at("priority"));
     process.affinity = p.optional_number("affinity").value_or(0);
     process.is_protected = p.flag("protected", false);
+    process.user = p.flag("user", false);
+    process.image = p.optional_text("image").value_or("");
+    process.created = p.optional_number("created").value_or(0);
     m.processes.push_back(std::move(process));
   });
   std::sort(m.processes.begin(), m.processes.end(), [](const SimProcess& a, const SimProcess& b) { return a.pid < b.pid; });
@@ -600,13 +604,17 @@ std::string machine_to_json(const SimMachine& m) {
   }
   out["tasks"] = Json::array();
   for (const SimTask& t : m.tasks) out["tasks"].push_back(Json{{"path", t.path}, {"enabled", t.enabled}});
+  out["windows_folder"] = m.windows_folder;
   out["processes"] = Json::array();
   for (const SimProcess& p : m.processes) {
     out["processes"].push_back(Json{{"pid", p.pid},
                                     {"exe", p.exe},
                                     {"priority", enum_text(k_priorities, p.priority)},
                                     {"affinity", p.affinity},
-                                    {"protected", p.is_protected}});
+                                    {"protected", p.is_protected},
+                                    {"user", p.user},
+                                    {"image", p.image},
+                                    {"created", p.created}});
   }
   out["hid"] = Json::array();
   for (const SimHidInterface& i : m.hid) {
@@ -660,11 +668,13 @@ std::vector<std::string> machine_lines(const SimMachine& m) {
                   ", stop " + enum_text(k_stop_outcomes, s.on_stop));
   }
   for (const SimTask& t : m.tasks) out.push_back("task " + t.path + (t.enabled ? " enabled" : " disabled"));
+  out.push_back("windows folder " + m.windows_folder);
   for (const SimProcess& p : m.processes) {
     char mask[32];
     std::snprintf(mask, sizeof mask, "0x%llx", static_cast<unsigned long long>(p.affinity));
     out.push_back("process " + std::to_string(p.pid) + " " + p.exe + ", priority " + priority_text(p.priority) +
-                  ", affinity " + mask + (p.is_protected ? ", protected" : ""));
+                  ", affinity " + mask + (p.is_protected ? ", protected" : "") + (p.user ? ", user" : "") +
+                  ", image " + (p.image.empty() ? "unreadable" : p.image) + ", created " + std::to_string(p.created));
   }
   for (const SimHidInterface& i : m.hid) {
     std::string line = "hid " + i.path + " \"" + i.product + "\" " + hex16_text(i.vendor_id) + ":" +

@@ -18,8 +18,11 @@
 //                 "start": "runs" | "stops_again" | "hangs" | "refuses",
 //                 "stop": "stops" | "hangs" | "refuses"}],
 //   "tasks": [{"path": "\\Microsoft\\Windows\\...", "enabled": true}],
+//   "windows_folder": "C:\\Windows",
 //   "processes": [{"pid": 1200, "exe": "game.exe", "priority": "normal", "affinity": 65535,
-//                  "protected": false}],
+//                  "protected": false, "user": false,
+//                  "image": "C:\\Games\\game.exe",  // "": the image cannot be read
+//                  "created": 0}],                      // 100 ns ticks since 1601
 //   "hid": [{"path": "\\\\?\\hid#...", "product": "...", "vendor_id": "0B05", "product_id": "19AF",
 //            "usage_page": "FF72", "usage": "00A1", "input_report_length": 65, "output_report_length": 65,
 //            "opens": true,             // false: CreateFileW refuses it (access denied)
@@ -117,6 +120,9 @@ struct SimProcess {
   PriorityClass priority = PriorityClass::Normal;
   std::uint64_t affinity = 0;  // 0 on load: every processor of the machine
   bool is_protected = false;   // cannot be opened for query or set information
+  bool user = false;           // runs as the signed-in user, unelevated: a program that is not elevated may change it
+  std::string image{};         // full path; empty when it cannot be read (as for System)
+  std::uint64_t created = 0;   // creation time, 100 ns ticks since 1601
   bool operator==(const SimProcess&) const = default;
 };
 
@@ -166,6 +172,7 @@ struct SimMachine {
   std::uint64_t next_scheme_serial = 1;  // numbers the GUIDs of duplicated schemes
   std::vector<SimService> services;
   std::vector<SimTask> tasks;
+  std::string windows_folder = "C:\\Windows";
   std::vector<SimProcess> processes;  // ascending by pid
   std::vector<SimHidInterface> hid;    // in enumeration order
   std::optional<std::string> smbios;  // raw bytes

@@ -37,6 +37,8 @@ class ForwardingHost : public engine::Host {
   std::optional<engine::CpuInfo> cpu_info() override { return inner_.cpu_info(); }
   std::optional<std::uint64_t> total_memory_mb() override { return inner_.total_memory_mb(); }
   std::vector<std::string> running_process_names() override { return inner_.running_process_names(); }
+  std::optional<engine::ProcessIdentity> process_identity(std::uint32_t pid) override { return inner_.process_identity(pid); }
+  std::optional<std::string> windows_folder() override { return inner_.windows_folder(); }
 
  protected:
   engine::Host& inner_;

@@ -51,6 +51,14 @@ struct CpuInfo {
 
 enum class PriorityClass { Idle = 0, BelowNormal = 1, Normal = 2, AboveNormal = 3, High = 4, Realtime = 5 };
 
+// What tells one process from a later one that Windows gave the same id: the
+// full path of its image and its creation time (100 ns ticks since 1601).
+struct ProcessIdentity {
+  std::string image;
+  std::uint64_t created = 0;
+  bool operator==(const ProcessIdentity&) const = default;
+};
+
 // Every way the engine touches the machine. Operations never report errors:
 // a failure is false, nothing or an empty list. The order is fixed.
 class Host {
@@ -84,9 +92,14 @@ class Host {
   virtual std::optional<CpuInfo> cpu_info() = 0;
   virtual std::optional<std::uint64_t> total_memory_mb() = 0;
 
-  // Not one of the table's operations, but every implementation can answer it:
-  // the executable file names of all running processes, in snapshot order.
+  // Not among the table's operations, but every implementation can answer them.
+  // The executable file names of all running processes, in snapshot order.
   virtual std::vector<std::string> running_process_names() = 0;
+  // The process's image path and creation time; nothing when the process
+  // cannot be opened for limited query or either cannot be read.
+  virtual std::optional<ProcessIdentity> process_identity(std::uint32_t pid) = 0;
+  // The Windows folder, such as C:\Windows; nothing when it cannot be read.
+  virtual std::optional<std::string> windows_folder() = 0;
 };
 
 // A parsed GUID: its text form is `guid_text`.

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "apps/desktop/src/games/game_boost_services.hpp"
+#include "apps/desktop/src/games/game_boost_session.hpp"
 #include "apps/desktop/src/store/tweaks_off.hpp"
+#include "engine/games/profile_book.hpp"
 #include "engine/tweaks/groups/group_table.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
 
@@ -106,10 +107,15 @@ std::vector<engine::GroupId> group_kind(const std::vector<std::string>& texts) {
 
 void reconcile_groups(AppContext& context) {
   const GroupPrefs prefs = load_group_prefs();
-  const std::vector<engine::GroupId> held = games::held_profile_groups();
+  const std::vector<engine::GroupId> held = engine::held_profile_groups();
+  // The running boost's adapter tuning and network profile are neither the
+  // dashboard's nor the preset's default items: reverting or re-applying
+  // either would undo the boost.
+  const std::vector<engine::GroupId> boost_held = games::boost_held_groups();
   std::vector<engine::GroupId> wanted;
   std::vector<engine::GroupId> unwanted;
   for (engine::GroupId id : engine::k_all_groups) {
+    if (std::find(boost_held.begin(), boost_held.end(), id) != boost_held.end()) continue;
     const bool keep = prefs[id] || std::find(held.begin(), held.end(), id) != held.end();
     (keep ? wanted : unwanted).push_back(id);
   }

@@ -39,7 +39,8 @@ std::vector<engine::GroupId> applicable_groups(bool elevated);
 std::vector<engine::GroupId> group_kind(const std::vector<std::string>& texts);
 
 // Reverts every group that prefs.json has off and the active game preset
-// does not hold (last first), then applies the others. Saves nothing.
+// does not hold (last first), then applies the others, leaving alone the
+// groups a running boost holds. Saves nothing.
 void reconcile_groups(AppContext& context);
 
 // Makes the day's restore point when elevated and none was made today;

@@ -7,10 +7,12 @@
 #include "apps/desktop/src/elevation/elevation.hpp"
 #include "apps/desktop/src/games/exe_picker.hpp"
 #include "apps/desktop/src/games/game_boost_services.hpp"
+#include "apps/desktop/src/games/game_boost_session.hpp"
 #include "apps/desktop/src/startup/autostart_state.hpp"
 #include "engine/tweaks/groups/apps.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
 #include "engine/cleaner/service_pause.hpp"
+#include "engine/games/profile_book.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
 
 namespace tarvex::app {
@@ -62,9 +64,9 @@ void BackEnd::load_apps_selection() {
   });
 }
 
-void BackEnd::end_game_tuning() { quietly([this] { games::end_game_tuning(context_.host); }); }
+void BackEnd::end_game_tuning() { quietly([this] { (void)games::end_game_tuning(context_.host); }); }
 
-void BackEnd::deactivate_profile() { quietly([this] { (void)games::deactivate_profile(context_.host); }); }
+void BackEnd::deactivate_profile() { quietly([this] { (void)engine::deactivate_profile(context_.host); }); }
 
 void BackEnd::restore_all_groups() { quietly([this] { engine::restore_all_groups(context_.host); }); }
 
@@ -94,7 +96,7 @@ bool BackEnd::has_active_game_rule() {
   return answer_or([] { return games::active_game_rule_copy().has_value(); }, false);
 }
 
-void BackEnd::tune_game_processes() { quietly([this] { games::tune_game_processes(context_.host); }); }
+void BackEnd::tune_game_processes() { quietly([this] { (void)games::tune_game_processes(context_.host); }); }
 
 void BackEnd::auto_boost_tick() { quietly([this] { games::auto_boost_tick(context_.host); }); }
 

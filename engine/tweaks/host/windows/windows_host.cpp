@@ -431,6 +431,27 @@ bool WindowsHost::set_process_priority(std::uint32_t pid, PriorityClass priority
   return process && SetPriorityClass(process.get(), priority_class_value(priority));
 }
 
+std::optional<ProcessIdentity> WindowsHost::process_identity(std::uint32_t pid) {
+  const UniqueHandle process = open_process(pid, PROCESS_QUERY_LIMITED_INFORMATION);
+  if (!process) return std::nullopt;
+  // Long paths reach 32767 units; the size goes in as the buffer's and comes back as the text's.
+  std::wstring image(32768, L'\0');
+  DWORD size = static_cast<DWORD>(image.size());
+  if (!QueryFullProcessImageNameW(process.get(), 0, image.data(), &size)) return std::nullopt;
+  image.resize(size);
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (!GetProcessTimes(process.get(), &created, &exited, &kernel, &user)) return std::nullopt;
+  return ProcessIdentity{to_utf8(image),
+                         (std::uint64_t{created.dwHighDateTime} << 32) | std::uint64_t{created.dwLowDateTime}};
+}
+
+std::optional<std::string> WindowsHost::windows_folder() {
+  wchar_t folder[MAX_PATH + 1];
+  const UINT length = GetSystemWindowsDirectoryW(folder, MAX_PATH + 1);
+  if (length == 0 || length > MAX_PATH) return std::nullopt;
+  return to_utf8(std::wstring_view(folder, length));
+}
+
 std::optional<CpuInfo> WindowsHost::cpu_info() {
   const auto rows =
       wmi_query(L"ROOT\\CIMV2", L"SELECT Name, Manufacturer, NumberOfCores, NumberOfLogicalProcessors FROM Win32_Processor",

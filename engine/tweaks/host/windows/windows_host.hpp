@@ -35,6 +35,8 @@ class WindowsHost final : public Host {
   std::optional<CpuInfo> cpu_info() override;
   std::optional<std::uint64_t> total_memory_mb() override;
   std::vector<std::string> running_process_names() override;
+  std::optional<ProcessIdentity> process_identity(std::uint32_t pid) override;
+  std::optional<std::string> windows_folder() override;
 };
 
 // Whether this process's token is elevated; false when it cannot be read.

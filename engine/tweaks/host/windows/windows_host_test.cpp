@@ -187,6 +187,36 @@ TEST(WindowsHostProcesses, IdsAndNamesOfRunningProcesses) {
             2);
 }
 
+TEST(WindowsHostProcesses, IdentityOfAChild) {
+  WindowsHost host;
+  wchar_t self[MAX_PATH * 4];
+  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
+  const std::string own_image = to_utf8(std::wstring_view(self, length));
+
+  SleepingChild first;
+  ASSERT_TRUE(first);
+  const std::optional<ProcessIdentity> identity = host.process_identity(first.pid());
+  ASSERT_TRUE(identity);
+  EXPECT_TRUE(iequals_ascii(identity->image, own_image)) << identity->image << " / " << own_image;
+  EXPECT_NE(identity->created, 0u);
+  EXPECT_EQ(host.process_identity(first.pid()), identity) << "the same process reads the same";
+
+  Sleep(20);
+  SleepingChild second;
+  ASSERT_TRUE(second);
+  const std::optional<ProcessIdentity> later = host.process_identity(second.pid());
+  ASSERT_TRUE(later);
+  EXPECT_GT(later->created, identity->created);
+
+  first.kill();
+  first.close();
+  EXPECT_EQ(host.process_identity(first.pid()), std::nullopt);
+
+  const std::optional<std::string> folder = host.windows_folder();
+  ASSERT_TRUE(folder);
+  EXPECT_TRUE(iequals_ascii(folder->substr(1), ":\\windows")) << *folder;
+}
+
 TEST(WindowsHostProcesses, PriorityAndAffinityOfAChild) {
   SleepingChild child;
   ASSERT_TRUE(child);

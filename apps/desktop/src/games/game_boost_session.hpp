@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/games/process_tuning.hpp"
+#include "engine/tweaks/groups/adapter.hpp"
+#include "engine/tweaks/groups/group_id.hpp"
+#include "engine/tweaks/host/host.hpp"
+
+// The running game boost: its process rule, the latest outcomes of that rule,
+// how many processes the last stop put back, and what the boost holds beyond
+// its preset. Each piece has its own lock, held only to read or replace it,
+// never two at once, so a command and the automatic tick can interleave.
+namespace tarvex::app::games {
+
+// The process rule of the running boost.
+struct GameBoostRule {
+  std::string game;                    // game id
+  std::string exe;                     // file name of the game's executable, case as in its path
+  std::optional<std::string> adapter;  // four-digit subkey of the adapter this boost tuned
+  std::string network;                 // "aggressive" or "balanced", whether applied or not
+  engine::PriorityClass priority = engine::PriorityClass::AboveNormal;
+  bool operator==(const GameBoostRule&) const = default;
+};
+
+// "aggressive" for the fast-paced genres, "balanced" for any other text or none.
+std::string_view network_profile_for_genre(std::optional<std::string_view> genre);
+
+// The last non-empty piece of a Windows or POSIX path when it is an
+// executable's name of at most 260 bytes without ":", case kept.
+std::optional<std::string> exe_name_from_path(std::string_view path);
+
+// The group ids among the texts, in their order, repeats kept.
+std::vector<engine::GroupId> known_group_names(const std::vector<std::string>& texts);
+
+// The first adapter with a tunable keyword.
+std::optional<engine::NetworkAdapter> first_tunable_adapter(const std::vector<engine::NetworkAdapter>& adapters);
+
+// Replaces the rule; the outcomes empty and the revert count goes.
+void set_active_game_rule(GameBoostRule rule);
+std::optional<GameBoostRule> active_game_rule_copy();
+
+// The outcomes of the latest application of the rule, and the count of
+// processes the last stop with a rule put back.
+std::vector<engine::ProcessOutcome> game_process_results_copy();
+std::optional<std::uint64_t> last_game_revert_copy();
+
+// Hands the rule (if any) to the process tuning again and keeps the outcomes.
+std::vector<engine::ProcessOutcome> tune_game_processes(engine::Host& host);
+
+// Gives every tuned process its former values back and clears the rule and
+// its outcomes; answers how many were restored. Never fails.
+std::uint64_t end_game_tuning(engine::Host& host);
+
+// The groups whose state the running boost set beyond what the preset
+// records: the adapter it tuned and the network group it applied with the
+// genre's profile. Reconciliation leaves these alone while the boost runs.
+std::vector<engine::GroupId> boost_held_groups();
+
+}  // namespace tarvex::app::games

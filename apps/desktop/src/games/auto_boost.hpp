@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/games/game_id.hpp"
+#include "engine/games/user_games.hpp"
+
+// The automatic boost: while auto.json arms it, the tray thread's tick boosts
+// a known game that runs and ends the boost it started once no known game
+// runs. A boost the user started is never ended by it.
+namespace tarvex::app::games {
+
+// A game the tick looks for, by its executable's file name.
+struct ExeCandidate {
+  std::string id;
+  std::string exe;
+  bool operator==(const ExeCandidate&) const = default;
+};
+
+// Whether auto.json reads and its `on` is true.
+bool auto_boost_armed();
+
+// The game whose boost the tick started, held in memory only.
+std::optional<std::string> auto_boost_game_id();
+void set_auto_boost_game(std::optional<std::string> id);
+
+// The detected games with a usable executable name, in list order.
+std::vector<ExeCandidate> exe_candidates(const std::vector<engine::DetectedGame>& games);
+
+// exe_candidates of the detected games, then the user games with a usable
+// executable name in file order: a detected game wins a shared name.
+std::vector<ExeCandidate> tick_candidates(const std::vector<engine::DetectedGame>& detected,
+                                          const std::vector<engine::UserGame>& user_games);
+
+// The first candidate whose exe equals the name, ASCII case ignored.
+std::optional<ExeCandidate> find_candidate_by_exe(const std::vector<ExeCandidate>& candidates, std::string_view exe);
+
+// What one tick reads and does, each read afresh when the tick comes to it.
+struct AutoBoostWorld {
+  std::function<bool()> armed;
+  std::function<std::optional<std::string>()> active_game;  // the active preset's game
+  std::function<std::vector<engine::DetectedGame>()> detected_games;
+  std::function<std::vector<engine::UserGame>()> user_games;
+  // The first of the names that is a running process.
+  std::function<std::optional<std::string>(const std::vector<std::string>&)> running_exe;
+  // The game id when the boost started.
+  std::function<std::optional<std::string>(const std::string&)> start_boost;
+  std::function<void()> end_boost;
+};
+
+// One step: nothing unless armed; with a known game running, boost it unless
+// a boost the user started runs or it is already the boosted one; with none
+// running, end the boost the tick started.
+void auto_boost_tick(const AutoBoostWorld& world);
+
+}  // namespace tarvex::app::games

@@ -165,6 +165,8 @@ TEST(SimMachineJson, RefusesBadDescriptions) {
       R"({"hid": [{"path": "x", "controller": {"argb": 256}}]})",
       R"({"hid": [{"path": "x", "controller": {"quiet": true}}]})",
       R"({"smbios": "abc"})",
+      R"({"data_protection_key": "00"})",
+      R"({"data_protection_key": "0000000000000000000000000000000000000000000000000000000000000ABC"})",
   };
   for (const char* text : bad) {
     EXPECT_FALSE(SimHost::from_json(text)) << text;

@@ -347,7 +347,7 @@ std::string hex16_text(std::uint16_t value) {
 SimMachine read_machine(const Value& root) {
   const Fields f(root, "machine",
                  {"elevated", "self_pid", "cpu", "memory_mb", "battery", "disks", "power", "services", "tasks",
-                  "windows_folder", "processes", "hid", "smbios", "registry"});
+                  "windows_folder", "processes", "hid", "smbios", "registry", "data_protection_key"});
   SimMachine m;
   m.elevated = f.flag("elevated", true);
   if (const auto pid = f.optional_number("self_pid")) {
@@ -361,6 +361,12 @@ SimMachine read_machine(const Value& root) {
   }
   m.memory_mb = f.optional_number("memory_mb");
   m.battery = f.flag("battery", false);
+  if (const auto key = f.optional_text("data_protection_key")) {
+    if (key->size() != 64 || key->find_first_not_of("0123456789abcdef") != std::string::npos) {
+      bad(f.at("data_protection_key"), "must be 64 lower-case hexadecimal digits");
+    }
+    m.data_protection_key = *key;
+  }
 
   const auto list = [&](std::string_view name, auto each) {
     const Value* items = f.find(name);
@@ -642,6 +648,7 @@ std::string machine_to_json(const SimMachine& m) {
   write_registry_hive(m.hkcu, "", registry["HKCU"]);
   write_registry_hive(m.hklm, "", registry["HKLM"]);
   out["registry"] = std::move(registry);
+  if (!m.data_protection_key.empty()) out["data_protection_key"] = m.data_protection_key;
   return out.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
@@ -658,6 +665,7 @@ std::vector<std::string> machine_lines(const SimMachine& m) {
   }
   out.push_back("memory_mb " + optional_number_text(m.memory_mb));
   out.push_back(std::string("battery ") + (m.battery ? "true" : "false"));
+  if (!m.data_protection_key.empty()) out.push_back("data protection key set");
   for (const DiskInfo& d : m.disks) out.push_back("disk " + d.name + " " + enum_text(k_media, d.media));
   out.push_back("power active " + m.active_scheme.value_or("none"));
   for (const SimPowerScheme& s : m.power_schemes) {

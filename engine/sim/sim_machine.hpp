@@ -34,7 +34,8 @@
 //                                            "Raw": {"type": "qword", "hex": "0100000000000000"},
 //                                            "List": {"type": "multi_sz", "strings": ["a", "b"]},
 //                                            "Path": {"type": "expand_sz", "text": "%SystemRoot%"}}},
-//                "HKCU": {}}
+//                "HKCU": {}},
+//   "data_protection_key": "64 hex digits" // the user's data protection key; absent until first used
 // }
 // A JSON string is REG_SZ and a whole number below 2^32 is REG_DWORD; other
 // types are objects with "type" (a name above, or the type code) and "hex"
@@ -178,6 +179,9 @@ struct SimMachine {
   std::optional<std::string> smbios;  // raw bytes
   SimRegKey hkcu;
   SimRegKey hklm;
+  // Stands in for the user's data protection secret (AES-256 key, hex); empty
+  // until the first value is protected.
+  std::string data_protection_key;
   bool operator==(const SimMachine&) const = default;
 
   SimRegKey& root(Hive hive) { return hive == Hive::Hkcu ? hkcu : hklm; }

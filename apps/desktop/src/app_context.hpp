@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 
+#include "apps/desktop/src/assistant/key_protection.hpp"
 #include "engine/device/device_profile.hpp"
 #include "engine/device/restore_point.hpp"
 #include "engine/lighting/controller_probe.hpp"
@@ -48,6 +49,9 @@ class AppContext {
   std::function<std::int64_t()> clock;
   // Where the restore point is made; the program binds its runtime's pool.
   BlockingRunner run_blocking = run_inline;
+  // Seals the assistant's stored key; the program binds the machine's. The
+  // assistant's settings commands refuse to run without one.
+  KeyProtection* key_protection = nullptr;
 
   // The device profile, read through `host` by the first caller and kept for
   // the life of the context; callers arriving meanwhile wait for it.

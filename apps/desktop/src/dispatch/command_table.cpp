@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "apps/desktop/src/activity/activity_feed.hpp"
+#include "apps/desktop/src/assistant/assistant_ask.hpp"
+#include "apps/desktop/src/assistant/assistant_settings.hpp"
 #include "apps/desktop/src/commands/tuning_commands.hpp"
 #include "apps/desktop/src/dashboard/dashboard_status.hpp"
 #include "apps/desktop/src/elevation/elevation.hpp"
@@ -28,6 +30,10 @@ constexpr ArgSpec k_tweak[] = {{"group", ArgType::text}, {"key", ArgType::text},
 constexpr ArgSpec k_on[] = {{"on", ArgType::flag}};
 constexpr ArgSpec k_group[] = {{"id", ArgType::text}, {"on", ArgType::flag}};
 constexpr ArgSpec k_ask[] = {{"ask", ArgType::flag}};
+constexpr ArgSpec k_assistant_settings[] = {
+    {"baseUrl", ArgType::text}, {"model", ArgType::text}, {"apiKey", ArgType::text}};
+
+constexpr const char* k_no_key_protection = "the assistant's key store is not available";
 
 Result<Json> dashboard_answer(const Result<DashboardStatus>& status) {
   if (!status) return Error{status.error()};
@@ -106,6 +112,27 @@ Result<Json> rgb_status_body(CommandEnv& env, const CommandArgs& args) {
   return engine::rgb_status_json(rgb_status(env.context, args.flag(0)));
 }
 
+Result<Json> assistant_status_body(CommandEnv& env, const CommandArgs&) {
+  if (!env.context.key_protection) return Error{k_no_key_protection};
+  return assistant_status_json(assistant_status_of(load_assistant_settings(*env.context.key_protection)));
+}
+
+Result<Json> assistant_configure_body(CommandEnv& env, const CommandArgs& args) {
+  if (!env.context.key_protection) return Error{k_no_key_protection};
+  return assistant_status_json(configure_assistant(*env.context.key_protection, args.text(0), args.text(1), args.text(2)));
+}
+
+Result<Json> assistant_forget_body(CommandEnv& env, const CommandArgs&) {
+  if (!env.context.key_protection) return Error{k_no_key_protection};
+  return assistant_status_json(forget_assistant(*env.context.key_protection));
+}
+
+Result<Json> assistant_ask_body(CommandEnv& env, const CommandArgs& args) {
+  if (!env.context.key_protection) return Error{k_no_key_protection};
+  return assistant_reply_json(
+      assistant_ask(env.context, *env.context.key_protection, assistant_http_client, args.text(0)));
+}
+
 // A command whose body has not been built yet stays out of the table, so the
 // page gets "Command {name} not found" rather than an answer that pretends.
 constexpr CommandRow k_commands[] = {
@@ -127,6 +154,10 @@ constexpr CommandRow k_commands[] = {
     {"disk_scan", k_none, Runs::task, disk_scan_body},
     {"disk_clean", k_none, Runs::task, disk_clean_body},
     {"rgb_status", k_ask, Runs::task, rgb_status_body},
+    {"assistant_status", k_none, Runs::task, assistant_status_body},
+    {"assistant_configure", k_assistant_settings, Runs::task, assistant_configure_body},
+    {"assistant_forget", k_none, Runs::task, assistant_forget_body},
+    {"assistant_ask", k_message, Runs::task, assistant_ask_body},
 };
 
 // Reads the arguments, runs the body and answers; nothing it throws leaves.

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "apps/desktop/src/assistant/key_protection.hpp"
 #include "engine/device/restore_point.hpp"
 #include "engine/lighting/lighting_platform.hpp"
 #include "engine/tweaks/groups/memory_lists.hpp"
@@ -20,6 +21,7 @@ class Machine {
   virtual engine::MemoryListApi& memory_lists() = 0;
   virtual engine::RestorePointApi& restore_points() = 0;
   virtual engine::LightingPlatform& lighting() = 0;
+  virtual KeyProtection& key_protection() = 0;
 };
 
 std::unique_ptr<Machine> bind_machine();

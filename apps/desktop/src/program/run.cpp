@@ -48,6 +48,7 @@ void run(shell::AssetTable assets) {
   std::unique_ptr<Machine> machine = bind_machine();
   AppContext context(machine->host(), machine->timer(), machine->memory_lists(), machine->restore_points(),
                      machine->lighting());
+  context.key_protection = &machine->key_protection();
   BackEnd services(context);
   std::unique_ptr<ElevationLauncher> launcher = make_elevation_launcher();
 

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "apps/desktop/src/assistant/posix/sim_key_protection.hpp"
 #include "apps/desktop/src/program/machine.hpp"
 #include "engine/common/environment.hpp"
 #include "engine/common/utf8_path.hpp"
@@ -27,7 +28,9 @@ std::filesystem::path machine_file() {
 // finds the machine as it was left and a test can read it from outside.
 class SimulatedMachine final : public Machine {
  public:
-  SimulatedMachine() : host_(engine::SimHost::open_file(machine_file(), engine::SimHost::desktop())) {
+  SimulatedMachine()
+      : host_(engine::SimHost::open_file(machine_file(), engine::SimHost::desktop())),
+        key_protection_(make_sim_key_protection(host_)) {
     const bool elevated = host_.is_elevated();
     memory_lists_.set_elevated(elevated);
     restore_points_.set_elevated(elevated);
@@ -38,9 +41,11 @@ class SimulatedMachine final : public Machine {
   engine::MemoryListApi& memory_lists() override { return memory_lists_; }
   engine::RestorePointApi& restore_points() override { return restore_points_; }
   engine::LightingPlatform& lighting() override { return lighting_; }
+  KeyProtection& key_protection() override { return *key_protection_; }
 
  private:
   engine::SimHost host_;
+  std::unique_ptr<KeyProtection> key_protection_;
   engine::SimTimer timer_;
   engine::SimMemoryLists memory_lists_;
   engine::SimRestorePoints restore_points_;

@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include "apps/desktop/src/assistant/windows/dpapi_key_protection.hpp"
 #include "apps/desktop/src/program/machine.hpp"
 #include "engine/device/windows/windows_restore_point.hpp"
 #include "engine/lighting/windows/windows_lighting.hpp"
@@ -19,8 +20,10 @@ class WindowsMachine final : public Machine {
   engine::MemoryListApi& memory_lists() override { return memory_lists_; }
   engine::RestorePointApi& restore_points() override { return restore_points_; }
   engine::LightingPlatform& lighting() override { return lighting_; }
+  KeyProtection& key_protection() override { return *key_protection_; }
 
  private:
+  std::unique_ptr<KeyProtection> key_protection_ = make_dpapi_key_protection();
   engine::WindowsHost host_;
   engine::WindowsTimer timer_;
   engine::WindowsMemoryLists memory_lists_;

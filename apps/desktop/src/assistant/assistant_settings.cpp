@@ -1,0 +1,107 @@
+#include "apps/desktop/src/assistant/assistant_settings.hpp"
+
+#include <optional>
+#include <system_error>
+
+#include "apps/desktop/src/assistant/sealed_key.hpp"
+#include "apps/desktop/src/assistant/service_url.hpp"
+#include "apps/desktop/src/elevation/diagnostics_log.hpp"
+#include "engine/common/whole_file.hpp"
+#include "engine/tweaks/host/data_folder.hpp"
+#include "engine/tweaks/host/host_values.hpp"
+
+namespace tarvex::app {
+namespace {
+
+constexpr const char* k_refused_address = "the service address must be an http(s) URL";
+constexpr const char* k_refused_key = "changing the service address needs the key entered again";
+constexpr const char* k_refused_control = "the model and the key must not hold control characters";
+
+struct StoredSettings {
+  std::string base_url;
+  std::string model;
+  std::string api_key;  // as stored: sealed or, from an older file, clear
+};
+
+std::optional<StoredSettings> read_stored(const json::Value& root) {
+  if (!root.is_object()) return std::nullopt;
+  json::ObjectReader reader(root);
+  StoredSettings stored;
+  reader.required("baseUrl", stored.base_url);
+  reader.required("model", stored.model);
+  reader.required("apiKey", stored.api_key);
+  if (!reader.ok()) return std::nullopt;
+  return stored;
+}
+
+std::string trimmed(std::string_view text) { return std::string(engine::trim_white_space(text)); }
+
+AssistantStatus refuse(KeyProtection& protection, const char* reason) {
+  append_log_line(std::string("assistant: refused settings change: ") + reason);
+  return assistant_status_of(load_assistant_settings(protection));
+}
+
+}  // namespace
+
+bool has_control_character(std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return true;
+  }
+  return false;
+}
+
+std::filesystem::path assistant_settings_path() { return engine::data_file("assistant.json"); }
+
+AssistantSettings default_assistant_settings() { return AssistantSettings{}; }
+
+AssistantSettings load_assistant_settings(KeyProtection& protection) {
+  const std::optional<std::string> bytes = read_whole_file(assistant_settings_path());
+  if (!bytes) return default_assistant_settings();
+  const std::optional<StoredSettings> stored = json::read_document(*bytes, read_stored);
+  if (!stored) return default_assistant_settings();
+  return AssistantSettings{stored->base_url, stored->model, open_stored_key(stored->api_key, protection)};
+}
+
+bool save_assistant_settings(const AssistantSettings& settings, KeyProtection& protection) {
+  const std::optional<std::string> sealed = seal_key(settings.api_key, protection);
+  if (!sealed) return false;
+  const json::Json document = {{"baseUrl", settings.base_url}, {"model", settings.model}, {"apiKey", *sealed}};
+  return engine::write_atomic(assistant_settings_path(), json::write_compact(document)).ok();
+}
+
+AssistantStatus assistant_status_of(const AssistantSettings& settings) {
+  const bool configured = !engine::trim_white_space(settings.base_url).empty() &&
+                          !engine::trim_white_space(settings.model).empty() &&
+                          !engine::trim_white_space(settings.api_key).empty();
+  return AssistantStatus{configured, settings.model, settings.base_url};
+}
+
+json::Json assistant_status_json(const AssistantStatus& status) {
+  return {{"configured", status.configured}, {"model", status.model}, {"baseUrl", status.base_url}};
+}
+
+AssistantStatus configure_assistant(KeyProtection& protection, std::string_view base_url, std::string_view model,
+                                    std::string_view api_key) {
+  const AssistantSettings stored = load_assistant_settings(protection);
+  const std::string new_base = trimmed(base_url).empty() ? stored.base_url : trimmed(base_url);
+  const std::optional<std::string> new_host = url_host(new_base);
+  if (!new_host || !parse_service_url(new_base)) return refuse(protection, k_refused_address);
+  if (trimmed(api_key).empty() && !trimmed(stored.api_key).empty()) {
+    const std::optional<std::string> stored_host = url_host(stored.base_url);
+    if (!stored_host || *stored_host != *new_host) return refuse(protection, k_refused_key);
+  }
+  AssistantSettings next{new_base, trimmed(model).empty() ? stored.model : trimmed(model),
+                         trimmed(api_key).empty() ? stored.api_key : trimmed(api_key)};
+  if (has_control_character(next.model) || has_control_character(next.api_key)) return refuse(protection, k_refused_control);
+  (void)save_assistant_settings(next, protection);
+  return assistant_status_of(next);
+}
+
+AssistantStatus forget_assistant(KeyProtection& protection) {
+  std::error_code ignored;
+  std::filesystem::remove(assistant_settings_path(), ignored);
+  return assistant_status_of(load_assistant_settings(protection));
+}
+
+}  // namespace tarvex::app

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "apps/desktop/src/assistant/key_protection.hpp"
+#include "engine/json/strict_json.hpp"
+
+namespace tarvex::app {
+
+inline constexpr const char* k_default_base_url = "https://api.openai.com/v1";
+inline constexpr const char* k_default_model = "gpt-4o-mini";
+
+// The stored settings; `api_key` is the key in the clear, in memory only.
+struct AssistantSettings {
+  std::string base_url = k_default_base_url;
+  std::string model = k_default_model;
+  std::string api_key;
+  bool operator==(const AssistantSettings&) const = default;
+};
+
+// The public view: never the key, nor any part or length of it.
+struct AssistantStatus {
+  bool configured = false;
+  std::string model;
+  std::string base_url;
+};
+
+std::filesystem::path assistant_settings_path();
+AssistantSettings default_assistant_settings();
+
+// assistant.json; the defaults when it is missing, unreadable or invalid. A
+// protected key that cannot be unprotected reads as no key; a key stored in
+// the clear is taken as it stands.
+AssistantSettings load_assistant_settings(KeyProtection& protection);
+
+// Writes assistant.json whole, the key protected; false when the key cannot
+// be protected (nothing is then written) or the write fails.
+bool save_assistant_settings(const AssistantSettings& settings, KeyProtection& protection);
+
+AssistantStatus assistant_status_of(const AssistantSettings& settings);
+json::Json assistant_status_json(const AssistantStatus& status);
+
+// The three arguments as the page sends them: a blank one keeps the stored
+// value. A refused change logs its reason and answers the stored settings.
+AssistantStatus configure_assistant(KeyProtection& protection, std::string_view base_url, std::string_view model,
+                                    std::string_view api_key);
+
+// C0 controls and DEL, which would end or split a header line.
+bool has_control_character(std::string_view text);
+
+// Deletes assistant.json and answers what loading then gives.
+AssistantStatus forget_assistant(KeyProtection& protection);
+
+}  // namespace tarvex::app

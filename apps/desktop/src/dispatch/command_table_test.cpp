@@ -185,8 +185,7 @@ TEST(CommandTable, InlineCommandsAreTheSevenOfTheMainThreadAndNamesAreUnique) {
   const std::set<std::string_view> not_yet = {
       "games_status",  "games_refresh", "game_add",         "game_add_dialog",  "game_remove",
       "game_activate", "game_deactivate", "game_profile_set", "game_profile_reset", "game_auto_get",
-      "game_auto_set", "process_status", "assistant_status", "assistant_configure", "assistant_forget",
-      "assistant_ask"};
+      "game_auto_set", "process_status"};
   std::set<std::string_view> seen;
   for (const CommandRow& row : command_table()) {
     EXPECT_TRUE(seen.insert(row.name).second) << row.name;

@@ -1,0 +1,179 @@
+#include "apps/desktop/src/assistant/assistant_settings.hpp"
+
+#include <gtest/gtest.h>
+
+#include "apps/desktop/src/assistant/sealed_key.hpp"
+#include "apps/desktop/src/test_support/assistant_fixture.hpp"
+
+namespace tarvex::app {
+namespace {
+
+constexpr const char* k_key = "sk-test-0123456789abcdef";
+const std::string k_refused_address = "assistant: refused settings change: the service address must be an http(s) URL\n";
+const std::string k_refused_key =
+    "assistant: refused settings change: changing the service address needs the key entered again\n";
+
+class AssistantSettingsTest : public testing::AssistantFixture {
+ protected:
+  AssistantStatus configure(std::string_view base, std::string_view model, std::string_view key) {
+    return configure_assistant(protection(), base, model, key);
+  }
+  AssistantSettings loaded() { return load_assistant_settings(protection()); }
+  std::string log() { return exists("elevate.log") ? contents("elevate.log") : ""; }
+};
+
+void expect_status(const AssistantStatus& status, bool configured, std::string_view model, std::string_view base) {
+  EXPECT_EQ(status.configured, configured);
+  EXPECT_EQ(status.model, model);
+  EXPECT_EQ(status.base_url, base);
+}
+
+TEST_F(AssistantSettingsTest, OnlyAKeyOnAFreshMachineKeepsTheDefaults) {
+  expect_status(assistant_status_of(loaded()), false, "gpt-4o-mini", "https://api.openai.com/v1");
+  expect_status(configure("", "", std::string("  ") + k_key + " "), true, "gpt-4o-mini", "https://api.openai.com/v1");
+  EXPECT_EQ(loaded().api_key, k_key);
+  EXPECT_EQ(json::write_compact(assistant_status_json(assistant_status_of(loaded()))),
+            R"({"configured":true,"model":"gpt-4o-mini","baseUrl":"https://api.openai.com/v1"})");
+  EXPECT_EQ(log(), "");
+}
+
+TEST_F(AssistantSettingsTest, StoredFormHasThreeStringsAndNoReadableKey) {
+  (void)configure(" https://example.com/v1 ", " my-model ", k_key);
+  const std::string file = contents("assistant.json");
+  EXPECT_TRUE(file.starts_with(R"({"baseUrl":"https://example.com/v1","model":"my-model","apiKey":"protected:v1:)"))
+      << file;
+  EXPECT_EQ(file.find("sk-test"), std::string::npos) << file;
+  EXPECT_EQ(file.find("0123456789abcdef"), std::string::npos) << file;
+  EXPECT_EQ(loaded(), (AssistantSettings{"https://example.com/v1", "my-model", k_key}));
+}
+
+TEST_F(AssistantSettingsTest, RefusedAddressesWriteNothingAndLogTheReason) {
+  (void)configure("https://example.com/v1", "m", k_key);
+  const std::string before = contents("assistant.json");
+  const char* refused[] = {
+      "ftp://example.com/v1",
+      "example.com/v1",
+      "HTTPS://example.com/v1",
+      "https://user@example.com/v1",
+      "https://",
+      "https://:443/v1",
+      "http://example.com/v1",       // plain http only to loopback
+      "http://127.0.0.1.evil.example/v1",
+      "https://exa mple.com/v1",
+      "https://example.com\\@evil.example/v1",
+      "https://example.com:99999/v1",
+      "https://example.com:x/v1",
+      "https://[::1/v1",
+      "https://example.com/v1#frag",
+      "https://exam\x01ple.com/v1",
+  };
+  std::string expected_log;
+  for (const char* base : refused) {
+    expect_status(configure(base, "other", k_key), true, "m", "https://example.com/v1");
+    expected_log += k_refused_address;
+    EXPECT_EQ(contents("assistant.json"), before) << base;
+  }
+  EXPECT_EQ(log(), expected_log);
+}
+
+TEST_F(AssistantSettingsTest, AcceptedAddresses) {
+  const std::pair<const char*, const char*> accepted[] = {
+      {"http://127.0.0.1:8080/v1", "http://127.0.0.1:8080/v1"},
+      {"http://127.9.0.1/v1", "http://127.9.0.1/v1"},
+      {"http://localhost:11434/v1", "http://localhost:11434/v1"},
+      {"http://[::1]:8080/v1", "http://[::1]:8080/v1"},
+      {"https://[2001:db8::1]/v1", "https://[2001:db8::1]/v1"},
+      {"  https://Example.COM/v1/  ", "https://Example.COM/v1/"},
+  };
+  for (const auto& [base, stored] : accepted) {
+    (void)forget_assistant(protection());
+    expect_status(configure(base, "", k_key), true, "gpt-4o-mini", stored);
+  }
+  EXPECT_EQ(log(), "");
+}
+
+TEST_F(AssistantSettingsTest, ChangingTheHostNeedsTheKeyAgain) {
+  (void)configure("https://example.com/v1", "m", k_key);
+  expect_status(configure("https://other.example/v1", "", ""), true, "m", "https://example.com/v1");
+  EXPECT_EQ(log(), k_refused_key);
+  // The same host in capitals, or with another scheme, port or path, keeps the key.
+  expect_status(configure("https://EXAMPLE.com:8443/api", "", ""), true, "m", "https://EXAMPLE.com:8443/api");
+  EXPECT_EQ(loaded().api_key, k_key);
+  // With a new key the host may change.
+  expect_status(configure("https://other.example/v1", "", "sk-new"), true, "m", "https://other.example/v1");
+  EXPECT_EQ(loaded().api_key, "sk-new");
+  EXPECT_EQ(log(), k_refused_key);
+}
+
+TEST_F(AssistantSettingsTest, EmptyFieldsKeepAndRewriteTheStoredValues) {
+  (void)configure("https://example.com/v1", "m", k_key);
+  std::filesystem::remove(file("assistant.json"));
+  put("assistant.json", R"({"baseUrl":"https://example.com/v1","model":"m","apiKey":"plain-old-key","extra":1})");
+  EXPECT_EQ(loaded().api_key, "plain-old-key");  // a readable key from an older file is taken
+  expect_status(configure(" ", "", "\t"), true, "m", "https://example.com/v1");
+  // ... and written protected at the next save.
+  EXPECT_EQ(contents("assistant.json").find("plain-old-key"), std::string::npos);
+  EXPECT_EQ(loaded(), (AssistantSettings{"https://example.com/v1", "m", "plain-old-key"}));
+}
+
+TEST_F(AssistantSettingsTest, ControlCharactersInTheKeyOrModelAreRefused) {
+  (void)configure("https://example.com/v1", "m", k_key);
+  expect_status(configure("", "m\r\nX-Evil: 1", ""), true, "m", "https://example.com/v1");
+  expect_status(configure("", "", "sk\nX-Evil: 1"), true, "m", "https://example.com/v1");
+  EXPECT_EQ(loaded().api_key, k_key);
+  const std::string refused =
+      "assistant: refused settings change: the model and the key must not hold control characters\n";
+  EXPECT_EQ(log(), refused + refused);
+}
+
+TEST_F(AssistantSettingsTest, UnusableFilesReadAsTheDefaults) {
+  const AssistantSettings defaults = default_assistant_settings();
+  const char* files[] = {
+      "",
+      "not json",
+      "[]",
+      R"({"baseUrl":"https://example.com/v1","model":"m"})",
+      R"({"baseUrl":"https://example.com/v1","model":5,"apiKey":"k"})",
+      R"({"baseUrl":"https://example.com/v1","model":"m","apiKey":"k","apiKey":"k"})",
+  };
+  for (const char* bytes : files) {
+    put("assistant.json", bytes);
+    EXPECT_EQ(loaded(), defaults) << bytes;
+  }
+  // A protected value that cannot be opened here reads as no key.
+  put("assistant.json", R"({"baseUrl":"https://example.com/v1","model":"m","apiKey":"protected:v1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"})");
+  EXPECT_EQ(loaded(), (AssistantSettings{"https://example.com/v1", "m", ""}));
+  put("assistant.json", R"({"baseUrl":"https://example.com/v1","model":"m","apiKey":"protected:v1:not base64!"})");
+  EXPECT_EQ(loaded().api_key, "");
+  expect_status(assistant_status_of(loaded()), false, "m", "https://example.com/v1");
+}
+
+TEST_F(AssistantSettingsTest, ForgetGivesTheDefaults) {
+  (void)configure("https://example.com/v1", "m", k_key);
+  expect_status(forget_assistant(protection()), false, "gpt-4o-mini", "https://api.openai.com/v1");
+  EXPECT_FALSE(exists("assistant.json"));
+  expect_status(forget_assistant(protection()), false, "gpt-4o-mini", "https://api.openai.com/v1");
+}
+
+TEST(SealedKey, Base64RoundTripsAndRefusesMalformedText) {
+  for (const std::string& bytes : {std::string(), std::string("a"), std::string("ab"), std::string("abc"),
+                                  std::string("\0\xff\x10zz", 5)}) {
+    EXPECT_EQ(base64_decode(base64_encode(bytes)), bytes);
+  }
+  EXPECT_EQ(base64_encode("abcd"), "YWJjZA==");
+  for (const char* bad : {"YWJjZA=", "YW=jZA==", "YWJj*A==", "=WJj"}) EXPECT_FALSE(base64_decode(bad)) << bad;
+}
+
+TEST_F(AssistantSettingsTest, ProtectionRoundTripAndTamperedBytes) {
+  const std::optional<std::string> sealed = protection().protect(k_key);
+  ASSERT_TRUE(sealed);
+  EXPECT_EQ(sealed->find(k_key), std::string::npos);
+  EXPECT_EQ(protection().unprotect(*sealed), k_key);
+  std::string tampered = *sealed;
+  tampered[tampered.size() / 2] ^= 0x01;
+  EXPECT_EQ(protection().unprotect(tampered), std::nullopt);
+  EXPECT_EQ(protection().unprotect(""), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tarvex::app

@@ -49,7 +49,10 @@ std::string golden_system_prompt() {
       "اگر اقدامی لازم نیست، actions را یک فهرست خالی بگذار.",
   };
   std::string text = lines[0];
-  for (std::size_t i = 1; i < std::size(lines); ++i) text += "\n" + std::string(lines[i]);
+  for (std::size_t i = 1; i < std::size(lines); ++i) {
+    text += '\n';
+    text += lines[i];
+  }
   return text;
 }
 

@@ -1,6 +1,7 @@
 // Runs the browser tests one after another against one back end and prints
 // one line per test and the closing "e2e: N passed, N failed".
 import { closeBrowser, startBackend } from "./harness.mjs";
+import { tests as assistantTests } from "./assistant.e2e.mjs";
 import { tests as cleanTests } from "./clean.e2e.mjs";
 import { tests as dashboardTests } from "./dashboard.e2e.mjs";
 import { tests as lightingTests } from "./lighting.e2e.mjs";
@@ -8,7 +9,7 @@ import { tests as shellTests } from "./shell.e2e.mjs";
 import { before as wineFirst, last as wineLast } from "./wine.e2e.mjs";
 
 const backend = await startBackend();
-const pageTests = [...shellTests, ...dashboardTests, ...cleanTests, ...lightingTests];
+const pageTests = [...shellTests, ...dashboardTests, ...cleanTests, ...lightingTests, ...assistantTests];
 // Under Wine every boost takes seconds: its own checks, the page's tests
 // marked `wine`, and the quit that ends the program.
 const all = backend.kind === "wine" ? [...wineFirst, ...pageTests.filter((t) => t.wine), ...wineLast] : pageTests;
@@ -33,7 +34,7 @@ let failed = 0;
 let skipped = 0;
 try {
   for (const test of tests) {
-    if (test.mockOnly && backend.kind !== "mock") {
+    if ((test.mockOnly && backend.kind !== "mock") || (test.programOnly && backend.kind === "mock")) {
       skipped += 1;
       continue;
     }

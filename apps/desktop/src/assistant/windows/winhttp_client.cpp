@@ -43,7 +43,10 @@ class Deadline {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*end_ - Clock::now()).count();
     if (left <= 0) return false;
     const int ms = static_cast<int>(std::min<long long>(left, 0x7FFFFFFF));
-    return WinHttpSetTimeouts(request, ms, ms, ms, ms) != FALSE;
+    // Waiting for the answer's head has a limit of its own.
+    DWORD head_ms = static_cast<DWORD>(ms);
+    return WinHttpSetTimeouts(request, ms, ms, ms, ms) != FALSE &&
+           WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &head_ms, sizeof head_ms) != FALSE;
   }
 
  private:

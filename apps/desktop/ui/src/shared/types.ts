@@ -241,7 +241,24 @@ export interface ProcessStatus {
   alreadyReverted: boolean;
 }
 
-// Records whose screens are built elsewhere; their screens give them their
-// fields.
-export type AssistantStatus = Record<string, unknown>;
-export type AssistantReply = Record<string, unknown>;
+// The assistant's public settings view; the key is never part of it.
+export interface AssistantStatus {
+  configured: boolean;
+  model: string;
+  baseUrl: string;
+}
+
+// One action the assistant proposes; the page carries it out on a click.
+export interface AssistantAction {
+  action: string;
+  id: string | null;
+  on: boolean;
+  label: string;
+}
+
+export interface AssistantReply {
+  message: string;
+  actions: AssistantAction[];
+  source: "model" | "local";
+  notice: string | null;
+}

@@ -6,7 +6,7 @@ import { ScreenColumn } from "../../shared/PageHeader";
 import { errorText } from "../../shared/transport";
 import type { DashboardStatus, Group } from "../../shared/types";
 import type { DashboardScreenProps } from "../../shell/screenProps";
-import { AssistantSlot } from "./AssistantSlot";
+import { AssistantPanel } from "./AssistantPanel";
 import { BoostCard } from "./BoostCard";
 import { GroupRow } from "./GroupRow";
 import { boostView, nonEmptyText } from "./groupView";
@@ -223,7 +223,7 @@ export function DashboardScreen({ status, onStatus, startup, onStartupChange }: 
           <div className="flex min-w-0 flex-col gap-3" data-testid="side-column">
             <StartupCard startup={startup} busy={busy} onChange={onStartupChange} />
             <SystemCard system={status.system} />
-            <AssistantSlot onStatus={onStatus} />
+            <AssistantPanel onStatus={onStatus} />
           </div>
         </div>
       </div>

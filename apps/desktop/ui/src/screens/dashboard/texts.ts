@@ -50,8 +50,6 @@ export const system = {
 
 export const recommendedBadge = "توصیه برای سیستم شما";
 
-export const assistantTitle = "دستیار تاروکس";
-
 export const row = {
   mixed: (a: string, h: string) => `${a} تغییر از ${h} خاموش است`,
   summary: (n: string) => `این گروه ${n} تغییر انجام می‌دهد — پیش از روشن‌کردن ببینید`,

@@ -28,18 +28,8 @@ class TuningCommands : public testing::AppFixture {
   static const DashboardGroup& row(const DashboardStatus& status, GroupId id) {
     return status.groups[static_cast<std::size_t>(id)];
   }
-  // The differences from `before` that a restore must undo. Keys that a write
-  // created stay (as on Windows), and the simulated machine keeps a deleted
-  // power scheme's settings in its registry; neither counts.
   std::string changes_left(const engine::MachineState& before) const {
-    std::istringstream lines(engine::state_difference(before, host_.state()));
-    std::string kept;
-    for (std::string line; std::getline(lines, line);) {
-      if (line.find("(empty key)") != std::string::npos) continue;
-      if (line.find("\\Power\\User\\PowerSchemes\\") != std::string::npos) continue;
-      kept += line + "\n";
-    }
-    return kept;
+    return testing::changes_left(before, host_.state());
   }
   static bool has_snapshot(GroupId id) {
     const auto record = engine::applied_groups(engine::load_snapshots());

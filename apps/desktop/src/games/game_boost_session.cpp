@@ -5,7 +5,16 @@
 #include <mutex>
 #include <utility>
 
+#include "apps/desktop/src/store/state_files.hpp"
+#include "engine/cleaner/service_pause.hpp"
 #include "engine/common/utf8.hpp"
+#include "engine/games/game_fs.hpp"
+#include "engine/games/game_roots.hpp"
+#include "engine/games/preset_groups.hpp"
+#include "engine/games/profile_book.hpp"
+#include "engine/games/user_games.hpp"
+#include "engine/tweaks/groups/group_table.hpp"
+#include "engine/tweaks/store/snapshot_engine.hpp"
 
 namespace tarvex::app::games {
 namespace {
@@ -31,6 +40,17 @@ SessionState& session() {
   return state;
 }
 
+// The detected games, scanned under their lock.
+struct ScanCache {
+  std::mutex lock;
+  engine::GameScan scan;
+};
+
+ScanCache& scan_cache() {
+  static ScanCache cache;
+  return cache;
+}
+
 template <class T>
 void replace_under(std::mutex& lock, T& piece, T value) {
   const std::lock_guard guard(lock);
@@ -41,6 +61,42 @@ template <class T>
 T copy_under(std::mutex& lock, const T& piece) {
   const std::lock_guard guard(lock);
   return piece;
+}
+
+void set_boost_held_groups(std::vector<engine::GroupId> groups) {
+  SessionState& state = session();
+  replace_under(state.held_lock, state.held, std::move(groups));
+}
+
+// An adapter group the user switched on from the dashboard covers every
+// adapter; a boost neither narrows it to one adapter nor reverts it.
+bool dashboard_holds_adapter() { return load_group_prefs()[engine::GroupId::adapter]; }
+
+void restore_boost_adapter(engine::Host& host) {
+  if (!dashboard_holds_adapter()) engine::restore_group(host, engine::group_id_text(engine::GroupId::adapter));
+}
+
+// The network group again with the genre's profile, its QoS policy naming
+// the game's executable. True when it applied.
+bool apply_network_profile(engine::Host& host, const std::optional<engine::Genre>& genre,
+                           const std::optional<std::string>& exe_name) {
+  const std::string_view network = engine::group_id_text(engine::GroupId::network);
+  const std::span<const engine::GroupProfile> profiles = engine::group_profiles(network);
+  if (profiles.empty()) return false;
+  const std::string_view wanted =
+      network_profile_for_genre(genre ? std::optional(engine::genre_id(*genre)) : std::nullopt);
+  const auto chosen = std::find_if(profiles.begin(), profiles.end(),
+                                   [&](const engine::GroupProfile& profile) { return profile.id == wanted; });
+  const engine::GroupProfile& profile = chosen == profiles.end() ? profiles.front() : *chosen;
+  return engine::apply_group_profile(host, network, profile,
+                                     exe_name ? std::optional<std::string_view>(*exe_name) : std::nullopt);
+}
+
+// The first tunable adapter tuned; its subkey when that changed something.
+std::optional<std::string> tune_first_adapter(engine::Host& host) {
+  const std::optional<engine::NetworkAdapter> adapter = first_tunable_adapter(engine::list_network_adapters(host));
+  if (!adapter || !engine::tune_adapter(host, adapter->subkey)) return std::nullopt;
+  return adapter->subkey;
 }
 
 }  // namespace
@@ -122,6 +178,86 @@ std::uint64_t end_game_tuning(engine::Host& host) {
   replace_under(state.results_lock, state.results, {});
   replace_under(state.revert_lock, state.last_revert, had_rule ? std::optional(restored) : std::nullopt);
   return restored;
+}
+
+engine::GameScan scan_games_cached(engine::Host& host, bool rescan) {
+  ScanCache& cache = scan_cache();
+  const std::lock_guard lock(cache.lock);
+  const engine::GameRoots roots = engine::game_roots(host);
+  const std::uint64_t now = engine::unix_now();
+  engine::RealGameFs fs;
+  if (rescan) {
+    engine::rescan_games(cache.scan, fs, roots, now);
+  } else {
+    (void)engine::refresh_games_if_stale(cache.scan, fs, roots, now);
+  }
+  return cache.scan;
+}
+
+engine::GamesStatus build_games_status(engine::Host& host, bool rescan) {
+  const engine::GameScan scan = scan_games_cached(host, rescan);
+  const std::vector<engine::UserGame> user_games = engine::load_user_games();
+  const engine::ProfileBook book = engine::load_profile_book();
+  const bool elevated = host.is_elevated();
+  std::optional<std::int64_t> scanned_at;
+  if (scan.scanned_at) scanned_at = static_cast<std::int64_t>(*scan.scanned_at);
+  return engine::build_game_library(scanned_at, scan.games, user_games, book, elevated);
+}
+
+std::optional<std::string> start_game_boost(engine::Host& host, std::string_view game_id) {
+  const engine::GamesStatus library = build_games_status(host, false);
+  const auto game = std::find_if(library.games.begin(), library.games.end(),
+                                 [&](const engine::Game& row) { return row.id == game_id; });
+  if (game == library.games.end()) return std::nullopt;
+  const std::optional<std::string> exe = game->exe;
+  const std::optional<engine::Genre> genre = game->genre;
+  const std::string name = game->name;
+  const std::vector<std::string> groups = game->groups;
+
+  if (!engine::find_game_profile(game_id)) {
+    const engine::GameProfile preset =
+        engine::make_game_profile(game_id, name, engine::group_texts(known_group_names(groups)));
+    if (!engine::upsert_game_profile(preset)) return std::nullopt;
+  }
+  const std::optional<engine::ActiveProfile> active = engine::activate_profile(host, game_id);
+  if (!active) return std::nullopt;
+  // The activation restored the previous preset's groups, network among them.
+  set_boost_held_groups({});
+
+  const bool elevated = host.is_elevated();
+  const std::vector<engine::GroupId> applied = engine::active_profile_groups(*active);
+  (void)end_game_tuning(host);
+  restore_boost_adapter(host);
+
+  const std::optional<std::string> exe_name = exe ? exe_name_from_path(*exe) : std::nullopt;
+  std::optional<std::string> adapter;
+  if (elevated) {
+    std::vector<engine::GroupId> held;
+    const bool network_applied = std::find(applied.begin(), applied.end(), engine::GroupId::network) != applied.end();
+    if (network_applied && apply_network_profile(host, genre, exe_name)) held.push_back(engine::GroupId::network);
+    if (!dashboard_holds_adapter()) adapter = tune_first_adapter(host);
+    if (adapter) held.push_back(engine::GroupId::adapter);
+    set_boost_held_groups(std::move(held));
+    (void)engine::pause_services(host);
+  }
+
+  if (exe_name) {
+    const std::optional<std::string_view> genre_text =
+        genre ? std::optional(engine::genre_id(*genre)) : std::nullopt;
+    set_active_game_rule(GameBoostRule{std::string(game_id), *exe_name, adapter,
+                                       std::string(network_profile_for_genre(genre_text)),
+                                       elevated ? engine::PriorityClass::High : engine::PriorityClass::AboveNormal});
+    (void)tune_game_processes(host);
+  }
+  return std::string(game_id);
+}
+
+void end_game_boost(engine::Host& host) {
+  (void)end_game_tuning(host);
+  set_boost_held_groups({});
+  (void)engine::deactivate_profile(host);
+  restore_boost_adapter(host);
+  (void)engine::restore_services(host);
 }
 
 std::vector<engine::GroupId> boost_held_groups() {

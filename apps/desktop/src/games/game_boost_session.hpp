@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/games/game_library.hpp"
+#include "engine/games/game_scan.hpp"
 #include "engine/games/process_tuning.hpp"
 #include "engine/tweaks/groups/adapter.hpp"
 #include "engine/tweaks/groups/group_id.hpp"
@@ -39,6 +41,26 @@ std::vector<engine::GroupId> known_group_names(const std::vector<std::string>& t
 
 // The first adapter with a tunable keyword.
 std::optional<engine::NetworkAdapter> first_tunable_adapter(const std::vector<engine::NetworkAdapter>& adapters);
+
+// The last detection scan, brought up to date first: scanned again when
+// `rescan`, else only when it is missing or 300 seconds old. Concurrent
+// callers wait for the one scan.
+engine::GameScan scan_games_cached(engine::Host& host, bool rescan);
+
+// The game library as the game screen shows it, read afresh.
+engine::GamesStatus build_games_status(engine::Host& host, bool rescan);
+
+// Starts the game's boost: its preset (stored first when it has none) is
+// activated, the previous boost's processes and adapter are put back, when
+// elevated the genre's network profile, the first tunable adapter and the
+// service pause follow, and last the game's process is raised. Answers the
+// id, or nothing (changing nothing) for a game not in the library, a preset
+// that cannot be stored or an activation that fails.
+std::optional<std::string> start_game_boost(engine::Host& host, std::string_view game);
+
+// Ends the boost: processes, preset groups, adapter, paused services. Runs
+// every step whatever the one before did, also with no boost running.
+void end_game_boost(engine::Host& host);
 
 // Replaces the rule; the outcomes empty and the revert count goes.
 void set_active_game_rule(GameBoostRule rule);

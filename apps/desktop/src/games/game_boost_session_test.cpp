@@ -2,7 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "apps/desktop/src/commands/group_switching.hpp"
+#include "apps/desktop/src/test_support/app_fixture.hpp"
+#include "engine/cleaner/service_pause.hpp"
+#include "engine/games/profile_book.hpp"
+#include "engine/games/user_games.hpp"
 #include "engine/sim/sim_host.hpp"
+#include "engine/test_support/forwarding_host.hpp"
+#include "engine/tweaks/store/snapshot_engine.hpp"
+#include "engine/tweaks/store/snapshot_file.hpp"
 
 namespace tarvex::app::games {
 namespace {
@@ -129,6 +139,194 @@ TEST_F(GameRuleSession, AGameNotRunningYetWaitsAndIsTunedWhenItStarts) {
   EXPECT_EQ(tune_game_processes(host),
             (std::vector<ProcessOutcome>{{"Game.exe", OutcomeKind::Tuned, 5200u, std::nullopt}}));
   EXPECT_EQ(end_game_tuning(host), 1u);
+}
+
+}  // namespace
+}  // namespace tarvex::app::games
+
+namespace tarvex::app::games {
+namespace {
+
+using engine::Hive;
+using engine::MachineState;
+
+constexpr const char* k_qos_key = "SOFTWARE\\Policies\\Microsoft\\Windows\\QoS\\Tarvex";
+constexpr const char* k_system_profile = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Multimedia\\SystemProfile";
+constexpr const char* k_game_exe = "C:\\Games\\Racer\\game.exe";
+constexpr const char* k_other_exe = "D:\\Games\\Chess\\other.exe";
+
+engine::SimProcess user_process(std::uint32_t pid, std::string exe, std::string image, std::uint64_t created) {
+  engine::SimProcess p;
+  p.pid = pid;
+  p.exe = std::move(exe);
+  p.user = true;
+  p.image = std::move(image);
+  p.created = created;
+  return p;
+}
+
+// Records the calls a boost makes, to tell which steps ran.
+class CallRecorder final : public tarvex::testing::ForwardingHost {
+ public:
+  using ForwardingHost::ForwardingHost;
+  bool reg_write(Hive hive, std::string_view path, std::string_view name, const engine::RegValue& value) override {
+    written.emplace_back(path);
+    return inner_.reg_write(hive, path, name, value);
+  }
+  bool stop_service(std::string_view name) override {
+    services.emplace_back(name);
+    return inner_.stop_service(name);
+  }
+  bool start_service(std::string_view name) override {
+    services.emplace_back(name);
+    return inner_.start_service(name);
+  }
+  bool wrote_under(std::string_view prefix) const {
+    return std::any_of(written.begin(), written.end(),
+                       [&](const std::string& path) { return path.rfind(prefix, 0) == 0; });
+  }
+  std::vector<std::string> written;
+  std::vector<std::string> services;
+};
+
+// A desktop with two processes of one user game, a second game, and a
+// second tunable adapter after the first.
+class BoostSession : public testing::AppFixture {
+ protected:
+  void SetUp() override {
+    host_.add_process(user_process(7040, "game.exe", k_game_exe, 900));
+    host_.add_process(user_process(512, "game.exe", k_game_exe, 800));
+    host_.add_process(user_process(3300, "other.exe", k_other_exe, 700));
+    host_.set_reg(Hive::Hklm, engine::network_adapter_key("0009"), "DriverDesc", engine::RegValue::sz("Second LAN"));
+    host_.set_reg(Hive::Hklm, engine::network_adapter_key("0009"), "*EEE", engine::RegValue::sz("1"));
+    ASSERT_TRUE(engine::save_user_games({
+        {game, "Racer", k_game_exe, engine::Genre::competitive_fps},
+        {other, "Chess", k_other_exe, engine::Genre::strategy},
+    }));
+    (void)end_game_tuning(host_);
+  }
+  void TearDown() override { end_game_boost(host_); }
+
+  engine::PriorityClass priority_of(std::uint32_t pid) const { return host_.process(pid)->priority; }
+  std::optional<engine::RegValue> hklm(std::string_view path, std::string_view name) {
+    return host_.reg_read(Hive::Hklm, path, name);
+  }
+  std::optional<engine::RegValue> eee_of(std::string_view subkey) {
+    return hklm(engine::network_adapter_key(subkey), "*EEE");
+  }
+
+  tarvex::testing::ScopedEnv drives_{"TARVEX_SIM_DRIVES", path_to_utf8(dir_.path() / "drives")};
+  const std::string game = engine::user_game_id(k_game_exe);
+  const std::string other = engine::user_game_id(k_other_exe);
+};
+
+TEST_F(BoostSession, NotElevatedRaisesTheSmallestPidToAboveNormalAndTouchesNoAdapterNetworkOrService) {
+  set_elevated(false);
+  CallRecorder recorder(host_);
+  EXPECT_EQ(start_game_boost(recorder, game), game);
+
+  EXPECT_EQ(priority_of(512), engine::PriorityClass::AboveNormal);
+  EXPECT_EQ(priority_of(7040), engine::PriorityClass::Normal);
+  EXPECT_EQ(active_game_rule_copy(),
+            (GameBoostRule{game, "game.exe", std::nullopt, "aggressive", engine::PriorityClass::AboveNormal}));
+  EXPECT_FALSE(recorder.wrote_under(k_qos_key));
+  EXPECT_FALSE(recorder.wrote_under(engine::network_adapter_key("")));
+  EXPECT_TRUE(recorder.services.empty());
+  EXPECT_FALSE(engine::has_pending_clean_record());
+
+  end_game_boost(recorder);
+  EXPECT_EQ(priority_of(512), engine::PriorityClass::Normal);
+  EXPECT_TRUE(recorder.services.empty());
+}
+
+TEST_F(BoostSession, ElevatedBoostAppliesTheGenresProfileTunesTheFirstAdapterPausesAndPutsAllBack) {
+  const MachineState before = host_.state();
+  EXPECT_EQ(start_game_boost(host_, game), game);
+
+  EXPECT_EQ(hklm(k_qos_key, "Application Name"), engine::RegValue::sz("game.exe"));
+  EXPECT_EQ(hklm(k_system_profile, "SystemResponsiveness"), engine::RegValue::dword(0)) << "aggressive profile";
+  EXPECT_EQ(eee_of("0000"), engine::RegValue::sz("0"));
+  EXPECT_EQ(eee_of("0009"), engine::RegValue::sz("1")) << "only the first tunable adapter";
+  for (const char* service : {"SysMain", "WSearch", "DiagTrack"}) {
+    EXPECT_EQ(host_.service_running(service), false) << service;
+  }
+  EXPECT_EQ(priority_of(512), engine::PriorityClass::High);
+  EXPECT_EQ(priority_of(7040), engine::PriorityClass::Normal);
+  EXPECT_EQ(active_game_rule_copy(),
+            (GameBoostRule{game, "game.exe", "0000", "aggressive", engine::PriorityClass::High}));
+  EXPECT_EQ(engine::load_profile_book().active->game, game);
+
+  end_game_boost(host_);
+  EXPECT_EQ(testing::changes_left(before, host_.state()), "");
+  EXPECT_EQ(last_game_revert_copy(), 1u);
+  EXPECT_FALSE(engine::load_profile_book().active);
+}
+
+TEST_F(BoostSession, StartingGameBOverGameAPutsABackFirst) {
+  const MachineState before = host_.state();
+  ASSERT_EQ(start_game_boost(host_, game), game);
+  ASSERT_EQ(priority_of(512), engine::PriorityClass::High);
+
+  EXPECT_EQ(start_game_boost(host_, other), other);
+  EXPECT_EQ(priority_of(512), engine::PriorityClass::Normal);
+  EXPECT_EQ(priority_of(3300), engine::PriorityClass::High);
+  EXPECT_EQ(hklm(k_qos_key, "Application Name"), std::nullopt) << "strategy's preset has no network group";
+  EXPECT_EQ(engine::load_profile_book().active->game, other);
+  EXPECT_EQ(active_game_rule_copy()->exe, "other.exe");
+  EXPECT_EQ(last_game_revert_copy(), std::nullopt) << "B's rule replaced A's count";
+
+  end_game_boost(host_);
+  EXPECT_EQ(testing::changes_left(before, host_.state()), "");
+}
+
+TEST_F(BoostSession, AnUnknownGameLeavesTheRunningBoostAlone) {
+  ASSERT_EQ(start_game_boost(host_, game), game);
+  const MachineState during = host_.state();
+  EXPECT_EQ(start_game_boost(host_, "user:0000000000000000"), std::nullopt);
+  EXPECT_EQ(host_.state(), during);
+  EXPECT_EQ(active_game_rule_copy()->game, game);
+}
+
+TEST_F(BoostSession, AReconciliationInTheMiddleOfABoostChangesNothingOfIt) {
+  ASSERT_EQ(start_game_boost(host_, game), game);
+  const MachineState during = host_.state();
+  reconcile_groups(context_);
+  EXPECT_EQ(host_.state(), during) << engine::state_difference(during, host_.state());
+  EXPECT_EQ(hklm(k_qos_key, "Application Name"), engine::RegValue::sz("game.exe"));
+
+  // Once the boost has ended, the adapter is reconciled as usual again.
+  end_game_boost(host_);
+  EXPECT_TRUE(boost_held_groups().empty());
+}
+
+TEST_F(BoostSession, ADashboardAdapterGroupStaysAppliedAcrossABoost) {
+  ASSERT_TRUE(set_group(context_, engine::GroupId::adapter, true).empty());
+  ASSERT_EQ(eee_of("0009"), engine::RegValue::sz("0"));
+  const MachineState with_adapter = host_.state();
+
+  ASSERT_EQ(start_game_boost(host_, game), game);
+  EXPECT_EQ(eee_of("0000"), engine::RegValue::sz("0"));
+  EXPECT_EQ(eee_of("0009"), engine::RegValue::sz("0")) << "the dashboard's group still covers every adapter";
+  EXPECT_EQ(active_game_rule_copy()->adapter, std::nullopt);
+
+  end_game_boost(host_);
+  EXPECT_EQ(testing::changes_left(with_adapter, host_.state()), "");
+  EXPECT_TRUE(engine::group_snapshot(engine::load_snapshots(), "adapter"));
+}
+
+TEST_F(BoostSession, AGameNamedProcessInTheSystemFolderAndAReusedPidAreLeftUntouched) {
+  host_.add_process(user_process(100, "game.exe", "C:\\Windows\\System32\\game.exe", 100));
+  ASSERT_EQ(start_game_boost(host_, game), game);
+  EXPECT_EQ(priority_of(100), engine::PriorityClass::Normal);
+  EXPECT_EQ(priority_of(512), engine::PriorityClass::High);
+
+  // The game quits and Windows hands its id to another program.
+  engine::SimProcess stranger = user_process(512, "notes.exe", "C:\\Tools\\notes.exe", 5000);
+  stranger.priority = engine::PriorityClass::BelowNormal;
+  host_.add_process(stranger);
+  end_game_boost(host_);
+  EXPECT_EQ(priority_of(512), engine::PriorityClass::BelowNormal);
+  EXPECT_EQ(last_game_revert_copy(), 0u);
 }
 
 }  // namespace

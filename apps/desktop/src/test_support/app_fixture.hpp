@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,20 @@ namespace tarvex::app::testing {
 
 // Midday of day 20000 (2024-10-04).
 inline constexpr std::int64_t k_test_now = 20000LL * 86400 + 43200;
+
+// The differences from `before` that a restore must undo. Keys that a write
+// created stay (as on Windows), and the simulated machine keeps a deleted
+// power scheme's settings in its registry; neither counts.
+inline std::string changes_left(const engine::MachineState& before, const engine::MachineState& after) {
+  std::istringstream lines(engine::state_difference(before, after));
+  std::string kept;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("(empty key)") != std::string::npos) continue;
+    if (line.find("\\Power\\User\\PowerSchemes\\") != std::string::npos) continue;
+    kept += line + "\n";
+  }
+  return kept;
+}
 
 // A simulated machine with its platform parts, a data folder of its own and a
 // context over them, for driving the command bodies.

@@ -5,7 +5,7 @@
 namespace tarvex::shell {
 
 // The page's files, generated at build time from the page build's output
-// (or, before the page exists, from the shell's small test site). Defined in
+// (never the shell's test site: the build stops without the page). Defined in
 // the library `tarvex_page_assets`, which the program links.
 AssetTable page_assets();
 

@@ -6,17 +6,17 @@ set(shell_dir ${CMAKE_CURRENT_SOURCE_DIR}/shell)
 set(shell_generated ${CMAKE_CURRENT_BINARY_DIR}/generated)
 
 # The folder embedded as the page: TARVEX_PAGE_DIR when set, else the page
-# build's output once it exists, else the shell's small test site. The glob
-# makes the build configure again when the page's output appears.
-set(TARVEX_PAGE_DIR "" CACHE PATH "Folder embedded as the page (empty: ui/dist when built, else the shell's test site)")
+# build's output. The program never embeds the shell's test site (only the
+# shell's tests do): without the page's build, building the program stops
+# with a message saying how to make it. The glob makes the build configure
+# again when the page's output appears.
+set(TARVEX_PAGE_DIR "" CACHE PATH "Folder embedded as the page (empty: the page build's output, ui/dist)")
 set(ui_dist ${CMAKE_CURRENT_SOURCE_DIR}/ui/dist)
 file(GLOB ui_dist_entry CONFIGURE_DEPENDS ${ui_dist}/index.html)
 if(TARVEX_PAGE_DIR)
   set(page_dir ${TARVEX_PAGE_DIR})
-elseif(ui_dist_entry)
-  set(page_dir ${ui_dist})
 else()
-  set(page_dir ${shell_dir}/assets/test_site)
+  set(page_dir ${ui_dist})
 endif()
 message(STATUS "Embedded page: ${page_dir}")
 

@@ -35,9 +35,16 @@ function walk(dir) {
   });
 }
 
+const pageMissing =
+  `embed_assets: ${folder} has no index.html: the page is not built. ` +
+  "Build it with scripts/test-ui.sh --build-only (scripts/run.sh and scripts/test.sh do it first).";
+if (!fs.existsSync(folder)) {
+  console.error(pageMissing);
+  process.exit(1);
+}
 const files = walk(folder);
 if (!files.some((file) => path.relative(folder, file) === "index.html")) {
-  console.error(`embed_assets: ${folder} has no index.html`);
+  console.error(pageMissing);
   process.exit(1);
 }
 

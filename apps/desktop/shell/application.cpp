@@ -7,6 +7,7 @@
 
 #include "apps/desktop/shell/browser.hpp"
 #include "apps/desktop/shell/ipc_server.hpp"
+#include "apps/desktop/shell/page_port.hpp"
 #include "apps/desktop/shell/platform.hpp"
 #include "apps/desktop/shell/shell_operations.hpp"
 
@@ -96,6 +97,7 @@ int App::run() {
   Result<std::string> token = make_ipc_token();
   if (!token) fatal_error("the application cannot run: " + token.error());
   token_ = *token;
+  const std::optional<unsigned short> remembered_port = load_page_port();
   Result<std::unique_ptr<IpcServer>> server =
       IpcServer::start(context_.assets, token_, [this](std::string command, std::string body, Responder responder) {
         Json args = body.empty() ? Json::object() : Json::parse(body, nullptr, false);
@@ -105,9 +107,11 @@ int App::run() {
         }
         Invoke call{std::move(command), std::move(args), context_.config.window.label, std::move(responder)};
         loop_->post([this, call = std::move(call)]() mutable { dispatch(std::move(call)); });
-      });
+      },
+      remembered_port);
   if (!server) fatal_error("the application cannot run: " + server.error());
   server_ = std::move(*server);
+  if (server_->port() != remembered_port) save_page_port(server_->port());
   std::cout << start_url() << std::endl;
 
   const WindowConfig& window = context_.config.window;

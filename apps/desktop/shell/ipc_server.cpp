@@ -31,7 +31,8 @@ struct Core {
   tcp::acceptor acceptor{io};
   AssetTable assets;
   std::string token;
-  std::string host;  // "127.0.0.1:{port}", the only Host accepted
+  std::string host;    // "127.0.0.1:{port}", the only Host accepted
+  std::string origin;  // "http://127.0.0.1:{port}", the only Origin a call may carry
   CallSink sink;
   std::mutex stopped_lock;  // guards `stopped`
   bool stopped = false;
@@ -95,6 +96,14 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void handle_call(std::string_view encoded_name) {
     const auto& request = parser_->get();
+    // A page of another origin that learnt the token still gets nothing: a
+    // browser always names the calling page's origin on a cross-origin call
+    // and on its preflight, which is answered without any grant.
+    const auto origin = request.find(http::field::origin);
+    if (origin != request.end() && origin->value() != core_.origin) {
+      send_text(http::status::forbidden, "text/plain", "forbidden");
+      return;
+    }
     if (!tokens_equal(core_.token, request[k_token_header])) {
       send_text(http::status::forbidden, "text/plain", "forbidden");
       return;
@@ -162,18 +171,15 @@ class BeastServer final : public IpcServer {
   explicit BeastServer(std::shared_ptr<Core> core) : core_(std::move(core)) {}
   ~BeastServer() override { stop(); }
 
-  Status listen() {
+  Status listen(std::optional<unsigned short> preferred_port) {
     beast::error_code error;
-    const tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), 0);
-    core_->acceptor.open(endpoint.protocol(), error);
-    if (!error) core_->acceptor.bind(endpoint, error);
-    if (!error) core_->acceptor.listen(asio::socket_base::max_listen_connections, error);
-    if (error) return Error{"cannot listen on 127.0.0.1: " + error.message()};
-    port_ = core_->acceptor.local_endpoint().port();
-    core_->host = "127.0.0.1:" + std::to_string(port_);
-    accept_next();
-    thread_ = std::thread([core = core_] { core->io.run(); });
-    return {};
+    if (preferred_port && *preferred_port != 0) {
+      if (bind_to(*preferred_port, error)) return serve();
+      beast::error_code ignored;
+      core_->acceptor.close(ignored);
+    }
+    if (!bind_to(0, error)) return Error{"cannot listen on 127.0.0.1: " + error.message()};
+    return serve();
   }
 
   unsigned short port() const override { return port_; }
@@ -191,6 +197,28 @@ class BeastServer final : public IpcServer {
   }
 
  private:
+  bool bind_to(unsigned short port, beast::error_code& error) {
+    const tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), port);
+    core_->acceptor.open(endpoint.protocol(), error);
+#ifndef _WIN32
+    // The last run's connections may linger in TIME_WAIT on its port. (On
+    // Windows this option would let the bind take a port in use.)
+    if (!error) core_->acceptor.set_option(asio::socket_base::reuse_address(true), error);
+#endif
+    if (!error) core_->acceptor.bind(endpoint, error);
+    if (!error) core_->acceptor.listen(asio::socket_base::max_listen_connections, error);
+    return !error;
+  }
+
+  Status serve() {
+    port_ = core_->acceptor.local_endpoint().port();
+    core_->host = "127.0.0.1:" + std::to_string(port_);
+    core_->origin = "http://" + core_->host;
+    accept_next();
+    thread_ = std::thread([core = core_] { core->io.run(); });
+    return {};
+  }
+
   void accept_next() {
     core_->acceptor.async_accept([this](beast::error_code error, tcp::socket socket) {
       if (error) return;
@@ -213,13 +241,14 @@ int hex_value(char c) {
 
 }  // namespace
 
-Result<std::unique_ptr<IpcServer>> IpcServer::start(AssetTable assets, std::string token, CallSink sink) {
+Result<std::unique_ptr<IpcServer>> IpcServer::start(AssetTable assets, std::string token, CallSink sink,
+                                                    std::optional<unsigned short> preferred_port) {
   auto core = std::make_shared<Core>();
   core->assets = assets;
   core->token = std::move(token);
   core->sink = std::move(sink);
   auto server = std::make_unique<BeastServer>(std::move(core));
-  Status listening = server->listen();
+  Status listening = server->listen(preferred_port);
   if (!listening) return Error{listening.error()};
   return std::unique_ptr<IpcServer>(std::move(server));
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "apps/desktop/shell/assets.hpp"
@@ -14,12 +15,15 @@ namespace tarvex::shell {
 // the request body (the JSON arguments, not yet parsed) and its responder.
 using CallSink = std::function<void(std::string command, std::string body, Responder responder)>;
 
-// The loopback HTTP server of the page: 127.0.0.1 on a free port, one thread
-// of its own, so a long main-thread command never stops the page's files or
-// other answers. The wire rules are written in application.hpp.
+// The loopback HTTP server of the page: 127.0.0.1 on `preferred_port` when
+// that one is free (the page's origin, and so its local storage, stays the
+// same from one start to the next), else on a free port; one thread of its
+// own, so a long main-thread command never stops the page's files or other
+// answers. The wire rules are written in application.hpp.
 class IpcServer {
  public:
-  static Result<std::unique_ptr<IpcServer>> start(AssetTable assets, std::string token, CallSink sink);
+  static Result<std::unique_ptr<IpcServer>> start(AssetTable assets, std::string token, CallSink sink,
+                                                  std::optional<unsigned short> preferred_port = std::nullopt);
   virtual ~IpcServer() = default;
 
   virtual unsigned short port() const = 0;

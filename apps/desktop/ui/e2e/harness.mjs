@@ -29,9 +29,10 @@ const chromiumArgs = [
 // Starts the built program on a data folder of its own (its single-instance
 // guard is per data folder, so a test may start a second one beside the run's).
 // Its clean targets lie in a temporary tree: TEMP, the LOCALAPPDATA folder
-// (also the data folder) and SystemRoot.
-export async function startProgram(program, env = {}) {
-  const dataDir = mkdtempSync(join(tmpdir(), "tarvex-e2e-data-"));
+// (also the data folder) and SystemRoot. `keptData` names a data folder to
+// use and keep (a second start of the same installation).
+export async function startProgram(program, env = {}, keptData = null) {
+  const dataDir = keptData ?? mkdtempSync(join(tmpdir(), "tarvex-e2e-data-"));
   const cleanDirs = makeCleanDirs(dataDir);
   plantCleanTree(cleanDirs);
   const child = spawn(program, [], {
@@ -64,7 +65,7 @@ export async function startProgram(program, env = {}) {
         await exited;
         clearTimeout(late);
       }
-      rmSync(dataDir, { recursive: true, force: true });
+      if (!keptData) rmSync(dataDir, { recursive: true, force: true });
       rmSync(cleanDirs.root, { recursive: true, force: true });
     },
   };
@@ -236,6 +237,19 @@ export async function openPage(options = {}) {
     named: (name) => calls.filter((c) => c.name === name),
     close: () => context.close(),
   };
+}
+
+// A browser profile kept in `profileDir`, as the program's own window keeps
+// one: its local storage lasts from one opening to the next.
+export async function openKeptProfile(profileDir) {
+  const context = await chromium.launchPersistentContext(profileDir, {
+    executablePath: process.env.TARVEX_CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: chromiumArgs,
+    viewport: { width: 1180, height: 760 },
+  });
+  const page = context.pages()[0] ?? (await context.newPage());
+  return { page, close: () => context.close() };
 }
 
 export function screenshotPath(name) {

@@ -2,7 +2,10 @@
 // fresh browser profile; `mockOnly` tests arrange failures only the mock can
 // make.
 import assert from "node:assert/strict";
-import { openPage, screenshotPath } from "./harness.mjs";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { openKeptProfile, openPage, screenshotPath, startProgram } from "./harness.mjs";
 
 const nav = 'nav[aria-label="صفحه‌ها"]';
 const dashboardLabel = "بهینه‌سازی";
@@ -115,6 +118,35 @@ export const tests = [
         assert.equal(await brand(), "blue");
         assert.equal(await page.evaluate(() => localStorage.getItem("tx-brand")), "blue");
       }),
+  },
+  {
+    name: "the palette survives a restart of the program: the page's origin stays the same",
+    programOnly: true,
+    run: async () => {
+      const dataDir = mkdtempSync(join(tmpdir(), "tarvex-e2e-kept-"));
+      const profileDir = join(dataDir, "profile");
+      const brand = (page) => page.evaluate(() => document.documentElement.getAttribute("data-brand"));
+      try {
+        const origins = [];
+        for (const expected of ["blue", "pink"]) {
+          const program = await startProgram(process.env.TARVEX_PROGRAM, {}, dataDir);
+          const browser = await openKeptProfile(profileDir);
+          try {
+            origins.push(program.origin);
+            await bootToDashboard(browser.page, program.url);
+            assert.equal(await brand(browser.page), expected, `start ${origins.length}`);
+            if (expected === "blue") await browser.page.locator(paletteSwitch).click();
+            assert.equal(await brand(browser.page), "pink");
+          } finally {
+            await browser.close();
+            await program.close();
+          }
+        }
+        assert.equal(origins[1], origins[0], "the second start serves the page on the same origin");
+      } finally {
+        rmSync(dataDir, { recursive: true, force: true });
+      }
+    },
   },
   {
     name: "any stored value other than pink opens blue",

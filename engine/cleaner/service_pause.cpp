@@ -5,6 +5,7 @@
 
 #include "engine/cleaner/clean_clock.hpp"
 #include "engine/cleaner/clean_file_io.hpp"
+#include "engine/common/quit_gate.hpp"
 #include "engine/common/utf8.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
 
@@ -207,6 +208,8 @@ ServicesOutcome record_last_clean(CleanState state, std::vector<std::string> ser
 ServicesOutcome pause_services(Host& host) {
   if (!host.is_elevated()) return record_last_clean(CleanState::Failed, {}, pause_reasons::pause_needs_admin);
   const std::lock_guard<std::mutex> guard(cleaner_lock());
+  // Quitting: the quit path's restore may already have run; the last outcome stays.
+  if (quit_gate_closed()) return ServicesOutcome{CleanState::Failed, {}, pause_reasons::quitting};
 
   const std::vector<ServiceSnapshot> pending = load_clean_record();
   if (!pending.empty()) {

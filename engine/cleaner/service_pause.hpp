@@ -51,6 +51,7 @@ inline constexpr const char* none_running = "no service on the list was running"
 inline constexpr const char* could_not_stop = "could not stop {}";
 inline constexpr const char* restore_needs_admin = "starting a service back needs administrator rights";
 inline constexpr const char* could_not_restart = "could not restart {} — the record is kept for the next launch";
+inline constexpr const char* quitting = "the program is quitting";
 inline constexpr const char* record_not_saved =
     "could not save the record of the services to stop, so none was stopped";
 }  // namespace pause_reasons

@@ -1,6 +1,9 @@
 #include "engine/tweaks/groups/timer_resolution.hpp"
 
 #include <array>
+#include <mutex>
+
+#include "engine/common/quit_gate.hpp"
 
 namespace tarvex::engine {
 namespace {
@@ -32,10 +35,28 @@ std::optional<TimerChoice> parse_timer_choice(std::string_view text) {
 
 std::uint32_t timer_choice_units(TimerChoice choice) { return row_of(choice).units; }
 
-void release_timer_resolution(TimerResolutionApi& api) { (void)api.nt_set_timer_resolution(0, false); }
+namespace {
+
+// Guards the timer requests, so a set that checked the quit gate ends before
+// the quit path's release begins.
+std::mutex& timer_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+void release_locked(TimerResolutionApi& api) { (void)api.nt_set_timer_resolution(0, false); }
+
+}  // namespace
+
+void release_timer_resolution(TimerResolutionApi& api) {
+  const std::lock_guard guard(timer_lock());
+  release_locked(api);
+}
 
 bool set_timer_resolution(TimerResolutionApi& api, TimerChoice choice) {
-  release_timer_resolution(api);
+  const std::lock_guard guard(timer_lock());
+  if (quit_gate_closed()) return false;
+  release_locked(api);
   if (choice == TimerChoice::Default) return true;
   const auto status = api.nt_set_timer_resolution(timer_choice_units(choice), true);
   return status && *status >= 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/common/quit_gate.hpp"
 #include "engine/sim/sim_timer.hpp"
 
 namespace tarvex::engine {
@@ -28,6 +29,16 @@ TEST(TimerChoice, TextsUnitsAndParsing) {
   for (const std::string_view bad : {"", "Default", "1MS", " 1ms", "0.5", "2ms"}) {
     EXPECT_FALSE(parse_timer_choice(bad)) << bad;
   }
+}
+
+TEST(TimerResolution, AClosedQuitGateRefusesASetButNotTheRelease) {
+  SimTimer timer;
+  EXPECT_TRUE(set_timer_resolution(timer, TimerChoice::HalfMs));
+  close_quit_gate();
+  release_timer_resolution(timer);
+  EXPECT_FALSE(set_timer_resolution(timer, TimerChoice::OneMs));
+  reopen_quit_gate();
+  EXPECT_TRUE(timer.requests().empty());
 }
 
 TEST(TimerResolution, SetWithdrawsTheEarlierRequestFirst) {

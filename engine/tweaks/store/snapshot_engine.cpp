@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "engine/common/quit_gate.hpp"
 #include "engine/common/utf8.hpp"
 #include "engine/device/device_facts.hpp"
 #include "engine/games/preset_groups.hpp"
@@ -228,6 +229,7 @@ void write_items(Host& host, const TweakGroup& row, const std::vector<RegTweak>&
 // capture over a stored snapshot (refresh groups, profiles).
 void apply_in(Transaction& tx, Host& host, const TweakGroup& row, GroupId id, std::vector<RegTweak> items,
               const SwitchedOffKeys& switched_off, bool put_back_first) {
+  if (quit_gate_closed()) return;
   const bool elevated = host.is_elevated();
   const bool hooks_run = elevated || row.hooks_without_admin;
   const bool admin_items = std::any_of(items.begin(), items.end(), [](const RegTweak& i) { return i.needs_admin; });
@@ -444,7 +446,7 @@ bool tune_adapter(Host& host, std::string_view subkey) {
   if (!is_adapter_subkey(subkey)) return false;
   try {
     Transaction tx;
-    if (adapter_plan(host, subkey).empty()) return false;
+    if (quit_gate_closed() || adapter_plan(host, subkey).empty()) return false;
     const TweakGroup& row = group_row(GroupId::adapter);
     const GroupSnapshot before = tx.work;
     Snapshot left;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/common/environment.hpp"
+#include "engine/common/quit_gate.hpp"
 #include "engine/common/utf8.hpp"
 #include "engine/common/utf8_path.hpp"
 #include "engine/sim/sim_host.hpp"
@@ -78,6 +79,20 @@ TEST_F(SnapshotEngine, GameModeWithoutRightsRecordsEightUserValuesAndPutsThemBac
   EXPECT_EQ(store_.at.count("game_mode"), 1u);
 
   restore_group(host, "game_mode");
+  EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
+  EXPECT_FALSE(file_exists());
+}
+
+// Once the program quits, only restores change the machine.
+TEST_F(SnapshotEngine, AClosedQuitGateLetsRestoresRunButNoApply) {
+  const MachineState before = host.state();
+  EXPECT_TRUE(apply_group(host, "game_mode", {}));
+  close_quit_gate();
+  restore_all_groups(host);
+  EXPECT_TRUE(apply_group(host, "game_mode", {}));
+  EXPECT_TRUE(apply_group(host, "bios_tuner", {}));
+  (void)apply_groups(host, GameProfile{"Game", {"bios_tuner", "game_mode"}});
+  reopen_quit_gate();
   EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
   EXPECT_FALSE(file_exists());
 }

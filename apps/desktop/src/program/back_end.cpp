@@ -12,6 +12,7 @@
 #include "engine/tweaks/groups/apps.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
 #include "engine/cleaner/service_pause.hpp"
+#include "engine/common/quit_gate.hpp"
 #include "engine/games/profile_book.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
 
@@ -63,6 +64,8 @@ void BackEnd::load_apps_selection() {
     engine::set_app_selection(kinds);
   });
 }
+
+void BackEnd::stop_changes() { engine::close_quit_gate(); }
 
 void BackEnd::end_game_tuning() { quietly([this] { (void)games::end_game_tuning(context_.host); }); }
 

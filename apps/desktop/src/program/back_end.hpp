@@ -18,6 +18,7 @@ class BackEnd final : public ProgramServices {
   void resume_elevation_handoff() override;
   void load_apps_selection() override;
 
+  void stop_changes() override;
   void end_game_tuning() override;
   void deactivate_profile() override;
   void restore_all_groups() override;

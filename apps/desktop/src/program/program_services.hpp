@@ -23,7 +23,9 @@ class ProgramServices {
   // Reads apps.json into the apps selection, or resets the selection.
   virtual void load_apps_selection() = 0;
 
-  // Quit path.
+  // Quit path. The first step: from here on nothing applies a change any
+  // more (a task still queued behind a lock included).
+  virtual void stop_changes() = 0;
   virtual void end_game_tuning() = 0;
   virtual void deactivate_profile() = 0;
   virtual void restore_all_groups() = 0;

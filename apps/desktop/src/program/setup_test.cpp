@@ -162,9 +162,9 @@ TEST_F(SetupTest, TheTrayAndTheCloseRequestShowAndHideTheWindowAndQuitPutsTheMac
   EXPECT_EQ(code, 0);
   EXPECT_EQ(seen, (std::vector<bool>{false, true, false, true}));
   EXPECT_NE(app_->get_window(k_main_window), nullptr);
-  EXPECT_EQ(services_.trace(), (std::vector<std::string>{"end_game_tuning", "deactivate_profile", "restore_all_groups",
-                                                         "restore_services", "release_timer_resolution",
-                                                         "cancel_file_dialogs"}));
+  EXPECT_EQ(services_.trace(), (std::vector<std::string>{"stop_changes", "end_game_tuning", "deactivate_profile",
+                                                         "restore_all_groups", "restore_services",
+                                                         "release_timer_resolution", "cancel_file_dialogs"}));
 }
 
 TEST_F(SetupTest, TheMarkerFileDecidesWhetherTheShellIconsAreRefreshed) {

@@ -58,6 +58,8 @@ void RecordingServices::append_log_line(const std::string& line) { record("log "
 void RecordingServices::resume_paused_services() { record("resume_paused_services"); }
 void RecordingServices::resume_elevation_handoff() { record("resume_elevation_handoff"); }
 void RecordingServices::load_apps_selection() { record("load_apps_selection"); }
+void RecordingServices::stop_changes() { record("stop_changes"); }
+
 void RecordingServices::end_game_tuning() { record("end_game_tuning"); }
 void RecordingServices::deactivate_profile() { record("deactivate_profile"); }
 void RecordingServices::restore_all_groups() { record("restore_all_groups"); }

@@ -21,8 +21,8 @@
 // the autostart component. run(), on the calling (main) thread: starts the
 // runtime and the loopback server, prints the page's start address on
 // standard output (one line, "http://127.0.0.1:{port}/#token={token}"),
-// creates window "main" hidden (with the browser on that address, see
-// below), runs the setup hook once, then runs the event loop until exit()
+// creates window "main" hidden (no browser is started until the window is
+// loaded or shown, see below), runs the setup hook once, then runs the event loop until exit()
 // and answers the exit code. A setup hook error is fatal: "Failed to setup
 // app: {error}".
 //
@@ -32,7 +32,9 @@
 // runtime's workers (App::runtime()). Every App, Window and TrayIcon
 // operation is thread-safe.
 //
-// The page's transport (the loopback server, 127.0.0.1 on a free port):
+// The page's transport (the loopback server, 127.0.0.1 on the port of the
+// last run, kept in "page-port.txt" in the data folder, when it is free,
+// else on a free port that is then remembered):
 // - Every request must carry "Host: 127.0.0.1:{port}" exactly; any other
 //   Host is answered 403 and goes no further.
 // - GET/HEAD of any other path: a file of the asset table (never the disk),
@@ -41,7 +43,9 @@
 // - A call: "POST /ipc/{name}", the name URL-encoded (shell operations keep
 //   their "plugin:" names), the header "X-Tarvex-Token: {token}" (the token
 //   from the start address's fragment "#token="), the body one JSON object
-//   (an empty body is {}). Without the right token: 403, and nothing runs.
+//   (an empty body is {}). Without the right token, or with an "Origin"
+//   header other than "http://127.0.0.1:{port}": 403, and nothing runs (no
+//   answer ever grants another origin).
 //   The answer: 200 with the JSON value ("application/json"), or 400 with
 //   the rejection as a JSON string.
 // - Names beginning with "plugin:" are shell operations, checked against the

@@ -7,6 +7,7 @@ namespace tarvex::shell {
 Window::Window(std::string label, std::unique_ptr<WindowBackend> backend)
     : label_(std::move(label)), backend_(std::move(backend)) {}
 
+Status Window::load() { return backend_->load(); }
 Status Window::show() { return backend_->show(); }
 Status Window::hide() { return backend_->hide(); }
 Status Window::minimize() { return backend_->minimize(); }

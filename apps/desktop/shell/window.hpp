@@ -12,10 +12,15 @@ namespace tarvex::shell {
 
 // What a platform window does. Thread-safe: each call may come from any
 // thread. On Windows it acts on the browser's top-level window; on Linux,
-// and when no browser runs, it is tracked state.
+// and when no browser runs, it is tracked state. No browser is started
+// before load() or show() asks for one, so a start into the tray opens no
+// window at all.
 class WindowBackend {
  public:
   virtual ~WindowBackend() = default;
+  // Starts the browser on the page when none runs, leaving the window as it
+  // is wanted (hidden until show()), so the page can get ready unseen.
+  virtual Status load() = 0;
   virtual Status show() = 0;
   virtual Status hide() = 0;
   virtual Status minimize() = 0;
@@ -61,6 +66,7 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   const std::string& label() const { return label_; }
+  Status load();
   Status show();
   Status hide();
   Status minimize();

@@ -26,17 +26,19 @@ namespace {
 class PosixBrowserWindow final : public WindowBackend {
  public:
   PosixBrowserWindow(BrowserLaunch launch, std::function<void()> on_closed)
-      : launch_(std::move(launch)), on_closed_(std::move(on_closed)) {
-    std::lock_guard lock(process_lock_);
-    launch_browser();
-  }
+      : launch_(std::move(launch)), on_closed_(std::move(on_closed)) {}
 
   ~PosixBrowserWindow() override { destroy(); }
 
-  Status show() override {
-    Status status = state_.show();
+  Status load() override {
     std::lock_guard lock(process_lock_);
     if (pid_ <= 0 && !destroyed_ && !launch_failed_) launch_browser();
+    return {};
+  }
+
+  Status show() override {
+    Status status = state_.show();
+    (void)load();
     return status;
   }
   Status hide() override { return state_.hide(); }

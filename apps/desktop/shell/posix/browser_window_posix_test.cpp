@@ -47,6 +47,11 @@ TEST(PosixBrowserWindow, StartsTheBrowserWithItsArgumentsAndTracksTheWindow) {
   launch.args = {"--app=http://127.0.0.1:9/#token=ab", "--user-data-dir=/tmp/profile folder"};
   std::atomic<int> closed{0};
   auto window = make_window_backend(WindowConfig{}, launch, [&] { ++closed; });
+  // No browser before the window is loaded or shown.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(std::filesystem::exists(folder / "args.txt"));
+  ASSERT_TRUE(window->load().ok());
+  ASSERT_TRUE(window->load().ok());
   ASSERT_TRUE(eventually([&] { return read_text(folder / "args.txt").size() > 0; }));
   EXPECT_EQ(read_text(folder / "args.txt"), "--app=http://127.0.0.1:9/#token=ab\n--user-data-dir=/tmp/profile folder\n");
 
@@ -74,6 +79,7 @@ TEST(PosixBrowserWindow, ABrowserThatEndsIsACloseAndShowStartsItAgain) {
   launch.args = {"--app=x"};
   std::atomic<int> closed{0};
   auto window = make_window_backend(WindowConfig{}, launch, [&] { ++closed; });
+  ASSERT_TRUE(window->load().ok());
   ASSERT_TRUE(eventually([&] { return closed.load() == 1; }));
   window->closed_by_user();
   EXPECT_FALSE(*window->is_visible());

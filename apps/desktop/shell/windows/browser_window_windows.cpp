@@ -54,12 +54,15 @@ BOOL CALLBACK find_window_of_process(HWND window, LPARAM context_pointer) {
 class WindowsBrowserWindow final : public WindowBackend {
  public:
   WindowsBrowserWindow(BrowserLaunch launch, std::function<void()> on_closed)
-      : launch_(std::move(launch)), on_closed_(std::move(on_closed)), stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-    std::lock_guard lock(window_lock_);
-    launch_browser();
-  }
+      : launch_(std::move(launch)), on_closed_(std::move(on_closed)), stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
   ~WindowsBrowserWindow() override { destroy(); }
+
+  Status load() override {
+    std::lock_guard lock(window_lock_);
+    if (!process_ && !destroyed_ && !launch_failed_) launch_browser();
+    return {};
+  }
 
   Status show() override {
     std::lock_guard lock(window_lock_);

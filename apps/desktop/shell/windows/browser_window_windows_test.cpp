@@ -54,6 +54,7 @@ TEST(WindowsBrowserWindow, ShowsHidesAndMinimisesTheBrowsersWindowAndStartsItAga
   launch.args = {"--app=http://127.0.0.1:9/#token=ab", "--user-data-dir=C:\\profile folder"};
   launch.title = "Tarvex";
   std::unique_ptr<WindowBackend> window = make_window_backend(WindowConfig{}, launch, [&] { ++closed; });
+  ASSERT_TRUE(window->load().ok());
 
   ASSERT_TRUE(eventually([&] { return read_text(log).ends_with("shown\n"); })) << "the stand-in showed no window";
   EXPECT_EQ(read_text(log), "--app=http://127.0.0.1:9/#token=ab\n--user-data-dir=C:\\profile folder\nshown\n");

@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <cwchar>
+#include <mutex>
 
 #include "apps/desktop/shell/platform.hpp"
+#include "apps/desktop/shell/retry.hpp"
 #include "apps/desktop/shell/windows/main_loop_windows.hpp"
 #include "engine/common/windows/win_text.hpp"
 
@@ -13,6 +15,11 @@ namespace tarvex::shell {
 namespace {
 
 std::atomic<UINT> g_next_icon_id{1};
+
+// At logon the notification area may not take icons yet: about ten seconds
+// of attempts before the program gives up.
+constexpr int k_add_attempts = 20;
+constexpr std::chrono::milliseconds k_add_pause{500};
 
 // The program's icon resource at the small-icon size, or the system's
 // application icon when the program file has none. Shared icons are owned by
@@ -41,17 +48,18 @@ class WindowsTray final : public TrayBackend {
   }
 
   ~WindowsTray() override {
-    if (added_) Shell_NotifyIconW(NIM_DELETE, &data_);
     if (hook_ != 0) loop_.remove_hook(hook_);
+    std::lock_guard lock(data_lock_);
+    if (added_) Shell_NotifyIconW(NIM_DELETE, &data_);
   }
 
   Status add() {
-    if (!Shell_NotifyIconW(NIM_ADD, &data_)) return Error{"the notification area refused the tray icon"};
-    added_ = true;
+    // Hooked first: a shell that comes up meanwhile announces itself.
     hook_ = loop_.add_hook([this](UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
       if (message == taskbar_created_) {
-        // Explorer restarted: the icon has to be added again.
-        Shell_NotifyIconW(NIM_ADD, &data_);
+        // Explorer (re)started: the icon has to be added again.
+        std::lock_guard lock(data_lock_);
+        added_ = Shell_NotifyIconW(NIM_ADD, &data_) != FALSE || added_;
         return false;
       }
       if (message == WM_COMMAND) return on_command(LOWORD(wparam));
@@ -60,22 +68,33 @@ class WindowsTray final : public TrayBackend {
       result = 0;
       return true;
     });
+    const bool added = retry(k_add_attempts, k_add_pause, [this] {
+      std::lock_guard lock(data_lock_);
+      // A busy shell may answer a timeout for an icon it did add: then the
+      // icon is there to modify.
+      added_ = Shell_NotifyIconW(NIM_ADD, &data_) != FALSE || Shell_NotifyIconW(NIM_MODIFY, &data_) != FALSE;
+      return added_;
+    });
+    if (!added) return Error{"the notification area refused the tray icon"};
     return {};
   }
 
   Status set_tooltip(const std::optional<std::string>& text) override {
+    std::lock_guard lock(data_lock_);
     copy_tip(text);
     if (!Shell_NotifyIconW(NIM_MODIFY, &data_)) return Error{"the tray icon's tooltip could not be set"};
     return {};
   }
 
   Status set_icon(const std::optional<Icon>& icon) override {
+    std::lock_guard lock(data_lock_);
     data_.hIcon = load_icon(icon);
     if (!Shell_NotifyIconW(NIM_MODIFY, &data_)) return Error{"the tray icon's image could not be set"};
     return {};
   }
 
  private:
+  // Holds data_lock_ (or runs in the constructor).
   void copy_tip(const std::optional<std::string>& text) {
     const std::wstring wide = text ? to_wide(*text) : std::wstring();
     const std::size_t length = std::min(wide.size(), std::size(data_.szTip) - 1);
@@ -149,6 +168,9 @@ class WindowsTray final : public TrayBackend {
   TrayCallbacks callbacks_;
   UINT id_;
   UINT taskbar_created_;
+  // The icon's record is written by the tooltip thread and read by the main
+  // thread's re-add after an Explorer restart.
+  std::mutex data_lock_;  // guards data_ and added_
   NOTIFYICONDATAW data_{};
   bool added_ = false;
   int hook_ = 0;

@@ -8,6 +8,7 @@
 #include "apps/desktop/shell/process_info.hpp"
 #include "apps/desktop/shell/single_instance_wait.hpp"
 #include "apps/desktop/src/dispatch/command_table.hpp"
+#include "apps/desktop/src/elevation/diagnostics_log.hpp"
 #include "apps/desktop/src/program/back_end.hpp"
 #include "apps/desktop/src/program/loop_clock.hpp"
 #include "apps/desktop/src/program/machine.hpp"
@@ -42,6 +43,14 @@ bool started_for_elevation_handoff(const std::vector<std::string>& args) {
   return false;
 }
 
+bool join_guard_after_handoff(const std::function<bool()>& wait_for_guard,
+                              const std::function<void(const std::string&)>& log) {
+  if (wait_for_guard()) return true;
+  log("elevation: hand-off: the instance that asked for elevation still runs after " +
+      std::to_string(k_handoff_guard_wait.count()) + " s; this copy runs without the single-instance guard");
+  return false;
+}
+
 void on_second_instance(shell::App& app, std::vector<std::string>, std::string) { show_main_window(app); }
 
 void run(shell::AssetTable assets) {
@@ -58,11 +67,15 @@ void run(shell::AssetTable assets) {
   const bool elevated_handoff = handoff && machine->host().is_elevated();
 
   shell::Builder builder;
-  // The elevated copy of a hand-off is started while the instance that asked
-  // for it still holds the guard; it waits for that one to end and then takes
-  // the guard like any start, so two instances never share the state files.
-  if (elevated_handoff) (void)shell::wait_until_single_instance_free(k_instance_name, k_handoff_guard_wait);
-  builder.single_instance(k_instance_name, on_second_instance);
+  // The elevated copy of a hand-off waits for the instance that asked for it
+  // to end and then takes the guard like any start, so two instances never
+  // share the state files; one instance is always left running.
+  const bool take_guard =
+      !elevated_handoff ||
+      join_guard_after_handoff(
+          [] { return shell::wait_until_single_instance_free(k_instance_name, k_handoff_guard_wait); },
+          [](const std::string& line) { append_log_line(line); });
+  if (take_guard) builder.single_instance(k_instance_name, on_second_instance);
   builder.autostart(autostart);
 
   std::optional<RuntimeClock> clock;

@@ -30,5 +30,22 @@ TEST(HandoffArgument, AnyArgumentMayCarryIt) {
   EXPECT_FALSE(started_for_elevation_handoff({}));
 }
 
+TEST(HandoffGuard, TheElevatedCopyTakesTheGuardOnlyOnceTheOtherInstanceHasEnded) {
+  for (const bool freed : {true, false}) {
+    std::vector<std::string> log;
+    const bool taken = join_guard_after_handoff([freed] { return freed; },
+                                                [&log](const std::string& line) { log.push_back(line); });
+    EXPECT_EQ(taken, freed);
+    if (freed) {
+      EXPECT_TRUE(log.empty());
+    } else {
+      // Taking the guard now would hand this start to an instance about to end.
+      ASSERT_EQ(log.size(), 1u);
+      EXPECT_EQ(log[0], "elevation: hand-off: the instance that asked for elevation still runs after 60 s; "
+                        "this copy runs without the single-instance guard");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarvex::app

@@ -93,8 +93,11 @@ Status setup_app(shell::App& app, ProgramServices& services, LoopClock& clock, c
   if (Status tray = build_tray(app, services); !tray) return tray;
   set_start_minimized(started_minimized(args));
   if (start_minimized()) {
+    // Into the tray only: no browser is started until the user asks for the window.
     if (shell::Window* window = app.get_window(k_main_window)) (void)window->hide();
   } else {
+    // The page loads unseen and is shown by ui_ready (or the watchdog).
+    if (shell::Window* window = app.get_window(k_main_window)) (void)window->load();
     window_watchdog(app, clock);
   }
   startup_reconcile(app, services);
@@ -119,6 +122,7 @@ void on_tray_menu_event(shell::App& app, ProgramServices& services, std::string_
 }
 
 void quit_app(shell::App& app, ProgramServices& services) {
+  services.stop_changes();
   services.end_game_tuning();
   services.deactivate_profile();
   services.restore_all_groups();

@@ -13,11 +13,13 @@
 
 namespace tarvex::app::testing {
 
-// The built program run with its data in `data`, no browser, standard output
-// piped; killed when still running at the end.
+// The built program run with its data in `data`, no browser (unless
+// `extra_env` names one), standard output piped, `args` after the program
+// path; killed when still running at the end.
 class ProgramProcess {
  public:
-  explicit ProgramProcess(const std::filesystem::path& data, std::vector<std::string> extra_env = {});
+  explicit ProgramProcess(const std::filesystem::path& data, std::vector<std::string> extra_env = {},
+                          std::vector<std::string> args = {});
   ProgramProcess(const ProgramProcess&) = delete;
   ProgramProcess& operator=(const ProgramProcess&) = delete;
   ~ProgramProcess();

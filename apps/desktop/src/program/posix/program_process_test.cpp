@@ -1,17 +1,25 @@
 // Starts the built program as the page's tests and scripts do, and drives it
 // over its loopback server.
+#include <brotli/decode.h>
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "apps/desktop/shell/ipc_server.hpp"
 #include "apps/desktop/shell/test_support/http_client.hpp"
 #include "apps/desktop/src/test_support/program_process.hpp"
 #include "engine/json/strict_json.hpp"
 #include "engine/sim/sim_host.hpp"
 #include "engine/test_support/temp_dir.hpp"
+#include "engine/tweaks/groups/game_mode.hpp"
 
 namespace tarvex::app {
 namespace {
@@ -108,6 +116,138 @@ TEST(ProgramProcess, DISABLED_QuittingLeavesTheMachineExactlyAsItStarted) {
   boost_then_quit(before, after);
   ASSERT_TRUE(before && after);
   EXPECT_EQ(*after, *before) << engine::state_difference(*before, *after);
+}
+
+std::string brotli_decoded(const std::string& compressed) {
+  std::string out(1 << 20, '\0');
+  std::size_t size = out.size();
+  if (BrotliDecoderDecompress(compressed.size(), reinterpret_cast<const std::uint8_t*>(compressed.data()), &size,
+                              reinterpret_cast<std::uint8_t*>(out.data())) != BROTLI_DECODER_RESULT_SUCCESS) {
+    return "<not a brotli stream>";
+  }
+  out.resize(size);
+  return out;
+}
+
+TEST(ProgramProcess, ServesThePagesOwnBuildOnThePortOfTheLastRun) {
+  TempDir data;
+  unsigned short first_port = 0;
+  {
+    ProgramProcess program(data.path());
+    std::string token;
+    ASSERT_TRUE(shell::testing::parse_start_url(program.first_line(), first_port, token));
+    const std::string document = brotli_decoded(shell::testing::http_request(first_port, {}).body);
+    EXPECT_EQ(document.find("shell test site"), std::string::npos) << document;
+    EXPECT_NE(document.find("tx-brand"), std::string::npos) << document;
+    EXPECT_NE(document.find("<div id=\"root\"></div>"), std::string::npos) << document;
+    EXPECT_EQ(program.stop(SIGTERM), 0);
+  }
+  EXPECT_EQ(tarvex::testing::read_file(data.path() / "Tarvex" / "page-port.txt"), std::to_string(first_port));
+  // The page's origin, and with it its local storage, is the same again.
+  ProgramProcess again(data.path());
+  unsigned short second_port = 0;
+  std::string token;
+  ASSERT_TRUE(shell::testing::parse_start_url(again.first_line(), second_port, token));
+  EXPECT_EQ(second_port, first_port);
+  EXPECT_EQ(again.stop(SIGTERM), 0);
+}
+
+TEST(ProgramProcess, RefusesACallFromAForeignPageBeforeAnythingRuns) {
+  TempDir data;
+  ProgramProcess program(data.path());
+  Page page;
+  ASSERT_TRUE(shell::testing::parse_start_url(program.first_line(), page.port, page.token));
+  const std::filesystem::path folder = data.path() / "Tarvex";
+  ASSERT_EQ(page.call("dashboard_status").status, 200);
+  const std::string machine = tarvex::testing::read_file(folder / "sim-machine.json");
+
+  // Even with the token (a page that learnt it): the Origin decides.
+  shell::testing::HttpRequest foreign;
+  foreign.method = "POST";
+  foreign.target = "/ipc/group_set";
+  foreign.headers[shell::k_token_header] = page.token;
+  foreign.headers["Origin"] = "http://evil.example";
+  foreign.body = R"({"id":"game_mode","on":true})";
+  const shell::testing::HttpReply refused = shell::testing::http_request(page.port, foreign);
+  EXPECT_EQ(refused.status, 403);
+  EXPECT_EQ(refused.headers.count("access-control-allow-origin"), 0u);
+  foreign.method = "OPTIONS";
+  EXPECT_EQ(shell::testing::http_request(page.port, foreign).status, 403);
+
+  EXPECT_EQ(tarvex::testing::read_file(folder / "sim-machine.json"), machine);
+  EXPECT_FALSE(std::filesystem::exists(folder / "tweaks-snapshot.json"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "prefs.json"));
+  EXPECT_EQ(program.stop(SIGTERM), 0);
+}
+
+// Quitting while group_set calls are still coming in: once the quit path has
+// restored the group, no call queued behind it may apply it again.
+TEST(ProgramProcess, QuittingDuringGroupSetCallsLeavesNoSnapshotAndTheMachineAsItStarted) {
+  TempDir data;
+  const std::filesystem::path folder = data.path() / "Tarvex";
+  // The group's keys exist already: a restore puts values back, never keys.
+  engine::SimHost start = engine::SimHost::desktop();
+  for (const engine::RegTweak& item : engine::game_mode_items()) start.create_reg_key(item.hive, item.path);
+  const std::filesystem::path machine_file = data.path() / "machine.json";
+  tarvex::testing::write_file(machine_file, start.to_json());
+
+  ProgramProcess program(data.path(), {"TARVEX_SIM_MACHINE=" + machine_file.string()});
+  Page page;
+  ASSERT_TRUE(shell::testing::parse_start_url(program.first_line(), page.port, page.token));
+  ASSERT_EQ(page.call("group_set", R"({"id":"game_mode","on":true})").status, 200);
+  ASSERT_TRUE(std::filesystem::exists(folder / "tweaks-snapshot.json"));
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> answered{0};
+  std::vector<std::thread> callers;
+  for (int i = 0; i < 4; ++i) {
+    callers.emplace_back([&] {
+      while (!stop.load()) {
+        if (page.call("group_set", R"({"id":"game_mode","on":true})").status != 200) return;
+        ++answered;
+      }
+    });
+  }
+  while (answered.load() < 8) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(program.stop(SIGTERM), 0);
+  stop.store(true);
+  for (std::thread& caller : callers) caller.join();
+
+  EXPECT_FALSE(std::filesystem::exists(folder / "tweaks-snapshot.json"));
+  const std::optional<engine::MachineState> after = machine_in(machine_file);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(*after, start.state()) << engine::state_difference(start.state(), *after);
+}
+
+// A stand-in browser that logs each start into `log` and stays up.
+std::filesystem::path stand_in_browser(const TempDir& folder, const std::filesystem::path& log) {
+  const std::filesystem::path script = folder.path() / "browser.sh";
+  tarvex::testing::write_file(script, "#!/bin/sh\necho started >> '" + log.string() + "'\nexec sleep 60\n");
+  ::chmod(script.c_str(), 0755);
+  return script;
+}
+
+TEST(ProgramProcess, AMinimizedStartOpensNoWindowWhileANormalStartLoadsThePage) {
+  for (const bool minimized : {true, false}) {
+    TempDir data;
+    const std::filesystem::path log = data.path() / "browser.log";
+    ProgramProcess program(data.path(), {"TARVEX_BROWSER=" + stand_in_browser(data, log).string()},
+                           minimized ? std::vector<std::string>{"--minimized"} : std::vector<std::string>{});
+    Page page;
+    ASSERT_TRUE(shell::testing::parse_start_url(program.first_line(), page.port, page.token));
+    // The setup hook has run once a main-thread command answers.
+    EXPECT_EQ(page.call("ui_ready").body, "null");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(minimized ? 1 : 20);
+    while (std::chrono::steady_clock::now() < deadline && !std::filesystem::exists(log)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (minimized) {
+      EXPECT_FALSE(std::filesystem::exists(log)) << "a --minimized start opened a window";
+    } else {
+      EXPECT_EQ(tarvex::testing::read_file(log), "started\n");
+    }
+    EXPECT_EQ(program.stop(SIGTERM), 0);
+  }
 }
 
 }  // namespace

@@ -9,12 +9,15 @@
 
 namespace tarvex::app::testing {
 
-ProgramProcess::ProgramProcess(const std::filesystem::path& data, std::vector<std::string> extra_env) {
+ProgramProcess::ProgramProcess(const std::filesystem::path& data, std::vector<std::string> extra_env,
+                               std::vector<std::string> args) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) return;
-  std::vector<std::string> env = {"APPDATA=" + data.string(), "LOCALAPPDATA=" + data.string(), "TARVEX_BROWSER=none",
-                                  "PATH=/usr/bin:/bin"};
+  std::vector<std::string> env = {"APPDATA=" + data.string(), "LOCALAPPDATA=" + data.string(), "PATH=/usr/bin:/bin"};
   env.insert(env.end(), extra_env.begin(), extra_env.end());
+  // The first of two entries of one name wins: the default goes last.
+  env.push_back("TARVEX_BROWSER=none");
+  args.insert(args.begin(), TARVEX_PROGRAM_PATH);
   pid_ = ::fork();
   if (pid_ == 0) {
     ::dup2(pipe_fds[1], STDOUT_FILENO);
@@ -23,8 +26,10 @@ ProgramProcess::ProgramProcess(const std::filesystem::path& data, std::vector<st
     std::vector<char*> envp;
     for (std::string& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(TARVEX_PROGRAM_PATH), nullptr};
-    ::execve(TARVEX_PROGRAM_PATH, argv, envp.data());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execve(TARVEX_PROGRAM_PATH, argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(pipe_fds[1]);

@@ -103,6 +103,7 @@ TEST_F(IpcServerTest, RefusesForeignHostsAndCallsWithoutTheTokenBeforeAnyCommand
     std::optional<std::string> token;
     std::string target;
     std::string method;
+    std::optional<std::string> origin = std::nullopt;
   } cases[] = {
       {"call without token", std::nullopt, std::nullopt, "/ipc/echo", "POST"},
       {"call with an empty token", std::nullopt, "", "/ipc/echo", "POST"},
@@ -118,6 +119,13 @@ TEST_F(IpcServerTest, RefusesForeignHostsAndCallsWithoutTheTokenBeforeAnyCommand
       {"asset with a foreign host", "evil.example", std::nullopt, "/", "GET"},
       {"asset with a rebinding host", "evil.example:" + std::to_string(port_), std::nullopt, "/index.html", "GET"},
       {"asset with no host", "", std::nullopt, "/", "GET"},
+      {"call from a foreign page", std::nullopt, token_, "/ipc/echo", "POST", "http://evil.example"},
+      {"call from a page on another port", std::nullopt, token_, "/ipc/echo", "POST", "http://127.0.0.1:1"},
+      {"call from an opaque origin", std::nullopt, token_, "/ipc/echo", "POST", "null"},
+      {"call from the own address over https", std::nullopt, token_, "/ipc/echo", "POST", "https://" + own_host},
+      {"preflight of a foreign page", std::nullopt, std::nullopt, "/ipc/echo", "OPTIONS", "http://evil.example"},
+      {"preflight of a foreign page with the token", std::nullopt, token_, "/ipc/echo", "OPTIONS",
+       "http://evil.example"},
   };
   for (const auto& row : cases) {
     HttpRequest request;
@@ -125,9 +133,11 @@ TEST_F(IpcServerTest, RefusesForeignHostsAndCallsWithoutTheTokenBeforeAnyCommand
     request.target = row.target;
     request.host = row.host;
     if (row.token) request.headers[k_token_header] = *row.token;
+    if (row.origin) request.headers["Origin"] = *row.origin;
     request.body = "{}";
     const auto reply = http_request(port_, request);
     EXPECT_EQ(reply.status, 403) << row.what;
+    EXPECT_EQ(reply.headers.count("access-control-allow-origin"), 0u) << row.what;
   }
   EXPECT_TRUE(calls().empty());
 }
@@ -156,6 +166,43 @@ TEST_F(IpcServerTest, CarriesCallsWithTheirNameAndBodyAndAnswers) {
   get.headers[k_token_header] = token_;
   EXPECT_EQ(http_request(port_, get).status, 405);
   EXPECT_EQ(calls().size(), 3u);
+
+  // The page itself names its own origin on every fetch.
+  HttpRequest own_page;
+  own_page.method = "POST";
+  own_page.target = "/ipc/echo";
+  own_page.headers[k_token_header] = token_;
+  own_page.headers["Origin"] = "http://127.0.0.1:" + std::to_string(port_);
+  own_page.body = R"({"b":2})";
+  EXPECT_EQ(http_request(port_, own_page).status, 200);
+  EXPECT_EQ(calls().size(), 4u);
+}
+
+// Binds a server with the given preferred port and answers its port.
+std::unique_ptr<IpcServer> server_on(std::optional<unsigned short> preferred) {
+  auto server = IpcServer::start(test_site_assets(), std::string(64, 'a'), [](std::string, std::string, Responder) {},
+                                 preferred);
+  return server.ok() ? std::move(*server) : nullptr;
+}
+
+TEST(IpcServerPort, TakesThePreferredPortAgainWhenFreeAndAnotherWhenTaken) {
+  std::unique_ptr<IpcServer> first = server_on(std::nullopt);
+  ASSERT_NE(first, nullptr);
+  const unsigned short port = first->port();
+
+  // Taken: a free port instead, never a failure.
+  std::unique_ptr<IpcServer> beside = server_on(port);
+  ASSERT_NE(beside, nullptr);
+  EXPECT_NE(beside->port(), port);
+  EXPECT_EQ(http_request(beside->port(), {}).status, 200);
+
+  // Free again.
+  first->stop();
+  first.reset();
+  std::unique_ptr<IpcServer> again = server_on(port);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->port(), port);
+  EXPECT_EQ(http_request(port, {}).status, 200);
 }
 
 TEST_F(IpcServerTest, RefusesMalformedNamesAndOversizedBodies) {

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "engine/common/bidi_isolate.hpp"
 #include "engine/device/device_texts.hpp"
 #include "engine/device/persian_digits.hpp"
 #include "engine/tweaks/groups/memory_lists.hpp"
@@ -136,7 +137,7 @@ DeviceRecommendation gpu_vendor_row(const DeviceProfile& p) {
     case GpuVendor::Intel: pattern = texts::gpu_vendor_intel; break;
     case GpuVendor::Other: break;
   }
-  row.reason = fill_slot(pattern, "{name}", described->name);
+  row.reason = fill_slot(pattern, "{name}", bidi_isolated(described->name));
   row.recommended = described->vendor == GpuVendor::Nvidia || described->vendor == GpuVendor::Amd;
   return row;
 }
@@ -216,7 +217,7 @@ std::string windows_text(const WindowsVersion& v) {
     if (const auto edition = windows_edition(*v.product_name)) base.append(" ").append(*edition);
   }
   std::vector<std::string> parts{base};
-  if (v.display_version) parts.push_back(fill_slot(texts::windows_display, "{display}", persian_digits(*v.display_version)));
+  if (v.display_version) parts.push_back(fill_slot(texts::windows_display, "{display}", bidi_isolated(persian_digits(*v.display_version))));
   if (v.build) {
     std::string build = persian_number(*v.build);
     if (v.ubr) build.append(".").append(persian_number(*v.ubr));
@@ -227,7 +228,8 @@ std::string windows_text(const WindowsVersion& v) {
 
 std::string cpu_text(const CpuInfo& c) {
   std::vector<std::string> parts;
-  parts.push_back(c.name ? *c.name : fill_slot(texts::cpu_of_vendor, "{vendor}", cpu_vendor_name(c.vendor)));
+  parts.push_back(c.name ? bidi_isolated(*c.name)
+                         : fill_slot(texts::cpu_of_vendor, "{vendor}", bidi_isolated(cpu_vendor_name(c.vendor))));
   if (c.cores) {
     if (c.logical_processors && *c.logical_processors != *c.cores) {
       parts.push_back(fill_slot(fill_slot(texts::cpu_cores_threads, "{cores}", persian_number(*c.cores)), "{threads}",
@@ -260,11 +262,11 @@ std::string gpu_text(const GpuAdapter& adapter) {
     case GpuVendor::Nvidia: vendor = "NVIDIA"; break;
     case GpuVendor::Amd: vendor = "AMD"; break;
     case GpuVendor::Intel: vendor = "Intel"; break;
-    case GpuVendor::Other: return adapter.name;
+    case GpuVendor::Other: return bidi_isolated(adapter.name);
   }
   std::string text = adapter.name;
   text.append(" (").append(vendor).append(")");
-  return text;
+  return bidi_isolated(text);
 }
 
 std::vector<SummaryLine> hardware_summary_lines(const DeviceProfile& p) {

@@ -13,6 +13,31 @@ namespace {
 
 constexpr const char* k_version_key = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 
+// A name between a first-strong isolate and its pop.
+std::string iso(std::string_view text) { return "\u2068" + std::string(text) + "\u2069"; }
+
+// True when a Persian digit follows a Latin letter outside any isolate with
+// nothing strong between them: the bidi algorithm then draws the digit in
+// the Latin left-to-right run ("… Processor — ۸ هسته" shows ۸ at the far end).
+bool persian_digit_joins_latin_run(std::string_view text) {
+  int depth = 0;
+  bool after_latin = false;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    const std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? byte : byte & (0xFF >> (length + 1));
+    for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+    at += length;
+    if (c == 0x2066 || c == 0x2067 || c == 0x2068) ++depth;
+    if (c == 0x2069 && depth > 0) --depth;
+    if (depth > 0) continue;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) after_latin = true;
+    if (c >= 0x0620 && c <= 0x06D3 && !(c >= 0x0660 && c <= 0x0669)) after_latin = false;
+    if (c >= 0x06F0 && c <= 0x06F9 && after_latin) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> reasons(const std::vector<DeviceRecommendation>& rows) {
   std::vector<std::string> out;
   for (const DeviceRecommendation& row : rows) out.push_back(row.reason);
@@ -30,11 +55,11 @@ TEST(DeviceProfile, DesktopMachine) {
   const DeviceProfile profile = read_device_profile(host);
   EXPECT_EQ(hardware_summary_lines(profile),
             (std::vector<SummaryLine>{
-                {"پردازنده", "AMD Ryzen 7 7800X3D 8-Core Processor — ۸ هسته / ۱۶ رشته"},
+                {"پردازنده", iso("AMD Ryzen 7 7800X3D 8-Core Processor") + " — ۸ هسته / ۱۶ رشته"},
                 {"رم", "۳۱۹۰۱ مگابایت"},
-                {"کارت گرافیک", "NVIDIA GeForce RTX 4070 (NVIDIA)"},
+                {"کارت گرافیک", iso("NVIDIA GeForce RTX 4070 (NVIDIA)")},
                 {"دیسک", "۱ عدد SSD و ۱ عدد HDD"},
-                {"ویندوز", "ویندوز ۱۱ Pro، نسخهٔ ۲۳H۲، ساخت ۲۲۶۳۱.۴۶۰۲"},
+                {"ویندوز", "ویندوز ۱۱ Pro، نسخهٔ " + iso("۲۳H۲") + "، ساخت ۲۲۶۳۱.۴۶۰۲"},
             }));
   const auto rows = device_recommendations(profile);
   ASSERT_EQ(rows.size(), 6u);
@@ -52,13 +77,30 @@ TEST(DeviceProfile, DesktopMachine) {
             (std::vector<std::string>{
                 "رم این دستگاه ۳۱۹۰۱ مگابایت است؛ آزادسازی وقتی RAM آزاد به ۲ گیگابایت برسد یا کش سیستم به ۲ گیگابایت برسد انجام می‌شود.",
                 "۱ دیسک SSD و ۱ دیسک مکانیکی روی این دستگاه است؛ TRIM فقط برای SSD و پیش‌واکشی فقط برای دیسک مکانیکی نوشته می‌شود.",
-                "ویندوز ۱۱ Pro، نسخهٔ ۲۳H۲، ساخت ۲۲۶۳۱.۴۶۰۲ از زمان‌بندی سخت‌افزاری GPU پشتیبانی می‌کند (ساخت ۱۹۰۴۱ به بعد)؛ این تنظیم روشن می‌شود.",
-                "کارت این دستگاه NVIDIA است (NVIDIA GeForce RTX 4070)؛ کلید DisableDynamicPstate روی همین درایور وجود دارد و نوشته می‌شود.",
+                "ویندوز ۱۱ Pro، نسخهٔ " + iso("۲۳H۲") + "، ساخت ۲۲۶۳۱.۴۶۰۲ از زمان‌بندی سخت‌افزاری GPU پشتیبانی می‌کند (ساخت ۱۹۰۴۱ به بعد)؛ این تنظیم روشن می‌شود.",
+                "کارت این دستگاه NVIDIA است (" + iso("NVIDIA GeForce RTX 4070") + ")؛ کلید DisableDynamicPstate روی همین درایور وجود دارد و نوشته می‌شود.",
                 "باتری روی این دستگاه گزارش نشد؛ طرح «Tarvex Desktop» از طرح High performance ساخته می‌شود تا پردازنده دیرتر کلاک را پایین بیاورد.",
                 "پردازندهٔ این دستگاه ۱۶ رشته دارد؛ فضای پردازشی کافی است، پس خاموش‌کردن سرویس‌ها برای این دستگاه اولویت نیست و به خودتان واگذار می‌شود.",
             }));
   EXPECT_EQ(flags(rows), (std::vector<bool>{true, true, true, true, true, false}));
   EXPECT_EQ(recommended_groups(profile), (std::vector<std::string>{"islc", "storage", "gpu", "power"}));
+}
+
+// Every summary line and recommendation reads in order in any renderer: the
+// Latin names (processor, adapters, version) are isolated.
+TEST(DeviceProfile, PersianDigitsNeverJoinTheRunOfALatinName) {
+  EXPECT_TRUE(persian_digit_joins_latin_run("AMD Ryzen 7 7800X3D 8-Core Processor — ۸ هسته / ۱۶ رشته"));
+  EXPECT_FALSE(persian_digit_joins_latin_run(iso("AMD Ryzen 7 7800X3D 8-Core Processor") + " — ۸ هسته / ۱۶ رشته"));
+  for (const SimHost& host : {SimHost::desktop(), SimHost::laptop()}) {
+    SimHost machine = host;
+    const DeviceProfile profile = read_device_profile(machine);
+    for (const SummaryLine& line : hardware_summary_lines(profile)) {
+      EXPECT_FALSE(persian_digit_joins_latin_run(line.value)) << line.value;
+    }
+    for (const DeviceRecommendation& row : device_recommendations(profile)) {
+      EXPECT_FALSE(persian_digit_joins_latin_run(row.reason)) << row.reason;
+    }
+  }
 }
 
 TEST(DeviceProfile, LaptopDescribesTheFirstKnownAdapterAndItsBattery) {
@@ -67,11 +109,11 @@ TEST(DeviceProfile, LaptopDescribesTheFirstKnownAdapterAndItsBattery) {
   EXPECT_TRUE(profile.has_battery);
   EXPECT_EQ(hardware_summary_lines(profile),
             (std::vector<SummaryLine>{
-                {"پردازنده", "12th Gen Intel(R) Core(TM) i7-12700H — ۱۴ هسته / ۲۰ رشته"},
+                {"پردازنده", iso("12th Gen Intel(R) Core(TM) i7-12700H") + " — ۱۴ هسته / ۲۰ رشته"},
                 {"رم", "۱۶۰۶۹ مگابایت"},
-                {"کارت گرافیک", "Intel(R) Iris(R) Xe Graphics (Intel)، NVIDIA GeForce RTX 3060 Laptop GPU (NVIDIA)"},
+                {"کارت گرافیک", iso("Intel(R) Iris(R) Xe Graphics (Intel)") + "، " + iso("NVIDIA GeForce RTX 3060 Laptop GPU (NVIDIA)")},
                 {"دیسک", "۱ عدد SSD"},
-                {"ویندوز", "ویندوز ۱۱ Home، نسخهٔ ۲۲H۲، ساخت ۲۲۶۲۱.۳۰۰۷"},
+                {"ویندوز", "ویندوز ۱۱ Home، نسخهٔ " + iso("۲۲H۲") + "، ساخت ۲۲۶۲۱.۳۰۰۷"},
             }));
   const auto rows = device_recommendations(profile);
   ASSERT_EQ(rows.size(), 6u);
@@ -80,7 +122,7 @@ TEST(DeviceProfile, LaptopDescribesTheFirstKnownAdapterAndItsBattery) {
   EXPECT_EQ(rows[1].reason,
             "۱ دیسک این دستگاه SSD است؛ TRIM روشن می‌شود و پیش‌واکشی هارد (که روی SSD سودی ندارد) نوشته نمی‌شود.");
   EXPECT_EQ(rows[3].reason,
-            "کارت این دستگاه Intel است (Intel(R) Iris(R) Xe Graphics)؛ برای اینتل کلید اختصاصی سازنده‌ای شناخته نشده، پس فقط تنظیم‌های ویندوزی اعمال می‌شود.");
+            "کارت این دستگاه Intel است (" + iso("Intel(R) Iris(R) Xe Graphics") + ")؛ برای اینتل کلید اختصاصی سازنده‌ای شناخته نشده، پس فقط تنظیم‌های ویندوزی اعمال می‌شود.");
   EXPECT_EQ(rows[4].reason,
             "باتری روی این دستگاه هست؛ طرح «Tarvex Laptop» از طرح متعادل ساخته می‌شود تا مصرف و گرمای دستگاه پایین بماند.");
   EXPECT_EQ(flags(rows), (std::vector<bool>{true, true, true, false, true, false}));
@@ -158,14 +200,14 @@ TEST(DeviceProfile, WindowsVersionFromTheRegistry) {
 TEST(DeviceProfile, WindowsTexts) {
   struct Row {
     WindowsVersion version;
-    const char* expected;
+    std::string expected;
   };
   const Row rows[] = {
-      {{"Windows 10 Pro", "23H2", 22631u, 4169u}, "ویندوز ۱۱ Pro، نسخهٔ ۲۳H۲، ساخت ۲۲۶۳۱.۴۱۶۹"},
+      {{"Windows 10 Pro", "23H2", 22631u, 4169u}, "ویندوز ۱۱ Pro، نسخهٔ " + iso("۲۳H۲") + "، ساخت ۲۲۶۳۱.۴۱۶۹"},
       {{"Windows 10 Home", std::nullopt, 19045u, std::nullopt}, "ویندوز ۱۰ Home، ساخت ۱۹۰۴۵"},
-      {{"Windows 10", "22H2", 21999u, std::nullopt}, "ویندوز ۱۰، نسخهٔ ۲۲H۲، ساخت ۲۱۹۹۹"},
+      {{"Windows 10", "22H2", 21999u, std::nullopt}, "ویندوز ۱۰، نسخهٔ " + iso("۲۲H۲") + "، ساخت ۲۱۹۹۹"},
       {{"Windows Server 2022", std::nullopt, std::nullopt, std::nullopt}, "ویندوز Server 2022"},
-      {{"Tiny11", "2009", std::nullopt, 12u}, "ویندوز، نسخهٔ ۲۰۰۹"},
+      {{"Tiny11", "2009", std::nullopt, 12u}, "ویندوز، نسخهٔ " + iso("۲۰۰۹")},
       {{std::nullopt, std::nullopt, 22000u, 1u}, "ویندوز ۱۱، ساخت ۲۲۰۰۰.۱"},
   };
   for (const Row& row : rows) EXPECT_EQ(windows_text(row.version), row.expected);
@@ -196,16 +238,16 @@ TEST(DeviceProfile, GpuSchedulingBuildBoundary) {
 TEST(DeviceProfile, ProcessorTextsAndCoreHeadroom) {
   struct Row {
     CpuInfo cpu;
-    const char* text;
+    std::string text;
     std::optional<bool> headroom;  // nothing: the counts are unknown
   };
   const Row rows[] = {
-      {{"Ryzen 5 5600X", 6u, 12u, CpuVendor::Amd}, "Ryzen 5 5600X — ۶ هسته / ۱۲ رشته", false},
-      {{"Core i5-7400", 4u, 4u, CpuVendor::Intel}, "Core i5-7400 — ۴ هسته", true},
-      {{"Celeron", 2u, std::nullopt, CpuVendor::Intel}, "Celeron — ۲ هسته", true},
-      {{std::nullopt, std::nullopt, 5u, CpuVendor::Intel}, "پردازندهٔ Intel — ۵ رشته", false},
-      {{std::nullopt, std::nullopt, std::nullopt, CpuVendor::Amd}, "پردازندهٔ AMD", std::nullopt},
-      {{std::nullopt, std::nullopt, std::nullopt, CpuVendor::Undetermined}, "پردازندهٔ ناشناخته", std::nullopt},
+      {{"Ryzen 5 5600X", 6u, 12u, CpuVendor::Amd}, iso("Ryzen 5 5600X") + " — ۶ هسته / ۱۲ رشته", false},
+      {{"Core i5-7400", 4u, 4u, CpuVendor::Intel}, iso("Core i5-7400") + " — ۴ هسته", true},
+      {{"Celeron", 2u, std::nullopt, CpuVendor::Intel}, iso("Celeron") + " — ۲ هسته", true},
+      {{std::nullopt, std::nullopt, 5u, CpuVendor::Intel}, "پردازندهٔ " + iso("Intel") + " — ۵ رشته", false},
+      {{std::nullopt, std::nullopt, std::nullopt, CpuVendor::Amd}, "پردازندهٔ " + iso("AMD"), std::nullopt},
+      {{std::nullopt, std::nullopt, std::nullopt, CpuVendor::Undetermined}, "پردازندهٔ " + iso("ناشناخته"), std::nullopt},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(cpu_text(row.cpu), row.text);
@@ -238,17 +280,17 @@ TEST(DeviceProfile, DisksAndAdapters) {
 
   struct Row {
     std::vector<GpuAdapter> gpus;
-    const char* reason;
+    std::string reason;
     bool recommended;
   };
   const GpuAdapter basic{"0000", "Microsoft Basic Display Adapter", std::nullopt, GpuVendor::Other};
   const GpuAdapter radeon{"0001", "Radeon RX 7800 XT", std::nullopt, GpuVendor::Amd};
   const Row rows[] = {
       {{basic, radeon},
-       "کارت این دستگاه AMD است (Radeon RX 7800 XT)؛ کلید EnableUlps روی همین درایور وجود دارد و خاموش می‌شود.",
+       "کارت این دستگاه AMD است (" + iso("Radeon RX 7800 XT") + ")؛ کلید EnableUlps روی همین درایور وجود دارد و خاموش می‌شود.",
        true},
       {{basic},
-       "سازندهٔ کارت این دستگاه شناخته نشد (Microsoft Basic Display Adapter)؛ هیچ کلید سازنده‌ای حدسی نوشته نمی‌شود.",
+       "سازندهٔ کارت این دستگاه شناخته نشد (" + iso("Microsoft Basic Display Adapter") + ")؛ هیچ کلید سازنده‌ای حدسی نوشته نمی‌شود.",
        false},
   };
   for (const Row& row : rows) {
@@ -257,8 +299,8 @@ TEST(DeviceProfile, DisksAndAdapters) {
     EXPECT_EQ(device_recommendations(with_gpus)[3].reason, row.reason);
     EXPECT_EQ(device_recommendations(with_gpus)[3].recommended, row.recommended);
   }
-  EXPECT_EQ(gpu_text(basic), "Microsoft Basic Display Adapter");
-  EXPECT_EQ(gpu_text(radeon), "Radeon RX 7800 XT (AMD)");
+  EXPECT_EQ(gpu_text(basic), iso("Microsoft Basic Display Adapter"));
+  EXPECT_EQ(gpu_text(radeon), iso("Radeon RX 7800 XT (AMD)"));
 }
 
 class CountingHost : public testing::ForwardingHost {

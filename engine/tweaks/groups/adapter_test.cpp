@@ -65,6 +65,7 @@ TEST_F(AdapterGroup, KeywordTableAndDisplayItems) {
     EXPECT_EQ(views[i], NIC_KEYWORDS[i].view);
   }
   EXPECT_EQ(NIC_KEYWORDS[0].view.requirement, Requirement(NicFamilies{{NicFamily::Intel, NicFamily::Realtek}}));
+  EXPECT_EQ(NIC_KEYWORDS[1].view.section_title, "آفلود و پردازش بسته");
 }
 
 TEST_F(AdapterGroup, ListsTheFourDigitSubkeysWithTheirKeywords) {

@@ -278,7 +278,7 @@ inline constexpr const char* qos_policy_note = "یک قانون کیفیت سر�
 namespace tarvex::engine::group_texts::adapter {
 
 inline constexpr const char* section_interrupts = "وقفه‌ها";
-inline constexpr const char* section_offload = "آفسود و پردازش بسته";
+inline constexpr const char* section_offload = "آفلود و پردازش بسته";
 inline constexpr const char* section_nic_power = "صرفه‌جویی انرژی کارت شبکه";
 
 inline constexpr const char* interrupt_moderation_title = "خاموش‌کردن تعدیل وقفهٔ کارت شبکه";

@@ -8,6 +8,10 @@ if(WIN32)
   set_target_properties(tarvex PROPERTIES WIN32_EXECUTABLE ON)
   target_link_options(tarvex PRIVATE -municode)
   target_link_libraries(tarvex PRIVATE tarvex_resources shell32)
+  if(MINGW)
+    # The program users get carries no symbol table (about 4 MB instead of 7).
+    target_link_options(tarvex PRIVATE $<$<CONFIG:Release>:-s>)
+  endif()
 endif()
 
 if(TARGET tarvex_app_tests AND NOT WIN32)
@@ -32,6 +36,8 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
     FIXTURES_REQUIRED wine
     TIMEOUT 600
     ENVIRONMENT "WINEPREFIX=${TARVEX_WINEPREFIX}")
+  add_test(NAME tarvex_exe_stripped COMMAND ${CMAKE_SOURCE_DIR}/cmake/check-stripped.sh $<TARGET_FILE:tarvex>)
+  set_tests_properties(tarvex_exe_stripped PROPERTIES ENVIRONMENT "OBJDUMP=${CMAKE_OBJDUMP}")
   add_test(NAME tarvex_exe_wine_imports COMMAND ${CMAKE_SOURCE_DIR}/cmake/check-wine-imports.sh $<TARGET_FILE:tarvex>)
   set_tests_properties(tarvex_exe_wine_imports PROPERTIES
     FIXTURES_REQUIRED wine

@@ -34,7 +34,7 @@ let failed = 0;
 let skipped = 0;
 try {
   for (const test of tests) {
-    if ((test.mockOnly && backend.kind !== "mock") || (test.programOnly && backend.kind === "mock")) {
+    if ((test.mockOnly && backend.kind !== "mock") || (test.programOnly && backend.kind !== "program")) {
       skipped += 1;
       continue;
     }

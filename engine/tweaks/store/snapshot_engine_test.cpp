@@ -91,7 +91,7 @@ TEST_F(SnapshotEngine, AClosedQuitGateLetsRestoresRunButNoApply) {
   restore_all_groups(host);
   EXPECT_TRUE(apply_group(host, "game_mode", {}));
   EXPECT_TRUE(apply_group(host, "bios_tuner", {}));
-  (void)apply_groups(host, GameProfile{"Game", {"bios_tuner", "game_mode"}});
+  (void)apply_groups(host, GameProfile{"steam:1", "Game", {"bios_tuner", "game_mode"}});
   reopen_quit_gate();
   EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
   EXPECT_FALSE(file_exists());

@@ -13,8 +13,9 @@ namespace {
 
 constexpr const char* k_version_key = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 
-// A name between a first-strong isolate and its pop.
-std::string iso(std::string_view text) { return "\u2068" + std::string(text) + "\u2069"; }
+// A name between a first-strong isolate and its pop, in a string literal.
+#define FSI "\u2068"
+#define PDI "\u2069"
 
 // True when a Persian digit follows a Latin letter outside any isolate with
 // nothing strong between them: the bidi algorithm then draws the digit in
@@ -55,11 +56,11 @@ TEST(DeviceProfile, DesktopMachine) {
   const DeviceProfile profile = read_device_profile(host);
   EXPECT_EQ(hardware_summary_lines(profile),
             (std::vector<SummaryLine>{
-                {"پردازنده", iso("AMD Ryzen 7 7800X3D 8-Core Processor") + " — ۸ هسته / ۱۶ رشته"},
+                {"پردازنده", FSI "AMD Ryzen 7 7800X3D 8-Core Processor" PDI " — ۸ هسته / ۱۶ رشته"},
                 {"رم", "۳۱۹۰۱ مگابایت"},
-                {"کارت گرافیک", iso("NVIDIA GeForce RTX 4070 (NVIDIA)")},
+                {"کارت گرافیک", FSI "NVIDIA GeForce RTX 4070 (NVIDIA)" PDI},
                 {"دیسک", "۱ عدد SSD و ۱ عدد HDD"},
-                {"ویندوز", "ویندوز ۱۱ Pro، نسخهٔ " + iso("۲۳H۲") + "، ساخت ۲۲۶۳۱.۴۶۰۲"},
+                {"ویندوز", "ویندوز ۱۱ Pro، نسخهٔ " FSI "۲۳H۲" PDI "، ساخت ۲۲۶۳۱.۴۶۰۲"},
             }));
   const auto rows = device_recommendations(profile);
   ASSERT_EQ(rows.size(), 6u);
@@ -77,8 +78,8 @@ TEST(DeviceProfile, DesktopMachine) {
             (std::vector<std::string>{
                 "رم این دستگاه ۳۱۹۰۱ مگابایت است؛ آزادسازی وقتی RAM آزاد به ۲ گیگابایت برسد یا کش سیستم به ۲ گیگابایت برسد انجام می‌شود.",
                 "۱ دیسک SSD و ۱ دیسک مکانیکی روی این دستگاه است؛ TRIM فقط برای SSD و پیش‌واکشی فقط برای دیسک مکانیکی نوشته می‌شود.",
-                "ویندوز ۱۱ Pro، نسخهٔ " + iso("۲۳H۲") + "، ساخت ۲۲۶۳۱.۴۶۰۲ از زمان‌بندی سخت‌افزاری GPU پشتیبانی می‌کند (ساخت ۱۹۰۴۱ به بعد)؛ این تنظیم روشن می‌شود.",
-                "کارت این دستگاه NVIDIA است (" + iso("NVIDIA GeForce RTX 4070") + ")؛ کلید DisableDynamicPstate روی همین درایور وجود دارد و نوشته می‌شود.",
+                "ویندوز ۱۱ Pro، نسخهٔ " FSI "۲۳H۲" PDI "، ساخت ۲۲۶۳۱.۴۶۰۲ از زمان‌بندی سخت‌افزاری GPU پشتیبانی می‌کند (ساخت ۱۹۰۴۱ به بعد)؛ این تنظیم روشن می‌شود.",
+                "کارت این دستگاه NVIDIA است (" FSI "NVIDIA GeForce RTX 4070" PDI ")؛ کلید DisableDynamicPstate روی همین درایور وجود دارد و نوشته می‌شود.",
                 "باتری روی این دستگاه گزارش نشد؛ طرح «Tarvex Desktop» از طرح High performance ساخته می‌شود تا پردازنده دیرتر کلاک را پایین بیاورد.",
                 "پردازندهٔ این دستگاه ۱۶ رشته دارد؛ فضای پردازشی کافی است، پس خاموش‌کردن سرویس‌ها برای این دستگاه اولویت نیست و به خودتان واگذار می‌شود.",
             }));
@@ -90,7 +91,7 @@ TEST(DeviceProfile, DesktopMachine) {
 // Latin names (processor, adapters, version) are isolated.
 TEST(DeviceProfile, PersianDigitsNeverJoinTheRunOfALatinName) {
   EXPECT_TRUE(persian_digit_joins_latin_run("AMD Ryzen 7 7800X3D 8-Core Processor — ۸ هسته / ۱۶ رشته"));
-  EXPECT_FALSE(persian_digit_joins_latin_run(iso("AMD Ryzen 7 7800X3D 8-Core Processor") + " — ۸ هسته / ۱۶ رشته"));
+  EXPECT_FALSE(persian_digit_joins_latin_run(FSI "AMD Ryzen 7 7800X3D 8-Core Processor" PDI " — ۸ هسته / ۱۶ رشته"));
   for (const SimHost& host : {SimHost::desktop(), SimHost::laptop()}) {
     SimHost machine = host;
     const DeviceProfile profile = read_device_profile(machine);
@@ -109,11 +110,11 @@ TEST(DeviceProfile, LaptopDescribesTheFirstKnownAdapterAndItsBattery) {
   EXPECT_TRUE(profile.has_battery);
   EXPECT_EQ(hardware_summary_lines(profile),
             (std::vector<SummaryLine>{
-                {"پردازنده", iso("12th Gen Intel(R) Core(TM) i7-12700H") + " — ۱۴ هسته / ۲۰ رشته"},
+                {"پردازنده", FSI "12th Gen Intel(R) Core(TM) i7-12700H" PDI " — ۱۴ هسته / ۲۰ رشته"},
                 {"رم", "۱۶۰۶۹ مگابایت"},
-                {"کارت گرافیک", iso("Intel(R) Iris(R) Xe Graphics (Intel)") + "، " + iso("NVIDIA GeForce RTX 3060 Laptop GPU (NVIDIA)")},
+                {"کارت گرافیک", FSI "Intel(R) Iris(R) Xe Graphics (Intel)" PDI "، " FSI "NVIDIA GeForce RTX 3060 Laptop GPU (NVIDIA)" PDI},
                 {"دیسک", "۱ عدد SSD"},
-                {"ویندوز", "ویندوز ۱۱ Home، نسخهٔ " + iso("۲۲H۲") + "، ساخت ۲۲۶۲۱.۳۰۰۷"},
+                {"ویندوز", "ویندوز ۱۱ Home، نسخهٔ " FSI "۲۲H۲" PDI "، ساخت ۲۲۶۲۱.۳۰۰۷"},
             }));
   const auto rows = device_recommendations(profile);
   ASSERT_EQ(rows.size(), 6u);
@@ -122,7 +123,7 @@ TEST(DeviceProfile, LaptopDescribesTheFirstKnownAdapterAndItsBattery) {
   EXPECT_EQ(rows[1].reason,
             "۱ دیسک این دستگاه SSD است؛ TRIM روشن می‌شود و پیش‌واکشی هارد (که روی SSD سودی ندارد) نوشته نمی‌شود.");
   EXPECT_EQ(rows[3].reason,
-            "کارت این دستگاه Intel است (" + iso("Intel(R) Iris(R) Xe Graphics") + ")؛ برای اینتل کلید اختصاصی سازنده‌ای شناخته نشده، پس فقط تنظیم‌های ویندوزی اعمال می‌شود.");
+            "کارت این دستگاه Intel است (" FSI "Intel(R) Iris(R) Xe Graphics" PDI ")؛ برای اینتل کلید اختصاصی سازنده‌ای شناخته نشده، پس فقط تنظیم‌های ویندوزی اعمال می‌شود.");
   EXPECT_EQ(rows[4].reason,
             "باتری روی این دستگاه هست؛ طرح «Tarvex Laptop» از طرح متعادل ساخته می‌شود تا مصرف و گرمای دستگاه پایین بماند.");
   EXPECT_EQ(flags(rows), (std::vector<bool>{true, true, true, false, true, false}));
@@ -200,14 +201,14 @@ TEST(DeviceProfile, WindowsVersionFromTheRegistry) {
 TEST(DeviceProfile, WindowsTexts) {
   struct Row {
     WindowsVersion version;
-    std::string expected;
+    const char* expected;
   };
   const Row rows[] = {
-      {{"Windows 10 Pro", "23H2", 22631u, 4169u}, "ویندوز ۱۱ Pro، نسخهٔ " + iso("۲۳H۲") + "، ساخت ۲۲۶۳۱.۴۱۶۹"},
+      {{"Windows 10 Pro", "23H2", 22631u, 4169u}, "ویندوز ۱۱ Pro، نسخهٔ " FSI "۲۳H۲" PDI "، ساخت ۲۲۶۳۱.۴۱۶۹"},
       {{"Windows 10 Home", std::nullopt, 19045u, std::nullopt}, "ویندوز ۱۰ Home، ساخت ۱۹۰۴۵"},
-      {{"Windows 10", "22H2", 21999u, std::nullopt}, "ویندوز ۱۰، نسخهٔ " + iso("۲۲H۲") + "، ساخت ۲۱۹۹۹"},
+      {{"Windows 10", "22H2", 21999u, std::nullopt}, "ویندوز ۱۰، نسخهٔ " FSI "۲۲H۲" PDI "، ساخت ۲۱۹۹۹"},
       {{"Windows Server 2022", std::nullopt, std::nullopt, std::nullopt}, "ویندوز Server 2022"},
-      {{"Tiny11", "2009", std::nullopt, 12u}, "ویندوز، نسخهٔ " + iso("۲۰۰۹")},
+      {{"Tiny11", "2009", std::nullopt, 12u}, "ویندوز، نسخهٔ " FSI "۲۰۰۹" PDI},
       {{std::nullopt, std::nullopt, 22000u, 1u}, "ویندوز ۱۱، ساخت ۲۲۰۰۰.۱"},
   };
   for (const Row& row : rows) EXPECT_EQ(windows_text(row.version), row.expected);
@@ -238,16 +239,16 @@ TEST(DeviceProfile, GpuSchedulingBuildBoundary) {
 TEST(DeviceProfile, ProcessorTextsAndCoreHeadroom) {
   struct Row {
     CpuInfo cpu;
-    std::string text;
+    const char* text;
     std::optional<bool> headroom;  // nothing: the counts are unknown
   };
   const Row rows[] = {
-      {{"Ryzen 5 5600X", 6u, 12u, CpuVendor::Amd}, iso("Ryzen 5 5600X") + " — ۶ هسته / ۱۲ رشته", false},
-      {{"Core i5-7400", 4u, 4u, CpuVendor::Intel}, iso("Core i5-7400") + " — ۴ هسته", true},
-      {{"Celeron", 2u, std::nullopt, CpuVendor::Intel}, iso("Celeron") + " — ۲ هسته", true},
-      {{std::nullopt, std::nullopt, 5u, CpuVendor::Intel}, "پردازندهٔ " + iso("Intel") + " — ۵ رشته", false},
-      {{std::nullopt, std::nullopt, std::nullopt, CpuVendor::Amd}, "پردازندهٔ " + iso("AMD"), std::nullopt},
-      {{std::nullopt, std::nullopt, std::nullopt, CpuVendor::Undetermined}, "پردازندهٔ " + iso("ناشناخته"), std::nullopt},
+      {{"Ryzen 5 5600X", 6u, 12u, CpuVendor::Amd}, FSI "Ryzen 5 5600X" PDI " — ۶ هسته / ۱۲ رشته", false},
+      {{"Core i5-7400", 4u, 4u, CpuVendor::Intel}, FSI "Core i5-7400" PDI " — ۴ هسته", true},
+      {{"Celeron", 2u, std::nullopt, CpuVendor::Intel}, FSI "Celeron" PDI " — ۲ هسته", true},
+      {{std::nullopt, std::nullopt, 5u, CpuVendor::Intel}, "پردازندهٔ " FSI "Intel" PDI " — ۵ رشته", false},
+      {{std::nullopt, std::nullopt, std::nullopt, CpuVendor::Amd}, "پردازندهٔ " FSI "AMD" PDI, std::nullopt},
+      {{std::nullopt, std::nullopt, std::nullopt, CpuVendor::Undetermined}, "پردازندهٔ " FSI "ناشناخته" PDI, std::nullopt},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(cpu_text(row.cpu), row.text);
@@ -280,17 +281,17 @@ TEST(DeviceProfile, DisksAndAdapters) {
 
   struct Row {
     std::vector<GpuAdapter> gpus;
-    std::string reason;
+    const char* reason;
     bool recommended;
   };
   const GpuAdapter basic{"0000", "Microsoft Basic Display Adapter", std::nullopt, GpuVendor::Other};
   const GpuAdapter radeon{"0001", "Radeon RX 7800 XT", std::nullopt, GpuVendor::Amd};
   const Row rows[] = {
       {{basic, radeon},
-       "کارت این دستگاه AMD است (" + iso("Radeon RX 7800 XT") + ")؛ کلید EnableUlps روی همین درایور وجود دارد و خاموش می‌شود.",
+       "کارت این دستگاه AMD است (" FSI "Radeon RX 7800 XT" PDI ")؛ کلید EnableUlps روی همین درایور وجود دارد و خاموش می‌شود.",
        true},
       {{basic},
-       "سازندهٔ کارت این دستگاه شناخته نشد (" + iso("Microsoft Basic Display Adapter") + ")؛ هیچ کلید سازنده‌ای حدسی نوشته نمی‌شود.",
+       "سازندهٔ کارت این دستگاه شناخته نشد (" FSI "Microsoft Basic Display Adapter" PDI ")؛ هیچ کلید سازنده‌ای حدسی نوشته نمی‌شود.",
        false},
   };
   for (const Row& row : rows) {
@@ -299,8 +300,8 @@ TEST(DeviceProfile, DisksAndAdapters) {
     EXPECT_EQ(device_recommendations(with_gpus)[3].reason, row.reason);
     EXPECT_EQ(device_recommendations(with_gpus)[3].recommended, row.recommended);
   }
-  EXPECT_EQ(gpu_text(basic), iso("Microsoft Basic Display Adapter"));
-  EXPECT_EQ(gpu_text(radeon), iso("Radeon RX 7800 XT (AMD)"));
+  EXPECT_EQ(gpu_text(basic), FSI "Microsoft Basic Display Adapter" PDI);
+  EXPECT_EQ(gpu_text(radeon), FSI "Radeon RX 7800 XT (AMD)" PDI);
 }
 
 class CountingHost : public testing::ForwardingHost {

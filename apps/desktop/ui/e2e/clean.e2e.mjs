@@ -144,7 +144,7 @@ export const tests = [
 
         // The rescan after the clean shows it measuring, then what is left.
         await page.locator("[data-disk-scan]").click();
-        await page.locator('[data-disk-scan] svg.animate-spin').waitFor();
+        await page.locator('[data-disk-scan] svg[class*="tx-spin"]').waitFor();
         await page.locator('[data-disk-report="scan"][aria-busy="false"]').waitFor({ timeout: 10_000 });
         if (elevated) {
           assert.equal(await text(page, '[data-disk-total="scan"]'), "امکان آزادسازی ۰ بایت در ۰ فایل");
@@ -193,6 +193,53 @@ export const tests = [
           if (!status.pending && (status.last === null || status.last.state === "idle"))
             await page.locator("[data-clean-empty]").waitFor();
         }
+      }),
+  },
+  {
+    name: "clean screen: a revert answered after the user left the screen still reaches the dashboard",
+    run: ({ backend }) =>
+      withPage(async ({ page }) => {
+        const applied = await callBackend(backend, "group_set", { id: "game_mode", on: true });
+        assert.ok(applied.ok, JSON.stringify(applied.value));
+        await openClean(page, backend.url);
+        await page.locator('[data-clean-restore="game_mode"]').waitFor({ timeout: 10_000 });
+        const held = [];
+        await page.route("**/ipc/group_set", (route) => held.push(route));
+        await page.locator('[data-clean-restore="game_mode"]').click();
+        while (held.length === 0) await sleep(20);
+        await page.locator(`${nav} button:has-text("بهینه‌سازی")`).click();
+        await page.locator('main[data-view="boost"]').waitFor();
+        assert.equal(await page.locator('li[data-group="game_mode"]').getAttribute("data-on"), "true");
+        for (const route of held.splice(0)) await route.continue();
+        await page.unroute("**/ipc/group_set");
+        await page.locator('li[data-group="game_mode"][data-on="false"]').waitFor({ timeout: 10_000 });
+      }),
+  },
+  {
+    name: "clean and activity screens: the refresh icon turns with the dashboard's spinner while reading",
+    run: ({ backend }) =>
+      withPage(async ({ page }) => {
+        const spinning = async (command, button) => {
+          const held = [];
+          await page.route(`**/ipc/${command}`, (route) => held.push(route));
+          await page.locator(button).click();
+          const animation = await page
+            .locator(`${button} svg`)
+            .evaluate((icon) => {
+              const style = getComputedStyle(icon);
+              return `${style.animationName} ${style.animationDuration} ${style.animationTimingFunction}`;
+            });
+          for (const route of held.splice(0)) await route.continue();
+          await page.unroute(`**/ipc/${command}`);
+          return animation;
+        };
+        const refresh = 'main button:has-text("به‌روزرسانی")';
+        await openClean(page, backend.url);
+        await page.locator(`${refresh}:not([disabled])`).waitFor({ timeout: 10_000 });
+        assert.equal(await spinning("clean_status", refresh), "tx-spin 0.9s linear");
+        await openActivity(page, backend.url);
+        await page.locator(`${refresh}:not([disabled])`).waitFor({ timeout: 10_000 });
+        assert.equal(await spinning("activity_feed", refresh), "tx-spin 0.9s linear");
       }),
   },
   {
@@ -315,6 +362,11 @@ export const tests = [
         });
         await openClean(page, backend.url);
         await page.locator("[data-clean-pending]").waitFor();
+        // The one block that asks the user to act keeps its amber frame.
+        assert.equal(
+          await page.locator("[data-clean-pending]").evaluate((el) => getComputedStyle(el).borderTopColor),
+          "rgba(245, 166, 35, 0.4)",
+        );
         assert.equal(await text(page, "#clean-pending-title"), "۲ سرویس هنوز خاموش است");
         assert.ok(await page.locator('[data-clean-restore="services"]').isDisabled());
         assert.match(await text(page, "[data-clean-pending]"), /شروع دوبارهٔ سرویس‌ها به دسترسی مدیر نیاز دارد؛/);

@@ -92,7 +92,7 @@ export function ActivityScreen({ status, onBack }: ActivityScreenProps) {
               onClick={() => void load()}
               data-activity-refresh="true"
             >
-              <RefreshCw size={13} aria-hidden="true" className={loading ? "animate-spin" : undefined} />
+              <RefreshCw size={13} aria-hidden="true" className={loading ? "animate-[tx-spin_900ms_linear_infinite]" : undefined} />
               {t.refresh}
             </button>
           }

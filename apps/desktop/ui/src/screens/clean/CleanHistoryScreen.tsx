@@ -23,6 +23,7 @@ const sectionClass = "tx-panel flex flex-col gap-3 p-5";
 const headingClass = "flex items-center gap-2 text-[14px] font-semibold text-white";
 const chipClass = "rounded-full bg-white/[0.06] px-2.5 py-1 font-mono text-[11px] text-white";
 const amberClass = "text-[12px] text-[#f5a623]";
+const spinClass = "animate-[tx-spin_900ms_linear_infinite]";
 const actionClass =
   "inline-flex min-h-9 items-center gap-1.5 rounded-full px-4 text-[12px] font-semibold text-white transition disabled:cursor-not-allowed disabled:opacity-50";
 const primaryAction = `${actionClass} tx-grad-b`;
@@ -104,8 +105,9 @@ export function CleanHistoryScreen({ onStatus, onBack }: CleanHistoryScreenProps
     setBusy(true);
     try {
       const dashboard = await commands.groupSet(id, false);
-      if (!alive.current) return;
+      // The machine changed whether or not the screen is still shown.
       onStatus(dashboard);
+      if (!alive.current) return;
       const next = await commands.cleanStatus();
       if (!alive.current) return;
       setStatus(next);
@@ -156,7 +158,7 @@ export function CleanHistoryScreen({ onStatus, onBack }: CleanHistoryScreenProps
               onClick={() => void load()}
               data-clean-refresh="true"
             >
-              <RefreshCw size={13} aria-hidden="true" className={loading ? "animate-spin" : undefined} />
+              <RefreshCw size={13} aria-hidden="true" className={loading ? spinClass : undefined} />
               {t.refresh}
             </button>
           }
@@ -210,7 +212,7 @@ export function CleanHistoryScreen({ onStatus, onBack }: CleanHistoryScreenProps
 
         {status?.pending && (
           <section
-            className={`${sectionClass} border border-[#f5a623]/40`}
+            className={`${sectionClass} tx-panel-amber`}
             aria-labelledby="clean-pending-title"
             data-clean-pending="true"
           >
@@ -311,7 +313,7 @@ function DiskSection({ disk, diskBusy, confirming, onAsk, onCancel, onClean, onR
   const mode = disk === null ? "none" : disk.dry_run ? "scan" : "clean";
   const rescanButton = (hook: Record<string, string>) => (
     <button type="button" className={quietAction} disabled={diskBusy} onClick={onRescan} {...hook}>
-      <RefreshCw size={14} aria-hidden="true" className={diskBusy ? "animate-spin" : undefined} />
+      <RefreshCw size={14} aria-hidden="true" className={diskBusy ? spinClass : undefined} />
       {t.rescan}
     </button>
   );

@@ -420,6 +420,80 @@ export const tests = [
       }),
   },
   {
+    name: "dashboard: the timer and power-plan pickers are radio groups for the keyboard: one tab stop, arrows choose",
+    run: ({ backend }) =>
+      withPage(async ({ page, named }) => {
+        if (backend.kind === "mock") backend.state.elevated = true;
+        let status = await boot(page, backend.url);
+        const tabStops = (picker) =>
+          picker.locator('[role="radio"]').evaluateAll((radios) => radios.map((r) => r.tabIndex));
+        const check = async (id, pickerId, options, selectedOf, attribute, command, argOf) => {
+          if (groupOf(status, id).locked || options(status).length < 2) return;
+          status = await setGroup(page, status, id, true);
+          const picker = page.locator(`[data-testid="${pickerId}"]`);
+          await picker.waitFor();
+          const stopsOf = (list) => list.map((o) => (o[attribute] === selectedOf(status) ? 0 : -1));
+          const first = options(status);
+          const expectedStops = stopsOf(first);
+          if (!expectedStops.includes(0)) expectedStops[0] = 0;
+          assert.deepEqual(await tabStops(picker), expectedStops, `${pickerId}: one tab stop`);
+          await picker.locator('[role="radio"][tabindex="0"]').focus();
+          // Right to left: the left arrow steps forwards, the right one back.
+          for (const [key, step] of [
+            ["ArrowLeft", 1],
+            ["ArrowRight", -1],
+          ]) {
+            const list = options(status);
+            const at = Math.max(
+              list.findIndex((o) => o[attribute] === selectedOf(status)),
+              0,
+            );
+            const target = list[(at + step + list.length) % list.length];
+            status = await send(page, command, () => page.keyboard.press(key));
+            assert.deepEqual(named(command).at(-1).args, argOf(target), `${pickerId}: ${key}`);
+            assert.equal(selectedOf(status), target[attribute]);
+            assert.equal(
+              await page.evaluate(() => document.activeElement?.getAttribute("aria-checked")),
+              "true",
+              `${pickerId}: the focus moves with the choice`,
+            );
+            assert.deepEqual(await tabStops(picker), stopsOf(options(status)), `${pickerId}: the tab stop follows`);
+          }
+          status = await setGroup(page, status, id, false);
+        };
+        await check("timer", "timer-picker", (s) => s.timer_options, (s) => s.timer, "key", "timer_set", (o) => ({
+          choice: o.key,
+        }));
+        await check("power", "power-picker", (s) => s.power_plans, (s) => s.power_plan, "guid", "power_plan_set", (o) => ({
+          guid: o.guid,
+        }));
+      }),
+  },
+  {
+    name: "dashboard: at the window's default size the side cards stand beside the groups; the tweak list shows it is open",
+    run: ({ backend }) =>
+      withPage(async ({ page }) => {
+        const status = await boot(page, backend.url);
+        const groups = await page.locator('section[aria-labelledby="groups-heading"]').boundingBox();
+        const startup = await page.locator('[data-testid="startup-card"]').boundingBox();
+        const system = await page.locator('[data-testid="system-card"]').boundingBox();
+        // Right to left: the side column is the left one, level with the first rows.
+        assert.ok(startup.x + startup.width <= groups.x, `side column beside the groups: ${JSON.stringify({ groups, startup })}`);
+        assert.ok(startup.y < groups.y + groups.height / 4, "the start-with-Windows card stands at the top");
+        assert.ok(system.y < groups.y + groups.height, "the system card is not under all the group rows");
+
+        const id = status.groups.find((g) => g.tweaks.length > 0).id;
+        const chevron = page.locator(`${row(id)} [data-testid="tweaks-chevron"]`);
+        const turn = () => chevron.evaluate((icon) => getComputedStyle(icon).rotate);
+        assert.equal(await turn(), "none");
+        await openTweaks(page, id);
+        await page.waitForFunction((sel) => getComputedStyle(document.querySelector(sel)).rotate === "180deg", `${row(id)} [data-testid="tweaks-chevron"]`);
+        await page.screenshot({ path: screenshotPath("dashboard-1180.png") });
+        await page.locator(`${row(id)} summary`).click();
+        await page.waitForFunction((sel) => getComputedStyle(document.querySelector(sel)).rotate === "none", `${row(id)} [data-testid="tweaks-chevron"]`);
+      }),
+  },
+  {
     name: "dashboard: a failed group comes back locked with its reason, the restore warning shows until a status without one",
     mockOnly: true,
     run: ({ backend }) =>

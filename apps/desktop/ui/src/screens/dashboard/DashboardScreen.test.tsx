@@ -76,7 +76,7 @@ describe("DashboardScreen", () => {
   it("a row of timer or power spans both columns only while on", () => {
     const out = html(status([group({ id: "timer", on: true }), group({ id: "power", on: false }), group({ id: "gpu", on: true })]));
     expect(out.match(/lg:col-span-2/g)).toHaveLength(1);
-    expect(out).toMatch(/lg:col-span-2" data-on="true" data-group="timer"/);
+    expect(out).toMatch(/lg:col-span-2 min-\[68.75rem\]:col-span-1" data-on="true" data-group="timer"/);
   });
 
   it.each([

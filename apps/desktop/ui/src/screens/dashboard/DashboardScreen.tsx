@@ -181,7 +181,8 @@ export function DashboardScreen({ status, onStatus, startup, onStartupChange }: 
             </button>
             {elevateError !== null && (
               <p className="w-full text-[11.5px] text-[#f5a623]" data-testid="elevate-error">
-                {elevation.failed(elevateError)}
+                {elevation.failedLead}
+                <bdi>{elevateError}</bdi>
               </p>
             )}
           </div>
@@ -200,12 +201,14 @@ export function DashboardScreen({ status, onStatus, startup, onStartupChange }: 
 
         <BoostCard view={boost} pulse={pulse} busy={busy} onToggle={toggleBoost} />
 
-        <div className="grid gap-5 xl:grid-cols-[1.55fr_1fr]">
+        {/* Two columns from 1100 px up, the window's own default width included; beside
+            the side column the group list keeps to one column of its own. */}
+        <div className="grid gap-5 min-[68.75rem]:grid-cols-[1.55fr_1fr]">
           <section aria-labelledby="groups-heading" className="flex min-w-0 flex-col gap-3">
             <h2 id="groups-heading" className="text-[12.5px] font-semibold text-white">
               {groupsSection.heading}
             </h2>
-            <ul aria-label={groupsSection.list} className="grid items-start gap-3 lg:grid-cols-2">
+            <ul aria-label={groupsSection.list} className="grid items-start gap-3 lg:grid-cols-2 min-[68.75rem]:grid-cols-1">
               {status.groups.map((group) => (
                 <GroupRow
                   key={group.id}

@@ -119,7 +119,8 @@ describe("pickers", () => {
   it("the power picker counts the plans, shows an unnamed plan by its GUID and badges the program's own", () => {
     const html = renderToStaticMarkup(<PowerPlanPicker plans={plans} active={plans[1].guid} disabled={false} onChange={noop} />);
     expect(html).toContain("طرح برق — ۳ طرح روی این سیستم");
-    expect(html).toContain(`طرح فعال: ${plans[1].guid}.`);
+    // The name is isolated: a Latin name or GUID keeps the full stop at its end.
+    expect(html).toContain(`طرح فعال: <bdi>${plans[1].guid}</bdi>.`);
     expect(html.match(/همین الان فعال است/g)).toHaveLength(1);
     expect(html.match(/طرح تاروکس/g)).toHaveLength(1);
   });

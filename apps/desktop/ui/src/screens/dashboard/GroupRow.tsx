@@ -1,4 +1,4 @@
-import { Lock } from "lucide-react";
+import { ChevronDown, Lock } from "lucide-react";
 import { useId, type ReactNode } from "react";
 import { toPersianDigits } from "../../shared/format";
 import { groupInfo } from "../../shared/groupCatalogue";
@@ -36,7 +36,7 @@ export function GroupRow({ group, busy, onMaster, onTweak, onRelaunch, extra, wi
 
   return (
     <li
-      className={`tx-row flex min-w-0 flex-col gap-3 p-4 ${group.locked ? "opacity-70" : ""} ${wide ? "lg:col-span-2" : ""}`}
+      className={`tx-row flex min-w-0 flex-col gap-3 p-4 ${group.locked ? "opacity-70" : ""} ${wide ? "lg:col-span-2 min-[68.75rem]:col-span-1" : ""}`}
       data-on={group.on}
       data-group={group.id}
     >
@@ -104,6 +104,13 @@ export function GroupRow({ group, busy, onMaster, onTweak, onRelaunch, extra, wi
       {group.tweaks.length > 0 && (
         <details className="group/tweaks">
           <summary className="flex cursor-pointer list-none flex-wrap items-center gap-2 text-[11.5px] text-[var(--color-primary)] [&::-webkit-details-marker]:hidden">
+            {/* The native marker is hidden: the chevron turns while the list is open. */}
+            <ChevronDown
+              size={14}
+              aria-hidden="true"
+              data-testid="tweaks-chevron"
+              className="shrink-0 transition-transform duration-300 group-open/tweaks:rotate-180"
+            />
             <span>{row.summary(toPersianDigits(group.tweaks.length))}</span>
             {view.risky > 0 && <span className={amberBadge}>{row.riskyCount(toPersianDigits(view.risky))}</span>}
           </summary>

@@ -1,11 +1,14 @@
 import { toPersianDigits } from "../../shared/format";
+import { onRadioKey, radioTabIndex } from "../../shared/radioKeys";
 import type { KnownApp, PowerPlan, TimerChoice, TimerOption } from "../../shared/types";
 import { toggledAppSelection } from "./groupView";
 import { appsPicker, powerPicker, timerPicker } from "./texts";
 
+// Options stay focusable while disabled (aria-disabled, not disabled): a
+// choice made with the arrow keys keeps the focus while its command runs.
 const optionClass = (selected: boolean) =>
   [
-    "flex flex-col items-start gap-0.5 rounded-xl border px-3 py-2 text-start transition disabled:cursor-not-allowed disabled:opacity-60",
+    "flex flex-col items-start gap-0.5 rounded-xl border px-3 py-2 text-start transition aria-disabled:cursor-not-allowed aria-disabled:opacity-60",
     selected ? "tx-edge-45 tx-tint-10" : "border-white/10 bg-white/[0.03] hover:border-white/20",
   ].join(" ");
 
@@ -18,11 +21,12 @@ export interface TimerPickerProps {
 
 export function TimerPicker({ options, timer, disabled, onChange }: TimerPickerProps) {
   const selected = options.find((o) => o.key === timer);
+  const selectedIndex = options.findIndex((o) => o.key === timer);
   return (
     <div role="radiogroup" aria-label={timerPicker.name} className="flex flex-col gap-2" data-testid="timer-picker">
       <p className="text-[11px] font-semibold text-white">{timerPicker.name}</p>
       <div className="grid gap-2 sm:grid-cols-3">
-        {options.map((option) => {
+        {options.map((option, index) => {
           const isSelected = option.key === timer;
           return (
             <button
@@ -30,7 +34,13 @@ export function TimerPicker({ options, timer, disabled, onChange }: TimerPickerP
               type="button"
               role="radio"
               aria-checked={isSelected}
-              disabled={disabled}
+              tabIndex={radioTabIndex(index, selectedIndex)}
+              onKeyDown={(event) =>
+                onRadioKey(event, index, options.length, (to) => {
+                  if (!disabled) onChange(options[to].key);
+                })
+              }
+              aria-disabled={disabled}
               data-key={option.key}
               onClick={() => {
                 if (!disabled && !isSelected) onChange(option.key);
@@ -50,6 +60,12 @@ export function TimerPicker({ options, timer, disabled, onChange }: TimerPickerP
   );
 }
 
+// The record lists the active plan first, so the order changes with each
+// choice: keyed by GUID (and its occurrence), a plan's button, and the focus
+// on it, survives the move.
+const planKey = (plans: readonly PowerPlan[], index: number) =>
+  `${plans[index].guid}#${plans.slice(0, index).filter((p) => p.guid === plans[index].guid).length}`;
+
 const planName = (plan: PowerPlan) => (plan.name.length > 0 ? plan.name : plan.guid);
 
 export interface PowerPlanPickerProps {
@@ -61,6 +77,7 @@ export interface PowerPlanPickerProps {
 
 export function PowerPlanPicker({ plans, active, disabled, onChange }: PowerPlanPickerProps) {
   const selected = plans.find((p) => p.guid === active);
+  const selectedIndex = plans.findIndex((p) => p.guid === active);
   return (
     <div role="radiogroup" aria-label={powerPicker.name} className="flex flex-col gap-2" data-testid="power-picker">
       <p className="text-[11px] font-semibold text-white">{powerPicker.heading(toPersianDigits(plans.length))}</p>
@@ -69,11 +86,17 @@ export function PowerPlanPicker({ plans, active, disabled, onChange }: PowerPlan
           const isSelected = plan.guid === active;
           return (
             <button
-              key={`${plan.guid}-${index}`}
+              key={planKey(plans, index)}
               type="button"
               role="radio"
               aria-checked={isSelected}
-              disabled={disabled}
+              tabIndex={radioTabIndex(index, selectedIndex)}
+              onKeyDown={(event) =>
+                onRadioKey(event, index, plans.length, (to) => {
+                  if (!disabled) onChange(plans[to].guid);
+                })
+              }
+              aria-disabled={disabled}
               data-guid={plan.guid}
               onClick={() => {
                 if (!disabled && !isSelected) onChange(plan.guid);
@@ -97,7 +120,11 @@ export function PowerPlanPicker({ plans, active, disabled, onChange }: PowerPlan
         })}
       </div>
       {selected && (
-        <p className="break-all text-[11px] text-[var(--color-muted)]">{powerPicker.current(planName(selected))}</p>
+        <p className="break-all text-[11px] text-[var(--color-muted)]">
+          {powerPicker.currentLead}
+          <bdi>{planName(selected)}</bdi>
+          {powerPicker.currentEnd}
+        </p>
       )}
     </div>
   );

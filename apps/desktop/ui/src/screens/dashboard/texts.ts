@@ -15,7 +15,8 @@ export const elevation = {
     `${n} گروه فقط با دسترسی مدیر کار می‌کنند. ویندوز یک‌بار رمز مدیر را می‌پرسد، برنامه دوباره اجرا می‌شود و از آن به بعد این گروه‌ها در دسترس‌اند.`,
   relaunch: "اجرای دوباره با دسترسی مدیر",
   waiting: "در انتظار تأیید ویندوز…",
-  failed: (error: string) => `راه‌اندازی دوباره ممکن نشد: ${error}`,
+  // Followed by the error text, isolated: it may hold a path.
+  failedLead: "راه‌اندازی دوباره ممکن نشد: ",
   groupRelaunch: "اجرا با دسترسی مدیر",
 };
 
@@ -74,7 +75,9 @@ export const powerPicker = {
   own: "طرح تاروکس",
   active: "همین الان فعال است",
   choose: "با انتخاب، فعال می‌شود",
-  current: (name: string) => `طرح فعال: ${name}.`,
+  // "طرح فعال: {name}." with the plan's name isolated between the two parts.
+  currentLead: "طرح فعال: ",
+  currentEnd: ".",
 };
 
 export const appsPicker = {

@@ -112,7 +112,6 @@ int App::run() {
   if (!server) fatal_error("the application cannot run: " + server.error());
   server_ = std::move(*server);
   if (server_->port() != remembered_port) save_page_port(server_->port());
-  std::cout << start_url() << std::endl;
 
   const WindowConfig& window = context_.config.window;
   BrowserChoice browser = choose_browser(start_url(), window);
@@ -143,6 +142,10 @@ int App::run() {
     }
     if (!status) fatal_error("Failed to setup app: " + status.error());
   });
+  // Printed once the setup hook is the first task of the loop and a quit
+  // signal reaches the quit path: whoever reads the address may call a
+  // command or end the program at once.
+  std::cout << start_url() << std::endl;
 
   const int code = loop_->run();
 

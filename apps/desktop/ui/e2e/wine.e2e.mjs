@@ -59,7 +59,11 @@ export const before = [
       const wmic = (await wine(["wmic", "cpu", "get", "name"])).stdout.replaceAll("\0", "");
       const cpuName = wmic.split(/\r?\n/).map((l) => l.trim()).filter(Boolean)[1];
       assert.ok(cpuName, `wmic named no processor: ${wmic}`);
-      assert.ok(lineOf(status, "پردازنده")?.startsWith(cpuName), `${lineOf(status, "پردازنده")} names ${cpuName}`);
+      // The Latin name stands isolated (U+2068…U+2069) before the Persian counts.
+      assert.ok(
+        lineOf(status, "پردازنده")?.startsWith(`\u2068${cpuName}\u2069`),
+        `${lineOf(status, "پردازنده")} names ${cpuName}`,
+      );
 
       const totalKb = Number(readFileSync("/proc/meminfo", "utf8").match(/^MemTotal:\s+(\d+) kB/m)[1]);
       const megabytes = Math.floor(totalKb / 1024);

@@ -9,6 +9,11 @@
 #include "apps/desktop/src/commands/tuning_commands.hpp"
 #include "apps/desktop/src/dashboard/dashboard_status.hpp"
 #include "apps/desktop/src/elevation/elevation.hpp"
+#include "apps/desktop/src/games/auto_boost.hpp"
+#include "apps/desktop/src/games/exe_picker.hpp"
+#include "apps/desktop/src/games/game_boost_session.hpp"
+#include "apps/desktop/src/games/game_commands.hpp"
+#include "apps/desktop/src/games/process_status.hpp"
 #include "apps/desktop/src/startup/autostart_state.hpp"
 #include "apps/desktop/src/program/main_window.hpp"
 #include "apps/desktop/src/rgb/rgb_status_command.hpp"
@@ -30,6 +35,9 @@ constexpr ArgSpec k_tweak[] = {{"group", ArgType::text}, {"key", ArgType::text},
 constexpr ArgSpec k_on[] = {{"on", ArgType::flag}};
 constexpr ArgSpec k_group[] = {{"id", ArgType::text}, {"on", ArgType::flag}};
 constexpr ArgSpec k_ask[] = {{"ask", ArgType::flag}};
+constexpr ArgSpec k_id[] = {{"id", ArgType::text}};
+constexpr ArgSpec k_game_add[] = {{"exe", ArgType::text}, {"name", ArgType::optional_text}, {"genre", ArgType::text}};
+constexpr ArgSpec k_game_profile[] = {{"id", ArgType::text}, {"groups", ArgType::texts}};
 constexpr ArgSpec k_assistant_settings[] = {
     {"baseUrl", ArgType::text}, {"model", ArgType::text}, {"apiKey", ArgType::text}};
 
@@ -108,6 +116,60 @@ Result<Json> disk_clean_body(CommandEnv& env, const CommandArgs&) {
   return engine::report_json(engine::disk_clean(env.context.host));
 }
 
+Result<Json> games_status_body(CommandEnv& env, const CommandArgs&) {
+  return engine::games_status_json(games::build_games_status(env.context.host, false));
+}
+
+Result<Json> games_refresh_body(CommandEnv& env, const CommandArgs&) {
+  return engine::games_status_json(games::build_games_status(env.context.host, true));
+}
+
+// The dialog blocks a thread of the pool for blocking work, never a worker.
+Result<Json> game_add_dialog_body(CommandEnv& env, const CommandArgs&) {
+  std::optional<std::string> chosen;
+  if (!env.context.run_blocking([&chosen] { chosen = games::pick_game_exe(); }) || !chosen) return Json(nullptr);
+  return Json(*chosen);
+}
+
+Result<Json> game_add_body(CommandEnv& env, const CommandArgs& args) {
+  const std::optional<std::string>& name = args.optional_text(1);
+  const Result<engine::GamesStatus> status =
+      games::add_game(env.context.host, args.text(0), name ? std::optional<std::string_view>(*name) : std::nullopt,
+                      args.text(2));
+  if (!status) return Error{status.error()};
+  return engine::games_status_json(*status);
+}
+
+Result<Json> game_remove_body(CommandEnv& env, const CommandArgs& args) {
+  return engine::games_status_json(games::remove_game(env.context.host, args.text(0)));
+}
+
+Result<Json> game_activate_body(CommandEnv& env, const CommandArgs& args) {
+  return engine::games_status_json(games::activate_game(env.context.host, args.text(0)));
+}
+
+Result<Json> game_deactivate_body(CommandEnv& env, const CommandArgs&) {
+  return engine::games_status_json(games::stop_game_boost(env.context.host));
+}
+
+Result<Json> game_profile_set_body(CommandEnv& env, const CommandArgs& args) {
+  return engine::games_status_json(games::set_game_profile(env.context.host, args.text(0), args.texts(1)));
+}
+
+Result<Json> game_profile_reset_body(CommandEnv& env, const CommandArgs& args) {
+  return engine::games_status_json(games::reset_game_profile(env.context.host, args.text(0)));
+}
+
+Result<Json> game_auto_get_body(CommandEnv&, const CommandArgs&) { return Json(games::auto_boost_armed()); }
+
+Result<Json> game_auto_set_body(CommandEnv& env, const CommandArgs& args) {
+  return Json(games::set_auto_boost(env.context.host, args.flag(0)));
+}
+
+Result<Json> process_status_body(CommandEnv& env, const CommandArgs&) {
+  return games::process_status_json(games::refresh_process_status(env.context.host));
+}
+
 Result<Json> rgb_status_body(CommandEnv& env, const CommandArgs& args) {
   return engine::rgb_status_json(rgb_status(env.context, args.flag(0)));
 }
@@ -153,6 +215,18 @@ constexpr CommandRow k_commands[] = {
     {"clean_restore", k_none, Runs::task, clean_restore_body},
     {"disk_scan", k_none, Runs::task, disk_scan_body},
     {"disk_clean", k_none, Runs::task, disk_clean_body},
+    {"games_status", k_none, Runs::task, games_status_body},
+    {"games_refresh", k_none, Runs::task, games_refresh_body},
+    {"game_add", k_game_add, Runs::task, game_add_body},
+    {"game_add_dialog", k_none, Runs::task, game_add_dialog_body},
+    {"game_remove", k_id, Runs::task, game_remove_body},
+    {"game_activate", k_id, Runs::task, game_activate_body},
+    {"game_deactivate", k_none, Runs::task, game_deactivate_body},
+    {"game_profile_set", k_game_profile, Runs::task, game_profile_set_body},
+    {"game_profile_reset", k_id, Runs::task, game_profile_reset_body},
+    {"game_auto_get", k_none, Runs::task, game_auto_get_body},
+    {"game_auto_set", k_on, Runs::task, game_auto_set_body},
+    {"process_status", k_none, Runs::task, process_status_body},
     {"rgb_status", k_ask, Runs::task, rgb_status_body},
     {"assistant_status", k_none, Runs::task, assistant_status_body},
     {"assistant_configure", k_assistant_settings, Runs::task, assistant_configure_body},

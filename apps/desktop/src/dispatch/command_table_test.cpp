@@ -181,20 +181,16 @@ TEST_F(CommandTableTest, TwoOverlappingTaskCallsBothAnswer) {
 TEST(CommandTable, InlineCommandsAreTheSevenOfTheMainThreadAndNamesAreUnique) {
   const std::set<std::string_view> inline_names = {"elevate",        "ui_ready",  "boot_note", "apps_select",
                                                    "timer_set",      "power_plan_set", "tweak_set"};
-  // Names whose subsystems are not built yet must stay unknown.
-  const std::set<std::string_view> not_yet = {
-      "games_status",  "games_refresh", "game_add",         "game_add_dialog",  "game_remove",
-      "game_activate", "game_deactivate", "game_profile_set", "game_profile_reset", "game_auto_get",
-      "game_auto_set", "process_status"};
   std::set<std::string_view> seen;
   for (const CommandRow& row : command_table()) {
     EXPECT_TRUE(seen.insert(row.name).second) << row.name;
     EXPECT_EQ(row.runs == Runs::main_thread, inline_names.contains(row.name)) << row.name;
-    EXPECT_FALSE(not_yet.contains(row.name)) << row.name;
     EXPECT_NE(row.body, nullptr) << row.name;
   }
   EXPECT_TRUE(seen.contains("ui_ready"));
   EXPECT_TRUE(seen.contains("disk_scan"));
+  EXPECT_TRUE(seen.contains("game_profile_reset"));
+  EXPECT_EQ(seen.size(), 34u);
 }
 
 TEST_F(CommandTableTest, TheProgramsTableAnswersItsCommandsAndNotFoundForOthers) {

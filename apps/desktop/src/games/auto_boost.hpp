@@ -8,6 +8,7 @@
 
 #include "engine/games/game_id.hpp"
 #include "engine/games/user_games.hpp"
+#include "engine/tweaks/host/host.hpp"
 
 // The automatic boost: while auto.json arms it, the tray thread's tick boosts
 // a known game that runs and ends the boost it started once no known game
@@ -56,5 +57,15 @@ struct AutoBoostWorld {
 // a boost the user started runs or it is already the boosted one; with none
 // running, end the boost the tick started.
 void auto_boost_tick(const AutoBoostWorld& world);
+
+// The world of the program: auto.json, the profile book, the cached
+// detection, user-games.json, the host's processes and the boost session.
+AutoBoostWorld live_auto_boost_world(engine::Host& host);
+
+// The user game's name, else the detected game's, else the id itself.
+std::string game_display_name(engine::Host& host, std::string_view id);
+
+// "Tarvex — {name}" while a preset is active; nothing otherwise.
+std::optional<std::string> boost_tooltip_text(engine::Host& host);
 
 }  // namespace tarvex::app::games

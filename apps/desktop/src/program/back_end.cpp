@@ -6,7 +6,7 @@
 #include "apps/desktop/src/elevation/diagnostics_log.hpp"
 #include "apps/desktop/src/elevation/elevation.hpp"
 #include "apps/desktop/src/games/exe_picker.hpp"
-#include "apps/desktop/src/games/game_boost_services.hpp"
+#include "apps/desktop/src/games/auto_boost.hpp"
 #include "apps/desktop/src/games/game_boost_session.hpp"
 #include "apps/desktop/src/startup/autostart_state.hpp"
 #include "engine/tweaks/groups/apps.hpp"
@@ -101,10 +101,12 @@ bool BackEnd::has_active_game_rule() {
 
 void BackEnd::tune_game_processes() { quietly([this] { (void)games::tune_game_processes(context_.host); }); }
 
-void BackEnd::auto_boost_tick() { quietly([this] { games::auto_boost_tick(context_.host); }); }
+void BackEnd::auto_boost_tick() {
+  quietly([this] { games::auto_boost_tick(games::live_auto_boost_world(context_.host)); });
+}
 
 std::optional<std::string> BackEnd::boost_tooltip_text() {
-  return answer_or([] { return games::boost_tooltip_text(); }, std::optional<std::string>());
+  return answer_or([this] { return games::boost_tooltip_text(context_.host); }, std::optional<std::string>());
 }
 
 }  // namespace tarvex::app

@@ -4,8 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/desktop/src/program/back_end.hpp"
 #include "apps/desktop/src/program/main_window.hpp"
 #include "apps/desktop/src/test_support/program_fakes.hpp"
+#include "engine/games/profile_book.hpp"
+#include "engine/games/user_games.hpp"
+#include "engine/sim/sim_host.hpp"
+#include "engine/sim/sim_lighting.hpp"
+#include "engine/sim/sim_memory_lists.hpp"
+#include "engine/sim/sim_restore_point.hpp"
+#include "engine/sim/sim_timer.hpp"
 #include "engine/test_support/scoped_env.hpp"
 #include "engine/test_support/temp_dir.hpp"
 
@@ -158,6 +166,50 @@ TEST_F(WindowedTest, WithoutTheTrayIconTheTooltipLoopOnlyTicksTheAutoBoost) {
     trace = services.trace();
   });
   EXPECT_EQ(trace, (std::vector<std::string>{"auto_boost_tick", "auto_boost_tick"}));
+}
+
+// The program's own services: the tooltip follows the active preset of
+// game-profiles.json, named by user-games.json, and is set once a change.
+TEST_F(WindowedTest, TheTooltipNamesTheActivePresetsGameAndGoesBackToTheProductName) {
+  ScopedEnv drives{"TARVEX_SIM_DRIVES", (data_.path() / "drives").string()};
+  engine::SimHost host = engine::SimHost::desktop();
+  engine::SimTimer timer;
+  engine::SimMemoryLists memory;
+  engine::SimRestorePoints restore_points;
+  engine::SimLighting lighting{host};
+  AppContext context(host, timer, memory, restore_points, lighting);
+  BackEnd services(context);
+  std::filesystem::create_directories(data_.path() / "Tarvex");
+  tarvex::testing::write_file(data_.path() / "Tarvex" / "user-games.json",
+                              engine::user_games_json({{"user:00000000000000a1", "Stand In", "C:\\x\\s.exe",
+                                                        engine::Genre::other}}));
+  const auto book_with = [&](std::optional<std::string> game) {
+    engine::ProfileBook book;
+    if (game) book.active = engine::ActiveProfile{*game, {}};
+    tarvex::testing::write_file(data_.path() / "Tarvex" / "game-profiles.json", engine::profile_book_json(book));
+  };
+  // Before each pass: the tooltip the last pass left, then the book the next one reads.
+  const std::vector<std::optional<std::string>> books = {std::nullopt, "user:00000000000000a1",
+                                                         "user:00000000000000a1", "steam:9", std::nullopt};
+  std::vector<std::optional<std::string>> seen;
+  with_app([&](shell::App& app) {
+    shell::TrayIconSpec definition;
+    definition.id = k_main_tray;
+    ASSERT_TRUE(app.create_tray_icon(definition).ok());
+    shell::TrayIcon* tray = app.tray_by_id(k_main_tray);
+    ManualClock clock;
+    std::size_t pass = 0;
+    clock.set_on_sleep([&] {
+      seen.push_back(tray->tooltip());
+      (void)tray->set_tooltip(std::string("mark"));
+      if (pass < books.size()) book_with(books[pass++]);
+    });
+    clock.allow_sleeps(books.size());
+    tray_tooltip_loop(app, services, clock);
+  });
+  const std::vector<std::optional<std::string>> expected = {
+      std::nullopt, "mark", "Tarvex \u2014 Stand In", "mark", "Tarvex \u2014 steam:9", "Tarvex"};
+  EXPECT_EQ(seen, expected);
 }
 
 }  // namespace

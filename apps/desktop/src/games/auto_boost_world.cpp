@@ -1,0 +1,48 @@
+#include "apps/desktop/src/games/auto_boost.hpp"
+
+#include <utility>
+
+#include "apps/desktop/src/games/game_boost_session.hpp"
+#include "apps/desktop/src/games/game_command_texts.hpp"
+#include "engine/games/process_tuning.hpp"
+#include "engine/games/profile_book.hpp"
+
+namespace tarvex::app::games {
+namespace {
+
+std::optional<std::string> active_preset_game() {
+  std::optional<engine::ActiveProfile> active = engine::load_profile_book().active;
+  if (!active) return std::nullopt;
+  return std::move(active->game);
+}
+
+}  // namespace
+
+AutoBoostWorld live_auto_boost_world(engine::Host& host) {
+  AutoBoostWorld world;
+  world.armed = auto_boost_armed;
+  world.active_game = active_preset_game;
+  world.detected_games = [&host] { return scan_games_cached(host, false).games; };
+  world.user_games = [] { return engine::load_user_games(); };
+  world.running_exe = [&host](const std::vector<std::string>& names) { return engine::running_game_exe(host, names); };
+  world.start_boost = [&host](const std::string& id) { return start_game_boost(host, id); };
+  world.end_boost = [&host] { end_game_boost(host); };
+  return world;
+}
+
+std::string game_display_name(engine::Host& host, std::string_view id) {
+  if (std::optional<engine::UserGame> user = engine::find_user_game(id)) return std::move(user->name);
+  for (engine::DetectedGame& game : scan_games_cached(host, false).games) {
+    if (game.id == id) return std::move(game.name);
+  }
+  return std::string(id);
+}
+
+std::optional<std::string> boost_tooltip_text(engine::Host& host) {
+  const std::optional<std::string> game = active_preset_game();
+  if (!game) return std::nullopt;
+  return std::string(game_command_texts::tooltip_product) + game_command_texts::tooltip_separator +
+         game_display_name(host, *game);
+}
+
+}  // namespace tarvex::app::games

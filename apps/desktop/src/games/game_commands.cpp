@@ -1,0 +1,69 @@
+#include "apps/desktop/src/games/game_commands.hpp"
+
+#include <utility>
+#include <variant>
+
+#include "apps/desktop/src/games/auto_boost.hpp"
+#include "apps/desktop/src/games/game_boost_session.hpp"
+#include "apps/desktop/src/games/game_command_texts.hpp"
+#include "apps/desktop/src/store/state_files.hpp"
+#include "engine/games/genre.hpp"
+#include "engine/games/preset_groups.hpp"
+#include "engine/games/profile_book.hpp"
+#include "engine/games/user_games.hpp"
+
+namespace tarvex::app::games {
+
+Result<engine::GamesStatus> add_game(engine::Host& host, std::string_view exe, std::optional<std::string_view> name,
+                                     std::string_view genre) {
+  const std::optional<engine::Genre> parsed = engine::parse_genre(genre);
+  if (!parsed) return Error{game_command_texts::unknown_genre_prefix + std::string(genre)};
+  const std::variant<engine::UserGame, engine::UserGameError> added = engine::add_user_game(exe, name, *parsed);
+  if (const auto* refused = std::get_if<engine::UserGameError>(&added)) {
+    return Error{std::string(engine::add_game_error_text(*refused))};
+  }
+  return build_games_status(host, false);
+}
+
+engine::GamesStatus remove_game(engine::Host& host, std::string_view id) {
+  const std::optional<engine::ActiveProfile> active = engine::load_profile_book().active;
+  if (active && active->game == id) end_game_boost(host);
+  (void)engine::reset_game_profile(host, id);
+  (void)engine::remove_user_game(id);
+  return build_games_status(host, false);
+}
+
+engine::GamesStatus activate_game(engine::Host& host, std::string_view id) {
+  if (start_game_boost(host, id)) set_auto_boost_game(std::nullopt);
+  return build_games_status(host, false);
+}
+
+engine::GamesStatus stop_game_boost(engine::Host& host) {
+  set_auto_boost_game(std::nullopt);
+  end_game_boost(host);
+  return build_games_status(host, false);
+}
+
+bool set_auto_boost(engine::Host& host, bool on) {
+  (void)save_auto_boost(on);
+  if (!on && auto_boost_game_id()) {
+    end_game_boost(host);
+    set_auto_boost_game(std::nullopt);
+  }
+  return auto_boost_armed();
+}
+
+engine::GamesStatus set_game_profile(engine::Host& host, std::string_view id, const std::vector<std::string>& groups) {
+  const std::string name = game_display_name(host, id);
+  std::vector<std::string> known;
+  for (const engine::GroupId group : known_group_names(groups)) known.emplace_back(engine::group_id_text(group));
+  (void)engine::upsert_game_profile(engine::make_game_profile(id, name, known));
+  return build_games_status(host, false);
+}
+
+engine::GamesStatus reset_game_profile(engine::Host& host, std::string_view id) {
+  (void)engine::reset_game_profile(host, id);
+  return build_games_status(host, false);
+}
+
+}  // namespace tarvex::app::games

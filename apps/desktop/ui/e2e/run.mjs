@@ -4,12 +4,13 @@ import { closeBrowser, startBackend } from "./harness.mjs";
 import { tests as assistantTests } from "./assistant.e2e.mjs";
 import { tests as cleanTests } from "./clean.e2e.mjs";
 import { tests as dashboardTests } from "./dashboard.e2e.mjs";
+import { tests as gamesTests } from "./games.e2e.mjs";
 import { tests as lightingTests } from "./lighting.e2e.mjs";
 import { tests as shellTests } from "./shell.e2e.mjs";
 import { before as wineFirst, last as wineLast } from "./wine.e2e.mjs";
 
 const backend = await startBackend();
-const pageTests = [...shellTests, ...dashboardTests, ...cleanTests, ...lightingTests, ...assistantTests];
+const pageTests = [...shellTests, ...dashboardTests, ...cleanTests, ...lightingTests, ...assistantTests, ...gamesTests];
 // Under Wine every boost takes seconds: its own checks, the page's tests
 // marked `wine`, and the quit that ends the program.
 const all = backend.kind === "wine" ? [...wineFirst, ...pageTests.filter((t) => t.wine), ...wineLast] : pageTests;

@@ -48,7 +48,7 @@ export function GameRow({ game, active, dashboardGroups, busy, onActivate, onSto
               </span>
             )}
           </div>
-          <span dir="ltr" className={`${monoClass} truncate text-start text-[11px] text-[var(--color-nav)]`}>
+          <span dir="ltr" className={`${monoClass} max-w-full self-start truncate text-[11px] text-[var(--color-nav)]`}>
             {exeShown(game.exe)}
           </span>
         </div>

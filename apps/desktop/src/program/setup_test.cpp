@@ -156,6 +156,9 @@ TEST_F(SetupTest, TheTrayAndTheCloseRequestShowAndHideTheWindowAndQuitPutsTheMac
     settle();
     seen.push_back(window_visible(app) && !window->is_minimized().value());
     tray->emit_menu_event("other");
+    // The start-up reconciliation is a task of its own: once it has run, the
+    // trace holds only what the quit path does.
+    EXPECT_TRUE(services_.wait_until_called("reconcile_groups"));
     services_.clear();
     tray->emit_menu_event("quit");
   });

@@ -1,6 +1,7 @@
 #include "apps/desktop/src/test_support/program_fakes.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace tarvex::app::testing {
@@ -18,6 +19,12 @@ void RecordingServices::clear() {
 std::size_t RecordingServices::count(const std::string& name) const {
   std::lock_guard lock(lock_);
   return static_cast<std::size_t>(std::count(trace_.begin(), trace_.end(), name));
+}
+
+bool RecordingServices::wait_until_called(const std::string& name) {
+  std::unique_lock lock(lock_);
+  return recorded_.wait_for(lock, std::chrono::seconds(10),
+                            [&] { return std::find(trace_.begin(), trace_.end(), name) != trace_.end(); });
 }
 
 void RecordingServices::set_elevated(bool on) {
@@ -48,8 +55,11 @@ void RecordingServices::set_tooltip_script(std::vector<std::optional<std::string
 }
 
 void RecordingServices::record(std::string entry) {
-  std::lock_guard lock(lock_);
-  trace_.push_back(std::move(entry));
+  {
+    std::lock_guard lock(lock_);
+    trace_.push_back(std::move(entry));
+  }
+  recorded_.notify_all();
 }
 
 void RecordingServices::sync_autostart_default(shell::App&) { record("sync_autostart_default"); }

@@ -22,6 +22,8 @@ class RecordingServices final : public ProgramServices {
   void clear();
   // How often `name` was called.
   std::size_t count(const std::string& name) const;
+  // Waits up to ten seconds for a call of `name`; false when none came.
+  bool wait_until_called(const std::string& name);
 
   void set_elevated(bool on);
   void set_islc(bool on);
@@ -58,6 +60,7 @@ class RecordingServices final : public ProgramServices {
   void record(std::string entry);
 
   mutable std::mutex lock_;  // guards every member below
+  std::condition_variable recorded_;
   std::vector<std::string> trace_;
   bool elevated_ = false;
   bool islc_ = false;

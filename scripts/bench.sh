@@ -8,7 +8,8 @@ jobs=${TARVEX_JOBS:-$(nproc)}
 bash scripts/install-deps.sh
 bash scripts/test-ui.sh --build-only
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs" --target tarvex_bench_scan tarvex_bench_dashboard tarvex_bench_startup
+# Every benchmark of the bench folder (and what they start, the program included).
+cmake --build --preset release -j "$jobs" --target bench/all
 for bench in build/release/bench/tarvex_bench_*; do
   [ -x "$bench" ] || continue
   echo "== $(basename "$bench")"

@@ -34,7 +34,28 @@ SimMachine without_serial(SimMachine machine) {
   return machine;
 }
 
+// Windows keeps a scheme's settings under its own key here and deletes the
+// key with the scheme.
+constexpr std::string_view k_scheme_settings_key = "SYSTEM\\CurrentControlSet\\Control\\Power\\User\\PowerSchemes";
+
+// Drops, below `key`, every key that holds nothing (after the same pruning
+// below it) and that `reference` (the same key elsewhere, or nothing) lacks.
+void prune_created_empty_keys(SimRegKey& key, const SimRegKey* reference) {
+  std::erase_if(key.subkeys, [&](SimRegKey& subkey) {
+    const SimRegKey* same = reference ? reference->find_subkey(subkey.name) : nullptr;
+    prune_created_empty_keys(subkey, same);
+    return same == nullptr && subkey.values.empty() && subkey.subkeys.empty();
+  });
+}
+
 }  // namespace
+
+MachineState without_created_empty_keys(const MachineState& actual, const MachineState& reference) {
+  SimMachine machine = actual.machine();
+  prune_created_empty_keys(machine.hkcu, &reference.machine().hkcu);
+  prune_created_empty_keys(machine.hklm, &reference.machine().hklm);
+  return MachineState(std::move(machine));
+}
 
 bool MachineState::operator==(const MachineState& other) const {
   return without_serial(machine_) == without_serial(other.machine_);
@@ -466,6 +487,7 @@ bool SimHost::delete_power_scheme(std::string_view guid) {
                                [&](const SimPowerScheme& s) { return s.guid == *text; });
   if (it == machine_.power_schemes.end()) return false;
   machine_.power_schemes.erase(it);
+  if (SimRegKey* settings = machine_.find_key(Hive::Hklm, k_scheme_settings_key)) settings->remove_subkey(*text);
   changed_locked();
   return true;
 }

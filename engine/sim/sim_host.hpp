@@ -35,6 +35,11 @@ std::ostream& operator<<(std::ostream& out, const MachineState& state);
 // e.g. EXPECT_EQ(host.state(), before) << state_difference(before, host.state()).
 std::string state_difference(const MachineState& expected, const MachineState& actual);
 
+// `actual` without the keys that hold nothing and that `reference` lacks: the
+// keys writes created, which a restore (it puts back values, never keys)
+// leaves behind, e.g. EXPECT_EQ(without_created_empty_keys(host.state(), before), before).
+MachineState without_created_empty_keys(const MachineState& actual, const MachineState& reference);
+
 // An in-memory Windows machine behind the Host interface.
 //
 // Behaviour worth knowing:
@@ -51,6 +56,8 @@ std::string state_difference(const MachineState& expected, const MachineState& a
 // - set_failing(operation, true) makes that Host operation answer its failure
 //   value (false, nothing, empty) and change nothing; `operation` is the
 //   method name, e.g. "reg_write", "running_process_names".
+// - Deleting a power scheme deletes its settings key under HKLM
+//   "SYSTEM\\CurrentControlSet\\Control\\Power\\User\\PowerSchemes", as Windows does.
 // - Thread-safe: every operation and helper takes the one machine mutex.
 // - Copying copies the machine and the failure set but not the file binding
 //   (two hosts never write one file); moving moves the binding too.

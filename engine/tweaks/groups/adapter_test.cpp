@@ -177,6 +177,15 @@ TEST_F(AdapterGroup, RefusedWritesAreNoTuning) {
   const MachineState before = host.state();
   EXPECT_FALSE(tune_adapter(host, "0000"));
   EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
+  EXPECT_FALSE(std::filesystem::exists(snapshot_path()));
+
+  // An earlier elevated tuning stays as it was.
+  host.set_elevated(true);
+  ASSERT_TRUE(tune_adapter(host, "0000"));
+  const std::optional<Snapshot> tuned = stored();
+  host.set_elevated(false);
+  EXPECT_FALSE(tune_adapter(host, "0003"));
+  EXPECT_EQ(stored(), tuned);
 }
 
 TEST_F(AdapterGroup, TuningAnotherAdapterPutsTheFirstBack) {

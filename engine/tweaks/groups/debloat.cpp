@@ -82,9 +82,12 @@ void debloat_capture(Host& host, Snapshot& snapshot) {
 
 void debloat_apply(Host& host, const Snapshot* stored) {
   stop_running_services(host, DEBLOAT_SERVICES);
-  // A re-apply leaves the tasks alone: the kept snapshot describes them.
-  if (stored) return;
+  // A re-apply leaves alone the tasks the kept snapshot describes; those it
+  // lacks (it was made without rights) are disabled now.
   for (const DebloatTask& task : DEBLOAT_TASKS) {
+    if (stored && std::ranges::any_of(stored->tasks, [&](const TaskSnapshot& kept) { return kept.path == task.path; })) {
+      continue;
+    }
     if (host.task_enabled(task.path) == true) (void)host.set_task_enabled(task.path, false);
   }
 }

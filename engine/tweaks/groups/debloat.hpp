@@ -32,8 +32,8 @@ std::optional<ItemView> debloat_task_view(std::string_view path);
 // Records the services' running states and the states of the tasks that can
 // be read.
 void debloat_capture(Host& host, Snapshot& snapshot);
-// Stops the running services; on a fresh apply (no stored snapshot) also
-// disables the enabled tasks.
+// Stops the running services and disables the enabled tasks, except, on a
+// re-apply, the tasks the stored snapshot already describes.
 void debloat_apply(Host& host, const Snapshot* stored);
 // Starts the services and enables the tasks recorded as on. One that could
 // not be put back and still exists off stays in `not_restored`.

@@ -1,12 +1,34 @@
 #include "engine/tweaks/groups/power.hpp"
 
+#include "engine/common/utf8.hpp"
 #include "engine/tweaks/groups/power_plans.hpp"
 
 namespace tarvex::engine {
 
+namespace {
+
+bool is_own_scheme(Host& host, std::string_view guid) {
+  for (const PowerScheme& scheme : host.power_schemes()) {
+    if (iequals_ascii(scheme.guid, guid)) return is_own_power_plan(scheme.name);
+  }
+  return false;
+}
+
+}  // namespace
+
 void power_capture(Host& host, Snapshot& snapshot) {
-  // An unreadable active scheme saves Balanced, so restore always has one to go back to.
-  snapshot.power_plan = host.active_power_scheme().value_or(std::string(k_balanced_scheme));
+  // An unreadable active scheme saves Balanced, so restore always has one to
+  // go back to. The program's own plan (left active when an earlier snapshot
+  // was lost) is no scheme to go back to: restore could never leave it, so
+  // the built-in scheme it copies stands in.
+  const std::optional<std::string> active = host.active_power_scheme();
+  if (!active) {
+    snapshot.power_plan = std::string(k_balanced_scheme);
+  } else if (is_own_scheme(host, *active)) {
+    snapshot.power_plan = std::string(machine_has_battery(host) ? k_balanced_scheme : k_high_performance_scheme);
+  } else {
+    snapshot.power_plan = *active;
+  }
 }
 
 void power_apply(Host& host, const Snapshot*) { (void)ensure_own_power_plan(host); }

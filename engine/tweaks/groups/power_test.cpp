@@ -35,18 +35,6 @@ class PowerGroup : public ::testing::Test {
     return store.power->power_plan;
   }
 
-  // Windows deletes a scheme's settings with the scheme; the simulated
-  // machine keeps its scheme list apart from its registry, so the keys
-  // written into a deleted plan are the one leftover, dropped here.
-  static void drop_plan_settings(SimHost& host, const MachineState& before, std::string_view plan) {
-    constexpr const char* k_power = "SYSTEM\\CurrentControlSet\\Control\\Power";
-    if (!SimHost(before.machine()).reg_key_exists(Hive::Hklm, k_power)) {
-      host.remove_reg_key(Hive::Hklm, k_power);
-    } else {
-      host.remove_reg_key(Hive::Hklm, std::string(k_power_schemes_key) + "\\" + std::string(plan));
-    }
-  }
-
   testing::TempDir data_;
   testing::ScopedEnv appdata_{"APPDATA", path_to_utf8(data_.path())};
 };
@@ -83,8 +71,10 @@ TEST_F(PowerGroup, ApplyThenRestoreLeavesTheMachineAsItWas) {
     EXPECT_FALSE(scheme_named(host, "Tarvex Laptop"));
     EXPECT_FALSE(scheme_named(host, "Tarvex Desktop"));
     EXPECT_FALSE(std::filesystem::exists(snapshot_path()));
-    if (plan) drop_plan_settings(host, before, plan->guid);
-    EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
+    // The plan's settings went with the plan; only keys above them that the
+    // writes created stay, empty.
+    const MachineState after = without_created_empty_keys(host.state(), before);
+    EXPECT_EQ(after, before) << state_difference(before, after);
   }
 }
 
@@ -187,6 +177,26 @@ TEST_F(PowerGroup, PlanStillActiveStaysUntilARestoreCanMoveOff) {
   EXPECT_EQ(host.active_power_scheme(), k_balanced_scheme);
   EXPECT_FALSE(scheme_named(host, "Tarvex Desktop"));
   EXPECT_FALSE(std::filesystem::exists(snapshot_path()));
+}
+
+TEST_F(PowerGroup, OwnPlanActiveAtCaptureSavesTheBaseSchemeInstead) {
+  // The program's plan is still active but its snapshot is gone (set aside as
+  // unreadable, or the data folder lost).
+  for (const bool laptop : {false, true}) {
+    SCOPED_TRACE(laptop ? "laptop" : "desktop");
+    forget_battery_answer();
+    SimHost host = laptop ? SimHost::laptop() : SimHost::desktop();
+    ASSERT_TRUE(apply_group(host, "power", {}));
+    std::filesystem::remove(snapshot_path());
+
+    ASSERT_TRUE(apply_group(host, "power", {}));
+    const std::string_view base = laptop ? k_balanced_scheme : k_high_performance_scheme;
+    EXPECT_EQ(stored_plan(), base);
+    restore_group(host, "power");
+    EXPECT_EQ(host.active_power_scheme(), base);
+    EXPECT_FALSE(scheme_named(host, laptop ? "Tarvex Laptop" : "Tarvex Desktop"));
+    EXPECT_FALSE(std::filesystem::exists(snapshot_path()));
+  }
 }
 
 TEST_F(PowerGroup, UnreadableActiveSchemeSavesBalanced) {

@@ -123,17 +123,21 @@ class RestoreScope {
  public:
   explicit RestoreScope(const TweakGroup& row) : row_(row), catalogue_(gathered_items(row)) {}
 
+  bool allows(const RegSnapshot& reg) const { return in_catalogue(reg) || row_.may_restore(RegEntry{reg}); }
+  bool allows(const ServiceSnapshot& service) const { return row_.may_restore(ServiceEntry{service}); }
+  bool allows(const TaskSnapshot& task) const { return row_.may_restore(TaskEntry{task}); }
+
   Snapshot restorable_part(const Snapshot& stored) const {
     Snapshot part;
     for (const RegSnapshot& reg : stored.regs) {
-      if (in_catalogue(reg) || row_.may_restore(RegEntry{reg})) part.regs.push_back(reg);
+      if (allows(reg)) part.regs.push_back(reg);
     }
     if (stored.power_plan && row_.may_restore(PowerPlanEntry{*stored.power_plan})) part.power_plan = stored.power_plan;
     for (const ServiceSnapshot& service : stored.services) {
-      if (row_.may_restore(ServiceEntry{service})) part.services.push_back(service);
+      if (allows(service)) part.services.push_back(service);
     }
     for (const TaskSnapshot& task : stored.tasks) {
-      if (row_.may_restore(TaskEntry{task})) part.tasks.push_back(task);
+      if (allows(task)) part.tasks.push_back(task);
     }
     for (const AppSnapshot& app : stored.apps) {
       AppSnapshot kept{app.app, {}, {}, {}};
@@ -163,6 +167,87 @@ class RestoreScope {
   std::vector<RegTweak> catalogue_;
 };
 
+// Targets two groups can share (game_mode and gpu write the same capture
+// values; services and debloat both stop DiagTrack). The first group to
+// capture a target records the user's state; every later holder records that
+// same state, and only the last holder to go puts it back.
+
+bool same_target(const RegSnapshot& a, const RegSnapshot& b) { return same_value(a, b); }
+bool same_target(const ServiceSnapshot& a, const ServiceSnapshot& b) { return iequals_ascii(a.name, b.name); }
+bool same_target(const TaskSnapshot& a, const TaskSnapshot& b) { return iequals_ascii(a.path, b.path); }
+
+std::vector<RegSnapshot>& entries(Snapshot& snapshot, const RegSnapshot&) { return snapshot.regs; }
+std::vector<ServiceSnapshot>& entries(Snapshot& snapshot, const ServiceSnapshot&) { return snapshot.services; }
+std::vector<TaskSnapshot>& entries(Snapshot& snapshot, const TaskSnapshot&) { return snapshot.tasks; }
+
+void take_previous(RegSnapshot& into, const RegSnapshot& from) { into.previous = from.previous; }
+void take_previous(ServiceSnapshot& into, const ServiceSnapshot& from) { into.was_running = from.was_running; }
+void take_previous(TaskSnapshot& into, const TaskSnapshot& from) { into.was_enabled = from.was_enabled; }
+
+std::uint64_t applied_at(const GroupSnapshot& work, GroupId id) {
+  const auto entry = work.at.find(std::string(group_id_text(id)));
+  return entry != work.at.end() ? entry->second : UINT64_MAX;
+}
+
+// The record of the same target kept by another stored group that may
+// restore it, the earliest applied first; nothing when no other group holds it.
+template <class Entry>
+Entry* held_elsewhere(GroupSnapshot& work, GroupId self, const Entry& entry, GroupId* holder_id = nullptr) {
+  Entry* found = nullptr;
+  std::uint64_t found_at = 0;
+  for (const GroupId id : k_tracked_groups) {
+    std::optional<Snapshot>& field = *snapshot_field(work, id);
+    if (id == self || !field) continue;
+    const RestoreScope scope(group_row(id));
+    for (Entry& held : entries(*field, entry)) {
+      if (!same_target(held, entry) || !scope.allows(held)) continue;
+      const std::uint64_t at = applied_at(work, id);
+      if (!found || at < found_at) {
+        found = &held;
+        found_at = at;
+        if (holder_id) *holder_id = id;
+      }
+      break;
+    }
+  }
+  return found;
+}
+
+// A fresh capture of a target another group holds has read that group's
+// value; the user's state is the one that group recorded.
+template <class Entry>
+void inherit_list(std::vector<Entry>& captured, GroupSnapshot& work, GroupId self) {
+  for (Entry& entry : captured) {
+    if (const Entry* held = held_elsewhere(work, self, entry)) take_previous(entry, *held);
+  }
+}
+
+void inherit_held(Snapshot& captured, GroupSnapshot& work, GroupId self) {
+  inherit_list(captured.regs, work, self);
+  inherit_list(captured.services, work, self);
+  inherit_list(captured.tasks, work, self);
+}
+
+// Removes from `part` the targets another group still holds: they stay as
+// that group has them, and it takes over this group's record when this group
+// was applied first (its record is then the user's).
+template <class Entry>
+void hand_on_list(std::vector<Entry>& part, GroupSnapshot& work, GroupId self) {
+  std::erase_if(part, [&](const Entry& entry) {
+    GroupId holder = self;
+    Entry* held = held_elsewhere(work, self, entry, &holder);
+    if (!held) return false;
+    if (applied_at(work, self) <= applied_at(work, holder)) take_previous(*held, entry);
+    return true;
+  });
+}
+
+void hand_on_held(Snapshot& part, GroupSnapshot& work, GroupId self) {
+  hand_on_list(part.regs, work, self);
+  hand_on_list(part.services, work, self);
+  hand_on_list(part.tasks, work, self);
+}
+
 // A value counts as put back when the write or delete succeeded, or when it
 // reads as the recorded value anyway.
 bool put_back_value(Host& host, const RegSnapshot& reg) {
@@ -174,9 +259,11 @@ bool put_back_value(Host& host, const RegSnapshot& reg) {
 
 // Puts the stored values back (registry last first, then the restore hook)
 // and answers what could not be put back. Entries outside the group's
-// restore targets are skipped and not kept.
-Snapshot put_back(Host& host, const TweakGroup& row, const Snapshot& stored) {
-  const Snapshot part = RestoreScope(row).restorable_part(stored);
+// restore targets are skipped and not kept; so are targets another stored
+// group of `work` still holds (handed on to it).
+Snapshot put_back(Host& host, const TweakGroup& row, GroupId self, const Snapshot& stored, GroupSnapshot& work) {
+  Snapshot part = RestoreScope(row).restorable_part(stored);
+  hand_on_held(part, work, self);
   std::vector<bool> failed(part.regs.size(), false);
   for (std::size_t i = part.regs.size(); i-- > 0;) failed[i] = !put_back_value(host, part.regs[i]);
   Snapshot left;
@@ -225,9 +312,10 @@ void write_items(Host& host, const TweakGroup& row, const std::vector<RegTweak>&
   if (hooks_run) row.apply(host, stored);
 }
 
-// Applies one group inside a transaction. `put_back_first` asks for a fresh
-// capture over a stored snapshot (refresh groups, profiles).
-void apply_in(Transaction& tx, Host& host, const TweakGroup& row, GroupId id, std::vector<RegTweak> items,
+// Applies one group inside a transaction; false when its previous values
+// could not be saved (nothing is then written). `put_back_first` asks for a
+// fresh capture over a stored snapshot (refresh groups, profiles).
+bool apply_in(Transaction& tx, Host& host, const TweakGroup& row, GroupId id, std::vector<RegTweak> items,
               const SwitchedOffKeys& switched_off, bool put_back_first) {
   if (quit_gate_closed()) return;
   const bool elevated = host.is_elevated();
@@ -247,21 +335,26 @@ void apply_in(Transaction& tx, Host& host, const TweakGroup& row, GroupId id, st
     // not record yet (items or hook targets that were out of reach at first)
     // is recorded before anything is written.
     Snapshot kept = *existing;
-    merge_snapshot(kept, capture(host, row, usable, facts, hooks_run), false);
+    Snapshot captured = capture(host, row, usable, facts, hooks_run);
+    inherit_held(captured, tx.work, id);
+    merge_snapshot(kept, captured, false);
     if (kept != *existing) {
       set_group_snapshot(tx.work, id_text, kept);
       if (!tx.persist()) {
         tx.work = before;
-        return;
+        return false;
       }
     }
-    write_items(host, row, usable, &kept, switched_off, facts, hooks_run);
-    return;
+    // The hooks see the snapshot as it was, so they still make the changes
+    // it did not describe (a start without rights recorded no task states).
+    write_items(host, row, usable, &*existing, switched_off, facts, hooks_run);
+    return true;
   }
 
   std::optional<Snapshot> left;
-  if (existing) left = put_back(host, row, *existing);
+  if (existing) left = put_back(host, row, id, *existing, tx.work);
   Snapshot snapshot = capture(host, row, usable, facts, hooks_run);
+  inherit_held(snapshot, tx.work, id);
   // Values that could not be put back keep their older record.
   if (left) merge_snapshot(snapshot, *left, true);
   if (!snapshot.empty()) {
@@ -269,20 +362,22 @@ void apply_in(Transaction& tx, Host& host, const TweakGroup& row, GroupId id, st
     // Nothing is written unless its previous values are safely on disk.
     if (!tx.persist()) {
       tx.work = before;
-      return;
+      return false;
     }
   }
   write_items(host, row, usable, nullptr, switched_off, facts, hooks_run);
+  return true;
 }
 
-void restore_in(Transaction& tx, Host& host, const TweakGroup& row, std::string_view id_text) {
+void restore_in(Transaction& tx, Host& host, const TweakGroup& row, GroupId id) {
+  const std::string_view id_text = group_id_text(id);
   const Snapshot* stored = group_snapshot(tx.work, id_text);
   if (!stored) {
     set_group_snapshot(tx.work, id_text, std::nullopt);
     return;
   }
   const Snapshot existing = *stored;
-  Snapshot left = put_back(host, row, existing);
+  Snapshot left = put_back(host, row, id, existing, tx.work);
   set_group_snapshot(tx.work, id_text, left.empty() ? std::nullopt : std::optional<Snapshot>(std::move(left)));
 }
 
@@ -335,34 +430,41 @@ std::optional<std::uint64_t> seconds_since_applied(const GroupSnapshot& record, 
   return now > entry->second ? now - entry->second : 0;
 }
 
+namespace {
+
+bool apply_row_with(Host& host, const TweakGroup& row, std::vector<RegTweak> items,
+                    const SwitchedOffKeys& switched_off, bool put_back_first) {
+  const auto id = tracked_id(row.id);
+  if (!row.tracked || !id) return false;
+  try {
+    Transaction tx;
+    return apply_in(tx, host, row, *id, std::move(items), switched_off, put_back_first);
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
 namespace engine_rows {
 
 bool apply_row_items(Host& host, const TweakGroup& row, std::vector<RegTweak> items, bool put_back_first) {
-  const auto id = tracked_id(row.id);
-  if (!row.tracked || !id) return false;
-  try {
-    Transaction tx;
-    apply_in(tx, host, row, *id, std::move(items), {}, put_back_first);
-  } catch (...) {
-  }
-  return true;
+  return apply_row_with(host, row, std::move(items), {}, put_back_first);
 }
 
 bool apply_row(Host& host, const TweakGroup& row, const SwitchedOffKeys& switched_off) {
-  const auto id = tracked_id(row.id);
-  if (!row.tracked || !id) return false;
-  try {
-    Transaction tx;
-    apply_in(tx, host, row, *id, row.items(), switched_off, row.refresh_on_reapply);
-  } catch (...) {
-  }
-  return true;
+  return apply_row_with(host, row, row.items(), switched_off, row.refresh_on_reapply);
 }
 
 void restore_row(Host& host, const TweakGroup& row) {
+  const auto id = tracked_id(row.id);
   try {
     Transaction tx;
-    restore_in(tx, host, row, row.id);
+    if (id) {
+      restore_in(tx, host, row, *id);
+    } else {
+      set_group_snapshot(tx.work, row.id, std::nullopt);
+    }
   } catch (...) {
   }
 }
@@ -373,10 +475,23 @@ bool apply_group(Host& host, std::string_view id_text, const SwitchedOffKeys& sw
   return engine_rows::apply_row(host, group_row(id_text), switched_off);
 }
 
+namespace {
+
+// A text that names no tracked group only loses its `at` entry.
+void restore_text(Transaction& tx, Host& host, std::string_view id_text) {
+  if (const auto id = tracked_id(id_text)) {
+    restore_in(tx, host, group_row(*id), *id);
+  } else {
+    set_group_snapshot(tx.work, id_text, std::nullopt);
+  }
+}
+
+}  // namespace
+
 void restore_group(Host& host, std::string_view id_text) {
   try {
     Transaction tx;
-    restore_in(tx, host, group_row(id_text), id_text);
+    restore_text(tx, host, id_text);
   } catch (...) {
   }
 }
@@ -384,21 +499,11 @@ void restore_group(Host& host, std::string_view id_text) {
 void restore_all_groups(Host& host) {
   try {
     Transaction tx;
-    GroupSnapshot remaining;
-    // Last group first: groups that share a value (game_mode and gpu both write
-    // GameDVR_Enabled) recorded it in apply order, so only the reverse order
-    // ends with the user's own value.
-    auto applied = applied_groups(tx.work);
-    for (auto it = applied.rbegin(); it != applied.rend(); ++it) {
-      const auto& [id, stored] = *it;
-      Snapshot left = put_back(host, group_row(id), stored);
-      if (left.empty()) continue;
-      const std::string id_text(group_id_text(id));
-      const auto at = tx.work.at.find(id_text);
-      remaining.at[id_text] = at != tx.work.at.end() ? at->second : unix_now();
-      *snapshot_field(remaining, id) = std::move(left);
-    }
-    tx.work = std::move(remaining);
+    const auto applied = applied_groups(tx.work);
+    for (auto it = applied.rbegin(); it != applied.rend(); ++it) restore_in(tx, host, group_row(it->first), it->first);
+    // What is left is only what could not be put back; `at` entries of
+    // groups without a snapshot go.
+    std::erase_if(tx.work.at, [&](const auto& entry) { return group_snapshot(tx.work, entry.first) == nullptr; });
   } catch (...) {
   }
 }
@@ -410,7 +515,7 @@ std::vector<GroupId> apply_groups(Host& host, const GameProfile& preset) {
     ids = preset_groups_to_apply(preset, tx.work);
     for (const GroupId id : ids) {
       const TweakGroup& row = group_row(id);
-      apply_in(tx, host, row, id, row.items(), {}, row.refresh_on_reapply);
+      (void)apply_in(tx, host, row, id, row.items(), {}, row.refresh_on_reapply);
     }
   } catch (...) {
   }
@@ -420,9 +525,7 @@ std::vector<GroupId> apply_groups(Host& host, const GameProfile& preset) {
 void restore_groups(Host& host, const std::vector<std::string>& id_texts) {
   try {
     Transaction tx;
-    for (auto text = id_texts.rbegin(); text != id_texts.rend(); ++text) {
-      restore_in(tx, host, group_row(*text), *text);
-    }
+    for (auto text = id_texts.rbegin(); text != id_texts.rend(); ++text) restore_text(tx, host, *text);
   } catch (...) {
   }
 }
@@ -436,7 +539,7 @@ bool apply_group_profile(Host& host, std::string_view id_text, const GroupProfil
   if (!own) return false;
   try {
     Transaction tx;
-    apply_in(tx, host, row, *id, own->items(application_name), {}, true);
+    (void)apply_in(tx, host, row, *id, own->items(application_name), {}, true);
   } catch (...) {
   }
   return true;
@@ -444,13 +547,18 @@ bool apply_group_profile(Host& host, std::string_view id_text, const GroupProfil
 
 bool tune_adapter(Host& host, std::string_view subkey) {
   if (!is_adapter_subkey(subkey)) return false;
+  // Driver keys lie under HKLM: without rights nothing could be written, and
+  // a snapshot stored anyway would claim a tuning that never happened.
+  if (!host.is_elevated()) return false;
   try {
     Transaction tx;
     if (quit_gate_closed() || adapter_plan(host, subkey).empty()) return false;
     const TweakGroup& row = group_row(GroupId::adapter);
     const GroupSnapshot before = tx.work;
     Snapshot left;
-    if (const Snapshot* stored = group_snapshot(tx.work, "adapter")) left = put_back(host, row, Snapshot(*stored));
+    if (const Snapshot* stored = group_snapshot(tx.work, "adapter")) {
+      left = put_back(host, row, GroupId::adapter, Snapshot(*stored), tx.work);
+    }
     const std::vector<NicKeyChange> plan = adapter_plan(host, subkey);
     Snapshot tuned;
     for (const NicKeyChange& change : plan) {
@@ -463,10 +571,11 @@ bool tune_adapter(Host& host, std::string_view subkey) {
       tx.work = before;
       return false;
     }
-    // True only when a value really changed: a write refused (not elevated)
-    // is no tuning, whatever the plan said.
+    // True only when a value really changed: a write refused is no tuning,
+    // whatever the plan said, and its record goes again.
     bool changed = false;
     for (const NicKeyChange& change : plan) changed |= host.reg_write(Hive::Hklm, change.path, change.keyword, change.value);
+    if (!changed) set_group_snapshot(tx.work, "adapter", left.empty() ? std::nullopt : std::optional<Snapshot>(left));
     return changed;
   } catch (...) {
     return false;

@@ -207,6 +207,114 @@ TEST_F(SnapshotEngine, RestoreAllPutsSharedValuesBackInReverseOrder) {
   EXPECT_FALSE(file_exists());
 }
 
+// Runs "+group" (apply), "-group" (restore) and "*" (restore all) in order.
+void run_steps(Host& host, std::string_view steps) {
+  std::size_t at = 0;
+  while (at < steps.size()) {
+    const std::size_t end = std::min(steps.find(' ', at), steps.size());
+    const std::string_view step = steps.substr(at, end - at);
+    if (step == "*") {
+      restore_all_groups(host);
+    } else if (step.front() == '+') {
+      apply_group(host, step.substr(1), {});
+    } else {
+      restore_group(host, step.substr(1));
+    }
+    at = end + 1;
+  }
+}
+
+TEST_F(SnapshotEngine, SharedValuesComeBackInEveryOrderOfSwitching) {
+  // game_mode and gpu both write the two capture values; services and
+  // debloat both stop DiagTrack. Whatever the order, the last group out puts
+  // back what the user had.
+  constexpr const char* k_store = "System\\GameConfigStore";
+  constexpr const char* k_dvr = "Software\\Microsoft\\Windows\\CurrentVersion\\GameDVR";
+  const char* sequences[] = {
+      "+game_mode +gpu -game_mode -gpu",
+      "+game_mode +gpu -gpu -game_mode",
+      "+gpu +game_mode -gpu -game_mode",
+      "+gpu +game_mode -game_mode -gpu",
+      "+game_mode +gpu +gpu -game_mode +game_mode +gpu -gpu -game_mode",
+      "+gpu +game_mode +gpu *",
+      "+game_mode +gpu -game_mode +game_mode *",
+      "+debloat +services +services -debloat -services",
+      "+services +debloat +services -services -debloat",
+      "+debloat +services +services *",
+      "+services +debloat -services +services +debloat *",
+      "+game_mode +debloat +gpu +services -game_mode +services -debloat -gpu -services",
+  };
+  for (const char* steps : sequences) {
+    SCOPED_TRACE(steps);
+    SimHost machine = machine_with_item_keys();
+    ASSERT_EQ(machine.reg_read(Hive::Hkcu, k_store, "GameDVR_Enabled"), RegValue::dword(1));
+    ASSERT_EQ(machine.reg_read(Hive::Hkcu, k_dvr, "AppCaptureEnabled"), RegValue::dword(1));
+    ASSERT_EQ(machine.service_running("DiagTrack"), true);
+    const MachineState before = machine.state();
+    run_steps(machine, steps);
+    EXPECT_EQ(machine.reg_read(Hive::Hkcu, k_store, "GameDVR_Enabled"), RegValue::dword(1));
+    EXPECT_EQ(machine.reg_read(Hive::Hkcu, k_dvr, "AppCaptureEnabled"), RegValue::dword(1));
+    EXPECT_EQ(machine.service_running("DiagTrack"), true);
+    const MachineState after = without_created_empty_keys(machine.state(), before);
+    EXPECT_EQ(after, before) << state_difference(before, after);
+    EXPECT_FALSE(file_exists());
+    std::filesystem::remove(snapshot_path());
+  }
+}
+
+TEST_F(SnapshotEngine, SharedValueOfAnOlderFileGoesToTheGroupAppliedFirst) {
+  // Written before shared values were handed on: gpu, applied later, recorded
+  // game_mode's 0 instead of the user's 1.
+  constexpr const char* k_store = "System\\GameConfigStore";
+  ASSERT_TRUE(apply_group(host, "game_mode", {}));
+  ASSERT_TRUE(apply_group(host, "gpu", {}));
+  GroupSnapshot older = load_snapshots();
+  for (RegSnapshot& reg : older.gpu->regs) {
+    if (reg.name == "GameDVR_Enabled") reg.previous = RegValue::dword(0);
+  }
+  older.at = {{"game_mode", 100}, {"gpu", 200}};
+  ASSERT_TRUE(save_snapshots(older).ok());
+  restore_group(host, "game_mode");
+  EXPECT_EQ(host.reg_read(Hive::Hkcu, k_store, "GameDVR_Enabled"), RegValue::dword(0));
+  restore_group(host, "gpu");
+  EXPECT_EQ(host.reg_read(Hive::Hkcu, k_store, "GameDVR_Enabled"), RegValue::dword(1));
+}
+
+TEST_F(SnapshotEngine, ElevatedReapplyMakesTheChangesASnapshotWithoutRightsLacks) {
+  // Started without rights first (start with Windows), then elevated: the
+  // machine and the snapshot end as one elevated apply leaves them, and the
+  // revert puts everything back. Every group with administrator-only work.
+  for (const GroupId id : k_tracked_groups) {
+    if (id == GroupId::apps) continue;  // it needs no rights at all
+    const std::string_view group = group_id_text(id);
+    SCOPED_TRACE(std::string(group));
+    SimHost once = machine_with_item_keys();
+    ASSERT_TRUE(apply_group(once, group, {}));
+    const std::optional<Snapshot> fresh = *snapshot_field(load_snapshots(), id);
+    std::filesystem::remove(snapshot_path());
+
+    SimHost twice = machine_with_item_keys();
+    const MachineState before = twice.state();
+    twice.set_elevated(false);
+    ASSERT_TRUE(apply_group(twice, group, {}));
+    twice.set_elevated(true);
+    ASSERT_TRUE(apply_group(twice, group, {}));
+    EXPECT_EQ(twice.state(), once.state()) << state_difference(once.state(), twice.state());
+    const Snapshot* kept = stored(group);
+    ASSERT_EQ(kept != nullptr, fresh.has_value());
+    if (kept) {
+      EXPECT_EQ(kept->regs.size(), fresh->regs.size());
+      EXPECT_EQ(kept->services, fresh->services);
+      EXPECT_EQ(kept->tasks, fresh->tasks);
+      EXPECT_EQ(kept->power_plan, fresh->power_plan);
+    }
+    restore_group(twice, group);
+    const MachineState after = without_created_empty_keys(twice.state(), before);
+    EXPECT_EQ(after, before) << state_difference(before, after);
+    EXPECT_FALSE(file_exists());
+  }
+}
+
 TEST_F(SnapshotEngine, PresetsApplyOnlyWhatIsNotAppliedYet) {
   const MachineState before = host.state();
   const GameProfile preset{"steam:1", "Game", {"bios_tuner", "timer", "game_mode"}};
@@ -260,10 +368,11 @@ TEST_F(SnapshotEngine, CorruptFileIsSetAsideAndReplacedByTheNewRecord) {
 }
 
 TEST_F(SnapshotEngine, NothingIsWrittenWhenThePreviousValuesCannotBeKept) {
-  // The data folder cannot be made: a file stands where it would be.
+  // The data folder cannot be made: a file stands where it would be. The
+  // apply fails, so the caller does not mark the group on.
   testing::write_file(dir / "Tarvex", "not a folder");
   const MachineState before = host.state();
-  EXPECT_TRUE(apply_group(host, "game_mode", {}));
+  EXPECT_FALSE(apply_group(host, "game_mode", {}));
   EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
 }
 

@@ -1,7 +1,9 @@
 #include "apps/desktop/src/commands/group_switching.hpp"
 
 #include <algorithm>
+#include <iostream>
 
+#include "apps/desktop/src/commands/switching_texts.hpp"
 #include "apps/desktop/src/games/game_boost_session.hpp"
 #include "apps/desktop/src/store/tweaks_off.hpp"
 #include "engine/games/profile_book.hpp"
@@ -51,6 +53,14 @@ void record_switches(GroupPrefs& prefs, const std::vector<engine::GroupId>& ids,
   }
 }
 
+// The warning when the day of a restore point cannot be stored: the next
+// switch-on the same day makes another point.
+std::string restore_day_not_saved(const std::string& error) {
+  std::string text = switching_texts::restore_day_not_saved;
+  text += "\u2068" + error + "\u2069";
+  return text;
+}
+
 }  // namespace
 
 bool apply_group_now(AppContext& context, engine::GroupId id) {
@@ -77,10 +87,23 @@ FailureList set_groups(AppContext& context, GroupPrefs& prefs, const std::vector
 
 FailureList set_groups_saved(AppContext& context, const std::vector<engine::GroupId>& ids, bool on) {
   FailureList failures = switch_groups(context, ids, on);
-  (void)update_group_prefs([&](GroupPrefs& prefs) {
+  const Result<bool> saved = update_group_prefs([&](GroupPrefs& prefs) {
     record_switches(prefs, ids, on, failures);
     return true;
   });
+  if (saved) return failures;
+  // The flags could not be recorded, so every group of the operation failed.
+  // Those switched on go off again: prefs.json still has them off, and the
+  // dashboard must not show as undone what the machine holds.
+  std::cerr << "prefs.json was not saved: " << saved.error() << "\n";
+  std::vector<engine::GroupId> applied;
+  for (engine::GroupId id : ids) {
+    const std::string_view text = engine::group_id_text(id);
+    if (std::find(failures.begin(), failures.end(), text) != failures.end()) continue;
+    if (on) applied.push_back(id);
+    failures.emplace_back(text);
+  }
+  (void)switch_groups(context, applied, false);
   return failures;
 }
 
@@ -137,12 +160,17 @@ std::optional<std::string> ensure_daily_restore_point(AppContext& context) {
   if (!finished || !outcome) outcome = engine::RestorePointOutcome{engine::RestorePointKind::Failed, 0};
 
   switch (outcome->kind) {
-    case engine::RestorePointKind::Created:
-      (void)save_restore_day(today);
+    case engine::RestorePointKind::Created: {
+      const Status saved = save_restore_day(today);
+      if (!saved) return restore_day_not_saved(saved.error());
       return std::nullopt;
-    case engine::RestorePointKind::ProtectionOff:
-      (void)save_restore_day(today);
-      return engine::restore_point_message(*outcome);
+    }
+    case engine::RestorePointKind::ProtectionOff: {
+      const Status saved = save_restore_day(today);
+      std::string warning = engine::restore_point_message(*outcome);
+      if (!saved) warning += " " + restore_day_not_saved(saved.error());
+      return warning;
+    }
     case engine::RestorePointKind::NeedsAdmin:
     case engine::RestorePointKind::Failed:
       return engine::restore_point_message(*outcome);

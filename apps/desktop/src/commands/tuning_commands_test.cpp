@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "apps/desktop/src/commands/group_switching.hpp"
+#include "apps/desktop/src/commands/switching_texts.hpp"
 #include "apps/desktop/src/dashboard/dashboard_texts.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/store/tweaks_off.hpp"
@@ -219,6 +220,41 @@ TEST_F(TuningCommands, WriteErrorsAreAnsweredAndNothingElseHappens) {
   EXPECT_TRUE(timer_.calls().empty());
   EXPECT_EQ(host_.state(), before);
   EXPECT_EQ(engine::app_selection().size(), 6u);
+}
+
+TEST_F(TuningCommands, FailedSavesAreReportedAsFailures) {
+  const engine::MachineState before = host_.state();
+  const auto shows_failed = [](const DashboardGroup& group) {
+    return group.locked && !group.on && group.reason == std::optional<std::string>(dashboard_texts::group_failed_reason);
+  };
+
+  // The snapshot cannot be saved: nothing is written and the group stays off.
+  std::filesystem::create_directories(engine::snapshot_path() / "blocked");
+  DashboardStatus status = group_set(context_, "game_mode", true);
+  EXPECT_TRUE(shows_failed(row(status, GroupId::game_mode)));
+  EXPECT_FALSE(load_group_prefs()[GroupId::game_mode]);
+  EXPECT_EQ(host_.state(), before) << engine::state_difference(before, host_.state());
+  std::filesystem::remove_all(engine::snapshot_path());
+
+  // prefs.json cannot be saved: the applied group is switched off again.
+  std::filesystem::remove(file("prefs.json"));
+  std::filesystem::create_directories(file("prefs.json") / "blocked");
+  status = group_set(context_, "game_mode", true);
+  EXPECT_TRUE(shows_failed(row(status, GroupId::game_mode)));
+  const engine::MachineState after = engine::without_created_empty_keys(host_.state(), before);
+  EXPECT_EQ(after, before) << engine::state_difference(before, after);
+  EXPECT_FALSE(has_snapshot(GroupId::game_mode));
+  std::filesystem::remove_all(file("prefs.json"));
+
+  // restore.json cannot be saved: the point was made, and the warning says
+  // that the day was not kept.
+  std::filesystem::remove(file("restore.json"));
+  std::filesystem::create_directories(file("restore.json") / "blocked");
+  status = boost_set(context_, true);
+  ASSERT_TRUE(status.restore_warning);
+  EXPECT_EQ(status.restore_warning->rfind(switching_texts::restore_day_not_saved, 0), 0u) << *status.restore_warning;
+  EXPECT_NE(status.restore_warning->find("(os error "), std::string::npos);
+  EXPECT_TRUE(row(status, GroupId::game_mode).on);
 }
 
 TEST_F(TuningCommands, TimerChoiceIsRequestedOnlyWhileTheGroupIsOn) {

@@ -67,7 +67,9 @@ Result<Json> boot_note_body(CommandEnv&, const CommandArgs& args) {
 Result<Json> autostart_get_body(CommandEnv& env, const CommandArgs&) { return Json(autostart_get(env.app)); }
 
 Result<Json> autostart_set_body(CommandEnv& env, const CommandArgs& args) {
-  return Json(autostart_set(env.app, args.flag(0)));
+  const Result<bool> state = autostart_set(env.app, args.flag(0));
+  if (!state) return Error{state.error()};
+  return Json(*state);
 }
 
 Result<Json> apps_select_body(CommandEnv& env, const CommandArgs& args) {

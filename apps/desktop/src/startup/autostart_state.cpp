@@ -1,6 +1,7 @@
 #include "apps/desktop/src/startup/autostart_state.hpp"
 
 #include <filesystem>
+#include <iostream>
 #include <system_error>
 
 #include "apps/desktop/shell/process_exit.hpp"
@@ -31,11 +32,23 @@ bool autostart_state(shell::Autostart& component) {
   return load_startup();
 }
 
-bool set_autostart(shell::Autostart& component, bool on) {
+namespace {
+
+// Switches the registration; answers whether the component succeeded, and
+// in `saved` whether startup.json then took the new state.
+bool switch_and_store(shell::Autostart& component, bool on, Status& saved) {
   const Status switched = on ? component.enable() : component.disable();
   if (!switched) return false;
-  (void)save_startup(on);
+  saved = save_startup(on);
+  if (!saved) std::cerr << "startup.json was not saved: " << saved.error() << "\n";
   return true;
+}
+
+}  // namespace
+
+bool set_autostart(shell::Autostart& component, bool on) {
+  Status saved;
+  return switch_and_store(component, on, saved);
 }
 
 void sync_autostart_default(shell::Autostart& component) {
@@ -47,9 +60,11 @@ void sync_autostart_default(shell::App& app) { sync_autostart_default(component_
 
 bool autostart_get(shell::App& app) { return autostart_state(component_of(app)); }
 
-bool autostart_set(shell::App& app, bool on) {
+Result<bool> autostart_set(shell::App& app, bool on) {
   shell::Autostart& component = component_of(app);
-  (void)set_autostart(component, on);
+  Status saved;
+  (void)switch_and_store(component, on, saved);
+  if (!saved) return Error{saved.error()};
   return autostart_state(component);
 }
 

@@ -2,6 +2,7 @@
 
 #include "apps/desktop/shell/application.hpp"
 #include "apps/desktop/shell/autostart.hpp"
+#include "engine/common/result.hpp"
 
 namespace tarvex::app {
 
@@ -10,8 +11,9 @@ namespace tarvex::app {
 bool autostart_state(shell::Autostart& component);
 
 // Switches the registration on or off. Only when the component succeeds is
-// the new state stored in startup.json (a write error is dropped); answers
-// whether the component succeeded. The component's error is never shown.
+// the new state stored in startup.json (a write error is reported on the
+// standard error stream); answers whether the component succeeded. The
+// component's error is never shown.
 bool set_autostart(shell::Autostart& component, bool on);
 
 // The first start on a machine (no startup.json yet) switches start with
@@ -21,8 +23,10 @@ void sync_autostart_default(shell::Autostart& component);
 void sync_autostart_default(shell::App& app);
 
 // The commands: the state, and the switch followed by the state read back,
-// so the page shows what is really in force.
+// so the page shows what is really in force. A switch whose state could not
+// be stored in startup.json answers the write error: the next start would
+// otherwise take the missing file for a first start and switch it off.
 bool autostart_get(shell::App& app);
-bool autostart_set(shell::App& app, bool on);
+Result<bool> autostart_set(shell::App& app, bool on);
 
 }  // namespace tarvex::app

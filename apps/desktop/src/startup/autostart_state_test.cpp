@@ -177,20 +177,29 @@ TEST_F(AutostartState, CommandsReachTheApplicationsComponentAndAnswerWhatIsInFor
   std::unique_ptr<shell::App> app = builder.build(test_context());
 
   EXPECT_FALSE(autostart_get(*app));
-  EXPECT_TRUE(autostart_set(*app, true));
+  EXPECT_TRUE(*autostart_set(*app, true));
   EXPECT_TRUE(component.registered);
   EXPECT_TRUE(autostart_get(*app));
 
+  // A switch that cannot be stored answers the write error.
+  std::filesystem::remove(startup_file());
+  std::filesystem::create_directories(startup_file() / "blocked");
+  const Result<bool> unsaved = autostart_set(*app, false);
+  ASSERT_FALSE(unsaved.ok());
+  EXPECT_NE(unsaved.error().find("(os error "), std::string::npos) << unsaved.error();
+  std::filesystem::remove_all(startup_file());
+  ASSERT_TRUE(*autostart_set(*app, true));
+
   // A failed disable shows the switch on again; nothing is stored.
   component.disable_fails = true;
-  EXPECT_TRUE(autostart_set(*app, false));
+  EXPECT_TRUE(*autostart_set(*app, false));
   EXPECT_EQ(stored(), R"({"autostart":true})");
 
   // A failed enable shows what the component says, not what was asked.
   component.disable_fails = false;
-  EXPECT_FALSE(autostart_set(*app, false));
+  EXPECT_FALSE(*autostart_set(*app, false));
   component.enable_fails = true;
-  EXPECT_FALSE(autostart_set(*app, true));
+  EXPECT_FALSE(*autostart_set(*app, true));
   EXPECT_EQ(stored(), R"({"autostart":false})");
 }
 

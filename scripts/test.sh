@@ -31,6 +31,9 @@ build linux & linux_build=$!
 build windows & windows_build=$!
 
 if wait $linux_build; then
+  # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer,
+  # built while the Linux tests run and the Windows build goes on.
+  build linux-sanitize & sanitize_build=$!
   echo "== Linux tests"
   ctest --preset linux -j "$jobs" 2>&1 | tee "$log_dir/ctest-linux.log" | grep -E "tests passed|tests failed|\*\*\*Failed|\*\*\*Timeout" || true
   grep -q "100% tests passed" "$log_dir/ctest-linux.log" || failures+=("linux tests")
@@ -59,6 +62,17 @@ if wait $windows_build; then
 else
   tail -n 40 "$log_dir/build-windows.log" "$log_dir/configure-windows.log" 2>/dev/null
   failures+=("windows build")
+fi
+
+if [ -n "${sanitize_build:-}" ]; then
+  if wait $sanitize_build; then
+    echo "== Linux tests with sanitizers"
+    ctest --preset linux-sanitize -j "$jobs" 2>&1 | tee "$log_dir/ctest-linux-sanitize.log" | grep -E "tests passed|tests failed|\*\*\*Failed|\*\*\*Timeout" || true
+    grep -q "100% tests passed" "$log_dir/ctest-linux-sanitize.log" || failures+=("sanitizer tests")
+  else
+    tail -n 40 "$log_dir/build-linux-sanitize.log" "$log_dir/configure-linux-sanitize.log" 2>/dev/null
+    failures+=("sanitizer build")
+  fi
 fi
 
 if [ -n "${ui_tests:-}" ]; then

@@ -191,7 +191,7 @@ TEST_F(DiskCleaner, MissingFoldersAndUnsafeVariablesTouchNothing) {
 TEST_F(DiskCleaner, AFolderThatIsAFileCountsNothing) {
   fs::remove_all(local_ / "CrashDumps");
   put(local_ / "CrashDumps", 3);
-  const TargetReport& crash = target(clean_disk(true), "crash-dumps");
+  const TargetReport crash = target(clean_disk(true), "crash-dumps");
   EXPECT_EQ(crash.files, 0u);
   EXPECT_TRUE(fs::exists(local_ / "CrashDumps"));
 }

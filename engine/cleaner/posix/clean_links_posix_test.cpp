@@ -24,7 +24,7 @@ class CleanLinks : public CleanTree {
 TEST_F(CleanLinks, SymlinkedTargetFolderIsNotFollowed) {
   fs::remove_all(local_ / "CrashDumps");
   fs::create_directory_symlink(outside(), local_ / "CrashDumps");
-  const TargetReport& crash = target(clean_disk(true), "crash-dumps");
+  const TargetReport crash = target(clean_disk(true), "crash-dumps");
   EXPECT_TRUE(crash.missing);
   EXPECT_EQ(crash.files, 0u);
   EXPECT_EQ(crash.bytes, 0u);
@@ -35,7 +35,7 @@ TEST_F(CleanLinks, TempThatIsALinkNamedTempIsNotFollowed) {
   fs::create_directories(dir_.path() / "elsewhere");
   fs::create_directory_symlink(outside(), dir_.path() / "elsewhere" / "Temp");
   ScopedEnv temp("TEMP", path_to_utf8(dir_.path() / "elsewhere" / "Temp"));
-  const TargetReport& user = target(clean_disk(true), "user-temp");
+  const TargetReport user = target(clean_disk(true), "user-temp");
   EXPECT_TRUE(user.missing);
   EXPECT_EQ(user.files, 0u);
   EXPECT_TRUE(fs::exists(sentinel()));
@@ -148,7 +148,7 @@ TEST_F(CleanLinks, RootHomeAndEmptyTempTouchNothing) {
     ScopedEnv temp("TEMP", value);
     // A scan counts before anything is deleted, so nothing counted means
     // a clean would delete nothing.
-    const TargetReport& user = target(scan_disk(), "user-temp");
+    const TargetReport user = target(scan_disk(), "user-temp");
     EXPECT_TRUE(user.missing);
     EXPECT_EQ(user.files, 0u);
   }
@@ -162,7 +162,7 @@ TEST_F(CleanLinks, HomeNamedTempOrProfileRootIsRefused) {
   put(home / "keep.txt", 1);
   ScopedEnv home_env("HOME", path_to_utf8(home));
   ScopedEnv temp("TEMP", path_to_utf8(home));
-  const TargetReport& user = target(clean_disk(true), "user-temp");
+  const TargetReport user = target(clean_disk(true), "user-temp");
   EXPECT_TRUE(user.missing);
   EXPECT_TRUE(fs::exists(home / "keep.txt"));
 

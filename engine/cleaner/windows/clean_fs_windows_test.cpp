@@ -21,7 +21,7 @@ class CleanWindows : public CleanTree {};
 TEST_F(CleanWindows, ReadOnlyFileIsRemoved) {
   put(temp_ / "read-only.tmp", 12);
   ASSERT_TRUE(SetFileAttributesW((temp_ / "read-only.tmp").c_str(), FILE_ATTRIBUTE_READONLY));
-  const TargetReport& user = target(clean_disk(true), "user-temp");
+  const TargetReport user = target(clean_disk(true), "user-temp");
   EXPECT_EQ(user.files, 1u);
   EXPECT_EQ(user.removed_files, 1u);
   EXPECT_EQ(user.removed_bytes, 12u);
@@ -35,7 +35,7 @@ TEST_F(CleanWindows, FileHeldOpenWithoutDeleteSharingCountsAsFailed) {
   UniqueHandle held(CreateFileW((temp_ / "held.tmp").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_TRUE(held);
-  const TargetReport& user = target(clean_disk(true), "user-temp");
+  const TargetReport user = target(clean_disk(true), "user-temp");
   EXPECT_EQ(user.files, 2u);
   EXPECT_EQ(user.bytes, 8u);
   EXPECT_EQ(user.removed_files, 1u);
@@ -122,7 +122,7 @@ TEST_F(CleanWindows, JunctionAsTargetFolderIsNotFollowed) {
   if (!make_junction(local_ / "CrashDumps", outside())) {
     GTEST_SKIP() << k_no_junction;
   }
-  const TargetReport& crash = target(clean_disk(true), "crash-dumps");
+  const TargetReport crash = target(clean_disk(true), "crash-dumps");
   EXPECT_TRUE(crash.missing);
   EXPECT_EQ(crash.files, 0u);
   EXPECT_TRUE(fs::exists(outside() / "sentinel.dmp"));

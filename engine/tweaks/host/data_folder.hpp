@@ -15,8 +15,11 @@ std::filesystem::path data_root();
 std::filesystem::path data_file(std::string_view file_name);
 
 // Replaces the file's content so a reader sees the old bytes or the new ones,
-// never a mixture: temporary file beside it, flush, rename over it. Errors
-// read "{system message} (os error {code})" or "failed to write whole buffer".
+// never a mixture: temporary file beside it, flush, rename over it (on
+// Windows retried for about half a second while another process holds the
+// target without delete sharing). A failure leaves the target as it was and
+// no temporary file. Errors read "{system message} (os error {code})" or
+// "failed to write whole buffer".
 Status write_atomic(const std::filesystem::path& path, std::string_view bytes);
 
 // The temporary name of one write: ".{name}.{pid}.{unix nanoseconds}.tmp".

@@ -66,6 +66,16 @@ TEST(AtomicWriter, FailuresAreOsErrorTexts) {
   EXPECT_EQ(status.error().back(), ')');
 }
 
+TEST(AtomicWriter, AFailedRenameLeavesTheTargetAndNoTemporaryFile) {
+  // A folder with content stands where the file should go: the rename fails.
+  TempDir dir;
+  testing::write_file(dir / "Tarvex" / "state.json" / "inside", "x");
+  const Status status = write_atomic(dir / "Tarvex" / "state.json", "{}");
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(read_file(dir / "Tarvex" / "state.json" / "inside"), "x");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "Tarvex"), {}), 1);
+}
+
 TEST(AtomicWriter, ConcurrentWritersLeaveOneWholeContent) {
   TempDir dir;
   const auto target = dir / "state.json";

@@ -2,11 +2,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "engine/common/utf8_path.hpp"
+#include "engine/common/whole_file.hpp"
 #include "engine/json/strict_json.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
 
@@ -303,11 +302,9 @@ SnapshotFileRead read_snapshot_file() {
   const auto status = std::filesystem::status(path, code);
   if (status.type() == std::filesystem::file_type::not_found) return result;
   result.state = SnapshotFileState::Unreadable;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return result;
-  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (file.bad()) return result;
-  if (auto store = snapshots_from_json(bytes)) {
+  const std::optional<std::string> bytes = read_whole_file(path);
+  if (!bytes) return result;
+  if (auto store = snapshots_from_json(*bytes)) {
     result.store = std::move(*store);
     result.state = SnapshotFileState::Valid;
   }

@@ -168,7 +168,10 @@ std::optional<std::string> ensure_daily_restore_point(AppContext& context) {
     case engine::RestorePointKind::ProtectionOff: {
       const Status saved = save_restore_day(today);
       std::string warning = engine::restore_point_message(*outcome);
-      if (!saved) warning += " " + restore_day_not_saved(saved.error());
+      if (!saved) {
+        warning += ' ';
+        warning += restore_day_not_saved(saved.error());
+      }
       return warning;
     }
     case engine::RestorePointKind::NeedsAdmin:

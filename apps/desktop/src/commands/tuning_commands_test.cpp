@@ -148,7 +148,7 @@ TEST_F(TuningCommands, FailingTimerIsShownLockedAndKeepsItsFlag) {
     EXPECT_FALSE(timer.on);
     EXPECT_EQ(timer.reason, std::optional<std::string>(dashboard_texts::timer_failed_reason));
     EXPECT_EQ(load_group_prefs()[GroupId::timer], stored);
-    const DashboardGroup& next = row(build_dashboard_status(context_), GroupId::timer);
+    const DashboardGroup next = row(build_dashboard_status(context_), GroupId::timer);
     EXPECT_FALSE(next.locked);
     EXPECT_EQ(next.on, stored);
   }
@@ -228,13 +228,16 @@ TEST_F(TuningCommands, FailedSavesAreReportedAsFailures) {
     return group.locked && !group.on && group.reason == std::optional<std::string>(dashboard_texts::group_failed_reason);
   };
 
-  // The snapshot cannot be saved: nothing is written and the group stays off.
-  std::filesystem::create_directories(engine::snapshot_path() / "blocked");
+  // The snapshot cannot be saved (a file stands where the data folder would
+  // be): nothing is written and the group stays off.
+  const std::filesystem::path folder = engine::snapshot_path().parent_path();
+  ASSERT_FALSE(std::filesystem::exists(folder));
+  tarvex::testing::write_file(folder, "not a folder");
   DashboardStatus status = group_set(context_, "game_mode", true);
   EXPECT_TRUE(shows_failed(row(status, GroupId::game_mode)));
-  EXPECT_FALSE(load_group_prefs()[GroupId::game_mode]);
   EXPECT_EQ(host_.state(), before) << engine::state_difference(before, host_.state());
-  std::filesystem::remove_all(engine::snapshot_path());
+  std::filesystem::remove(folder);
+  EXPECT_FALSE(load_group_prefs()[GroupId::game_mode]);
 
   // prefs.json cannot be saved: the applied group is switched off again.
   std::filesystem::remove(file("prefs.json"));

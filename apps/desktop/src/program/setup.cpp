@@ -2,12 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "apps/desktop/src/program/background.hpp"
 #include "apps/desktop/src/program/main_window.hpp"
 #include "apps/desktop/src/program/program_texts.hpp"
+#include "engine/common/whole_file.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
 
 namespace tarvex::app {
@@ -41,11 +41,7 @@ std::string_view trim_space(std::string_view text) {
   return text;
 }
 
-std::string read_marker(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return {};
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+std::string read_marker(const std::filesystem::path& path) { return read_whole_file(path).value_or(std::string()); }
 
 Status build_tray(shell::App& app, ProgramServices& services) {
   shell::TrayIconSpec definition;

@@ -31,18 +31,8 @@ class FileDescriptor {
   int fd_;
 };
 
-}  // namespace
-
-Status write_atomic(const std::filesystem::path& path, std::string_view bytes) {
-  if (path.has_parent_path()) {
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) return os_error(ec.value());
-  }
-  const std::filesystem::path temp = atomic_temp_path(path);
-  FileDescriptor file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-  if (file.get() < 0) return os_error(errno);
-
+Status write_and_rename(FileDescriptor& file, const std::filesystem::path& temp, const std::filesystem::path& path,
+                        std::string_view bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t n = ::write(file.get(), bytes.data() + written, bytes.size() - written);
@@ -57,6 +47,23 @@ Status write_atomic(const std::filesystem::path& path, std::string_view bytes) {
   if (file.close() != 0) return os_error(errno);
   if (::rename(temp.c_str(), path.c_str()) != 0) return os_error(errno);
   return {};
+}
+
+}  // namespace
+
+Status write_atomic(const std::filesystem::path& path, std::string_view bytes) {
+  if (path.has_parent_path()) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) return os_error(ec.value());
+  }
+  const std::filesystem::path temp = atomic_temp_path(path);
+  FileDescriptor file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (file.get() < 0) return os_error(errno);
+  // From here on a failure removes the temporary file again.
+  const Status status = write_and_rename(file, temp, path, bytes);
+  if (!status) ::unlink(temp.c_str());
+  return status;
 }
 
 }  // namespace tarvex::engine

@@ -42,18 +42,34 @@ bool rename_by_handle(const std::filesystem::path& from, const std::filesystem::
   return SetFileInformationByHandle(file.get(), FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0;
 }
 
-}  // namespace
+// A reader or a virus scanner holding the target without delete sharing
+// refuses the rename for a moment; these codes are worth another try.
+bool is_transient(DWORD code) {
+  return code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+}
 
-Status write_atomic(const std::filesystem::path& path, std::string_view bytes) {
-  if (path.has_parent_path()) {
-    const DWORD code = create_folders(path.parent_path());
-    if (code != ERROR_SUCCESS) return os_error(code);
+constexpr int k_rename_attempts = 20;
+constexpr DWORD k_rename_pause_ms = 25;  // about half a second in all
+
+DWORD rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {
+  DWORD code = ERROR_SUCCESS;
+  for (int attempt = 0; attempt < k_rename_attempts; ++attempt) {
+    if (attempt > 0) Sleep(k_rename_pause_ms);
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return ERROR_SUCCESS;
+    code = GetLastError();
+    if (code == ERROR_ACCESS_DENIED && rename_by_handle(from, to)) return ERROR_SUCCESS;
+    if (!is_transient(code)) return code;
   }
-  const std::filesystem::path temp = atomic_temp_path(path);
+  return code;
+}
+
+// Writes, flushes and closes the temporary file; `created` tells whether it
+// was made (a create-new open that fails finds another writer's file).
+Status write_temp(const std::filesystem::path& temp, std::string_view bytes, bool& created) {
   UniqueHandle file(CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return os_error(GetLastError());
-
+  created = true;
   std::size_t written = 0;
   while (written < bytes.size()) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
@@ -67,12 +83,27 @@ Status write_atomic(const std::filesystem::path& path, std::string_view bytes) {
     written += done;
   }
   if (!FlushFileBuffers(file.get())) return os_error(GetLastError());
-  file.reset();
+  return {};
+}
 
-  if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
-  const DWORD code = GetLastError();
-  if (code == ERROR_ACCESS_DENIED && rename_by_handle(temp, path)) return {};
-  return os_error(code);
+}  // namespace
+
+Status write_atomic(const std::filesystem::path& path, std::string_view bytes) {
+  if (path.has_parent_path()) {
+    const DWORD code = create_folders(path.parent_path());
+    if (code != ERROR_SUCCESS) return os_error(code);
+  }
+  const std::filesystem::path temp = atomic_temp_path(path);
+  bool created = false;
+  Status status = write_temp(temp, bytes, created);
+  if (status) {
+    const DWORD code = rename_over(temp, path);
+    if (code == ERROR_SUCCESS) return {};
+    status = os_error(code);
+  }
+  // A failed save leaves the target as it was and nothing beside it.
+  if (created) (void)DeleteFileW(temp.c_str());
+  return status;
 }
 
 }  // namespace tarvex::engine

@@ -1,0 +1,77 @@
+// Share modes are honoured by Wine, so these run against its real file system.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/common/whole_file.hpp"
+#include "engine/common/windows/whole_file_windows.hpp"
+#include "engine/test_support/temp_dir.hpp"
+#include "engine/tweaks/host/data_folder.hpp"
+
+namespace tarvex::engine {
+namespace {
+
+using testing::TempDir;
+
+std::size_t files_in(const std::filesystem::path& folder) {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+// Held the way a reader without delete sharing (the C runtime's default) holds it.
+UniqueHandle open_without_delete_sharing(const std::filesystem::path& path) {
+  return UniqueHandle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+TEST(AtomicWriterWindows, SaveGoesThroughWhileAReaderHoldsTheFile) {
+  TempDir dir;
+  const auto target = dir / "Tarvex" / "prefs.json";
+  ASSERT_TRUE(write_atomic(target, "old").ok());
+  const UniqueHandle reader = open_for_shared_read(target);
+  ASSERT_TRUE(reader);
+  const Status saved = write_atomic(target, "new");
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  EXPECT_EQ(read_whole_file(target), "new");
+  EXPECT_EQ(files_in(target.parent_path()), 1u);
+}
+
+TEST(AtomicWriterWindows, HolderWithoutDeleteSharingFailsTheSaveAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  const auto target = dir / "Tarvex" / "prefs.json";
+  ASSERT_TRUE(write_atomic(target, "old").ok());
+  const UniqueHandle holder = open_without_delete_sharing(target);
+  ASSERT_TRUE(holder);
+  EXPECT_FALSE(write_atomic(target, "new").ok());
+  EXPECT_EQ(read_whole_file(target), "old");
+  EXPECT_EQ(files_in(target.parent_path()), 1u);
+}
+
+TEST(AtomicWriterWindows, SaveWaitsForAHolderThatLetsGoSoon) {
+  TempDir dir;
+  const auto target = dir / "Tarvex" / "prefs.json";
+  ASSERT_TRUE(write_atomic(target, "old").ok());
+  UniqueHandle holder = open_without_delete_sharing(target);
+  ASSERT_TRUE(holder);
+  std::thread release([&holder] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    holder.reset();
+  });
+  const Status saved = write_atomic(target, "new");
+  release.join();
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  EXPECT_EQ(read_whole_file(target), "new");
+}
+
+TEST(WholeFileWindows, ReadsWhatIsThereAndNothingForFoldersOrMissingFiles) {
+  TempDir dir;
+  EXPECT_FALSE(read_whole_file(dir / "missing.json"));
+  EXPECT_FALSE(read_whole_file(dir.path()));
+  ASSERT_TRUE(write_atomic(dir / "state.json", std::string(100000, 'x')).ok());
+  EXPECT_EQ(read_whole_file(dir / "state.json"), std::string(100000, 'x'));
+}
+
+}  // namespace
+}  // namespace tarvex::engine

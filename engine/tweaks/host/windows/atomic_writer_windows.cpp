@@ -27,7 +27,12 @@ DWORD create_folders(const std::filesystem::path& folder) {
   return code == ERROR_ALREADY_EXISTS ? ERROR_SUCCESS : code;
 }
 
-// The fallback when MoveFileExW is refused: rename by handle with replace.
+// FileRenameInfoEx, which the headers declare only for newer targets than ours.
+constexpr auto k_file_rename_info_ex = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+// The fallback when MoveFileExW is refused: rename by handle with replace,
+// first with POSIX semantics (Windows 10 1709 and later), which replaces a
+// target that readers hold open with delete sharing, then the classic way.
 bool rename_by_handle(const std::filesystem::path& from, const std::filesystem::path& to) {
   UniqueHandle file(CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -35,11 +40,15 @@ bool rename_by_handle(const std::filesystem::path& from, const std::filesystem::
   const std::wstring target = to.wstring();
   std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
   auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-  info->ReplaceIfExists = TRUE;
   info->RootDirectory = nullptr;
   info->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
   memcpy(info->FileName, target.data(), info->FileNameLength);
-  return SetFileInformationByHandle(file.get(), FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0;
+  const auto size = static_cast<DWORD>(buffer.size());
+  info->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+  if (SetFileInformationByHandle(file.get(), k_file_rename_info_ex, info, size)) return true;
+  info->Flags = 0;
+  info->ReplaceIfExists = TRUE;
+  return SetFileInformationByHandle(file.get(), FileRenameInfo, info, size) != 0;
 }
 
 // A reader or a virus scanner holding the target without delete sharing

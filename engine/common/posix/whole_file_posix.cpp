@@ -1,7 +1,6 @@
 #include "engine/common/whole_file.hpp"
 
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace tarvex {
@@ -11,7 +10,9 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
   if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string bytes;
+  char buffer[64 * 1024];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
   if (in.bad()) return std::nullopt;
   return bytes;
 }

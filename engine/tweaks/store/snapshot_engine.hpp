@@ -53,8 +53,15 @@ std::optional<std::uint64_t> seconds_since_applied(const GroupSnapshot& record, 
 //   recorded first.
 // - A revert keeps what it could not put back (the group stays stored) and
 //   writes only the group's own targets (TweakGroup::may_restore).
+// - Targets two groups share (registry values, services, tasks) keep the
+//   user's state: a group capturing a target another stored group holds
+//   records that group's record, and a revert leaves a target another group
+//   still holds as it is, handing its record on, so the last group out puts
+//   the user's state back whatever the order.
 
-// Applies a tracked group (false, without locking, for any other text).
+// Applies a tracked group (false, without locking, for any other text);
+// false also when its previous values could not be saved, and nothing was
+// then written.
 bool apply_group(Host& host, std::string_view id_text, const SwitchedOffKeys& switched_off);
 
 // Reverts one group; without a snapshot it only loses its `at` entry.
@@ -78,8 +85,8 @@ bool apply_group_profile(Host& host, std::string_view id_text, const GroupProfil
 
 // Tunes one network adapter (four ASCII digits, else false without locking)
 // as the adapter group's snapshot: the stored one is put back, the adapter's
-// plan (adapter_plan) recorded and written. True when there was something
-// to tune.
+// plan (adapter_plan) recorded and written. True when a value was changed;
+// without rights false at once, storing nothing.
 bool tune_adapter(Host& host, std::string_view subkey);
 
 // The same transactions over a row given by the caller instead of the table

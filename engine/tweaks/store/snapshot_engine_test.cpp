@@ -241,6 +241,7 @@ TEST_F(SnapshotEngine, SharedValuesComeBackInEveryOrderOfSwitching) {
       "+debloat +services +services -debloat -services",
       "+services +debloat +services -services -debloat",
       "+debloat +services +services *",
+      "+debloat +services -debloat +services *",
       "+services +debloat -services +services +debloat *",
       "+game_mode +debloat +gpu +services -game_mode +services -debloat -gpu -services",
   };

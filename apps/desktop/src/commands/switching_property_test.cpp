@@ -183,7 +183,7 @@ TEST_F(SwitchingProperty, EverySequenceEndsWithTheMachineAsItStarted) {
   const std::uint64_t sequences = setting("TARVEX_PROPERTY_SEQUENCES", k_default_sequences);
   std::cout << "switching property: seed " << first_seed << ", " << sequences << " sequences\n";
   KillingHost killing(host_);
-  AppContext context(killing, timer_, memory_, restore_points_);
+  AppContext context(killing, timer_, memory_, restore_points_, lighting_);
   context.clock = [this] { return now_; };
   World world{engine::SimMachine{}, dir_.path().parent_path() / (dir_.path().filename().string() + "-kill")};
 

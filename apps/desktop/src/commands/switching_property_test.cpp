@@ -121,12 +121,19 @@ class SwitchingProperty : public testing::AppFixture {
   void keep_world(World& world) {
     world.machine = host_.machine();
     std::filesystem::remove_all(world.files);
-    std::filesystem::copy(dir_.path(), world.files, std::filesystem::copy_options::recursive);
+    copy_contents(dir_.path(), world.files);
   }
   void put_world_back(const World& world) {
     host_.arrange([&](engine::SimMachine& machine) { machine = world.machine; });
     clear_data();
-    std::filesystem::copy(world.files, dir_.path(), std::filesystem::copy_options::recursive);
+    copy_contents(world.files, dir_.path());
+  }
+  // Entry by entry: copying a folder onto one that exists fails on Windows.
+  static void copy_contents(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::filesystem::create_directories(to);
+    for (const auto& entry : std::filesystem::directory_iterator(from)) {
+      std::filesystem::copy(entry.path(), to / entry.path().filename(), std::filesystem::copy_options::recursive);
+    }
   }
   void clear_data() {
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) std::filesystem::remove_all(entry.path());

@@ -313,11 +313,13 @@ void write_items(Host& host, const TweakGroup& row, const std::vector<RegTweak>&
 }
 
 // Applies one group inside a transaction; false when its previous values
-// could not be saved (nothing is then written). `put_back_first` asks for a
-// fresh capture over a stored snapshot (refresh groups, profiles).
+// could not be saved (nothing is then written). Once the quit path has begun
+// nothing is applied, and that is no failure: the user's choice stands for
+// the next start. `put_back_first` asks for a fresh capture over a stored
+// snapshot (refresh groups, profiles).
 bool apply_in(Transaction& tx, Host& host, const TweakGroup& row, GroupId id, std::vector<RegTweak> items,
               const SwitchedOffKeys& switched_off, bool put_back_first) {
-  if (quit_gate_closed()) return;
+  if (quit_gate_closed()) return true;
   const bool elevated = host.is_elevated();
   const bool hooks_run = elevated || row.hooks_without_admin;
   const bool admin_items = std::any_of(items.begin(), items.end(), [](const RegTweak& i) { return i.needs_admin; });

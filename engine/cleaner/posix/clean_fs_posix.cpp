@@ -10,56 +10,11 @@
 
 #include "engine/cleaner/clean_fs.hpp"
 #include "engine/common/environment.hpp"
+#include "engine/common/posix/unique_fd.hpp"
 #include "engine/common/utf8_path.hpp"
 
 namespace tarvex::engine {
 namespace {
-
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = other.fd_;
-      other.fd_ = -1;
-    }
-    return *this;
-  }
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_ = -1;
-};
-
-class DirStream {
- public:
-  explicit DirStream(DIR* dir) : dir_(dir) {}
-  DirStream(const DirStream&) = delete;
-  DirStream& operator=(const DirStream&) = delete;
-  ~DirStream() {
-    if (dir_) ::closedir(dir_);
-  }
-  DIR* get() const { return dir_; }
-
- private:
-  DIR* dir_;
-};
 
 constexpr int k_dir_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
@@ -68,12 +23,12 @@ constexpr int k_dir_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // on another device (a mount point) is not entered either.
 class PosixDirectory final : public CleanDirectory {
  public:
-  PosixDirectory(Fd fd, dev_t device) : fd_(std::move(fd)), device_(device) {}
+  PosixDirectory(UniqueFd fd, dev_t device) : fd_(std::move(fd)), device_(device) {}
 
   std::optional<std::vector<CleanEntry>> list() override {
-    Fd copy(::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
+    UniqueFd copy(::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
     if (!copy) return std::nullopt;
-    DirStream dir(::fdopendir(copy.get()));
+    UniqueDir dir(::fdopendir(copy.get()));
     if (!dir.get()) return std::nullopt;
     (void)copy.release();  // the stream owns the copy now
     ::rewinddir(dir.get());
@@ -99,7 +54,7 @@ class PosixDirectory final : public CleanDirectory {
   }
 
   std::unique_ptr<CleanDirectory> open_child(const std::filesystem::path& name) override {
-    Fd child(::openat(fd_.get(), name.c_str(), k_dir_flags));
+    UniqueFd child(::openat(fd_.get(), name.c_str(), k_dir_flags));
     if (!child) return nullptr;
     struct stat st {};
     if (::fstat(child.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_dev != device_) return nullptr;
@@ -109,7 +64,7 @@ class PosixDirectory final : public CleanDirectory {
   bool remove_file(const std::filesystem::path& name) override { return ::unlinkat(fd_.get(), name.c_str(), 0) == 0; }
 
  private:
-  Fd fd_;
+  UniqueFd fd_;
   dev_t device_;
 };
 
@@ -166,7 +121,7 @@ class PosixCleanFileSystem final : public CleanFileSystem {
 
   std::unique_ptr<CleanDirectory> open_target(const std::filesystem::path& canonical) override {
     if (!canonical.is_absolute()) return nullptr;
-    Fd current(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd current(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!current) return nullptr;
     struct stat parent {};
     if (::fstat(current.get(), &parent) != 0) return nullptr;
@@ -174,7 +129,7 @@ class PosixCleanFileSystem final : public CleanFileSystem {
     for (const auto& part : canonical.relative_path()) {
       if (part.empty()) continue;
       if (part == "." || part == "..") return nullptr;
-      Fd next(::openat(current.get(), part.c_str(), k_dir_flags));
+      UniqueFd next(::openat(current.get(), part.c_str(), k_dir_flags));
       if (!next) return nullptr;
       parent = st;
       if (::fstat(next.get(), &st) != 0) return nullptr;

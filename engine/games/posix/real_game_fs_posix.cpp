@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "engine/common/posix/unique_fd.hpp"
 #include "engine/common/utf8.hpp"
 #include "engine/games/game_fs.hpp"
 #include "engine/games/game_path.hpp"
@@ -12,34 +13,6 @@
 
 namespace tarvex::engine {
 namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-class DirStream {
- public:
-  explicit DirStream(DIR* dir) : dir_(dir) {}
-  DirStream(const DirStream&) = delete;
-  DirStream& operator=(const DirStream&) = delete;
-  ~DirStream() {
-    if (dir_) ::closedir(dir_);
-  }
-  DIR* get() const { return dir_; }
-
- private:
-  DIR* dir_;
-};
 
 // Here the machine is the simulated one: Windows path texts name entries of
 // its drives folder.
@@ -53,7 +26,7 @@ std::vector<std::string> RealGameFs::read_dir(std::string_view folder) {
   std::vector<std::string> entries;
   const auto path = native(folder);
   if (!path) return entries;
-  DirStream dir(::opendir(path->c_str()));
+  UniqueDir dir(::opendir(path->c_str()));
   if (!dir.get()) return entries;
   while (const dirent* item = ::readdir(dir.get())) {
     const std::string_view name = item->d_name;
@@ -67,7 +40,7 @@ std::optional<std::string> RealGameFs::read_to_string(std::string_view file) {
   const auto path = native(file);
   if (!path) return std::nullopt;
   // O_NONBLOCK: a FIFO planted under a manifest's name must not hang the scan.
-  Fd fd(::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  UniqueFd fd(::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return std::nullopt;
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;

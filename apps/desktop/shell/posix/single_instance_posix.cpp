@@ -16,28 +16,16 @@
 #include "apps/desktop/shell/process_info.hpp"
 #include "apps/desktop/shell/responder.hpp"
 #include "apps/desktop/shell/single_instance.hpp"
+#include "engine/common/posix/unique_fd.hpp"
 #include "engine/common/utf8_path.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
 
 namespace tarvex::shell {
 namespace {
 
+using engine::UniqueFd;
+
 constexpr std::size_t k_message_limit = 1024 * 1024;
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 // An abstract-namespace socket (no file to go stale), named after the lock
 // file so guards in different data folders do not meet.
@@ -96,7 +84,7 @@ class PosixGuard final : public SingleInstanceGuard {
         if (errno == EINTR || errno == ECONNABORTED) continue;
         return;
       }
-      FileDescriptor connection(client);
+      UniqueFd connection(client);
       ucred peer{};
       socklen_t size = sizeof(peer);
       if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid()) continue;
@@ -122,8 +110,8 @@ class PosixGuard final : public SingleInstanceGuard {
     }
   }
 
-  FileDescriptor lock_;
-  FileDescriptor listener_;
+  UniqueFd lock_;
+  UniqueFd listener_;
   MainLoop& loop_;
   ForwardedStart on_forward_;
   std::thread thread_;
@@ -135,7 +123,7 @@ class PosixGuard final : public SingleInstanceGuard {
   // The first instance may still be starting: give it a few seconds.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (std::chrono::steady_clock::now() < deadline) {
-    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (fd && ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), length) == 0) {
       timeval timeout{5, 0};
       ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "engine/common/posix/unique_fd.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
 
 namespace tarvex::engine {
@@ -12,26 +13,7 @@ namespace {
 
 Error os_error(int code) { return Error{std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"}; }
 
-// Closes the descriptor on every path out of the writer.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() { close(); }
-  int get() const { return fd_; }
-  int close() {
-    if (fd_ < 0) return 0;
-    const int rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-
- private:
-  int fd_;
-};
-
-Status write_and_rename(FileDescriptor& file, const std::filesystem::path& temp, const std::filesystem::path& path,
+Status write_and_rename(UniqueFd& file, const std::filesystem::path& temp, const std::filesystem::path& path,
                         std::string_view bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
@@ -58,7 +40,7 @@ Status write_atomic(const std::filesystem::path& path, std::string_view bytes) {
     if (ec) return os_error(ec.value());
   }
   const std::filesystem::path temp = atomic_temp_path(path);
-  FileDescriptor file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  UniqueFd file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
   if (file.get() < 0) return os_error(errno);
   // From here on a failure removes the temporary file again.
   const Status status = write_and_rename(file, temp, path, bytes);

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { readdirSync, readFileSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
-import { openPage, screenshotPath } from "./harness.mjs";
+import { screenshotPath, withPage } from "./harness.mjs";
 
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 const panel = '[data-testid="assistant-panel"]';
@@ -38,15 +38,6 @@ async function startService() {
     fail: (status) => (answer = { status, body: '{"error":"no"}' }),
     close: () => new Promise((ok) => server.close(ok)),
   };
-}
-
-async function withPage(fn) {
-  const p = await openPage();
-  try {
-    await fn(p);
-  } finally {
-    await p.close();
-  }
 }
 
 async function boot(page, url) {

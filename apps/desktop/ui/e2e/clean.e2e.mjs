@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { expectedTree, plantCleanTree, treeFiles } from "./clean-tree.mjs";
-import { callBackend, openPage, screenshotPath } from "./harness.mjs";
+import { callBackend, screenshotPath, withPage } from "./harness.mjs";
 
 const nav = 'nav[aria-label="صفحه‌ها"]';
 const splash = '[data-testid="splash"]';
@@ -22,15 +22,6 @@ async function openView(page, url, label, view) {
 }
 const openClean = (page, url) => openView(page, url, "پاک‌سازی و تاریخچه", "clean");
 const openActivity = (page, url) => openView(page, url, "فعالیت برنامه", "activity");
-
-async function withPage(fn) {
-  const p = await openPage();
-  try {
-    await fn(p);
-  } finally {
-    await p.close();
-  }
-}
 
 const text = async (page, selector) => (await page.locator(selector).innerText()).trim();
 

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { openPage, screenshotPath, startProgram } from "./harness.mjs";
+import { screenshotPath, startProgram, withPage } from "./harness.mjs";
 
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 const persian = (n) => String(n).replace(/[0-9]/g, (d) => "۰۱۲۳۴۵۶۷۸۹"[d]);
@@ -27,15 +27,6 @@ function nextAnswer(page, name) {
   const response = page.waitForResponse(answerOf(name), { timeout: 15_000 });
   response.catch(() => {});
   return response;
-}
-
-async function withPage(fn, options) {
-  const p = await openPage(options);
-  try {
-    await fn(p);
-  } finally {
-    await p.close();
-  }
 }
 
 // Opens the page and answers the first DashboardStatus it read.

@@ -252,6 +252,16 @@ export async function openKeptProfile(profileDir) {
   return { page, close: () => context.close() };
 }
 
+// Runs `fn` on a fresh page and closes the page whatever happens.
+export async function withPage(fn, options) {
+  const p = await openPage(options);
+  try {
+    await fn(p);
+  } finally {
+    await p.close();
+  }
+}
+
 export function screenshotPath(name) {
   mkdirSync(resultsDir, { recursive: true });
   return join(resultsDir, name);

@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { openPage, screenshotPath, startProgram } from "./harness.mjs";
+import { screenshotPath, startProgram, withPage } from "./harness.mjs";
 
 const nav = 'nav[aria-label="صفحه‌ها"]';
 const splash = '[data-testid="splash"]';
@@ -35,15 +35,6 @@ const reasons = {
 const text = async (locator) => (await locator.innerText()).trim();
 const rows = (page) => page.locator('[data-testid="rgb-device"]');
 const report = async (page) => (await page.locator('[data-testid="rgb-report-text"]').inputValue()).split("\n");
-
-async function withPage(fn, options) {
-  const p = await openPage(options);
-  try {
-    await fn(p);
-  } finally {
-    await p.close();
-  }
-}
 
 // Boots the page, opens the lighting screen and waits for its first listing.
 async function openLighting(page, url) {

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { openKeptProfile, openPage, screenshotPath, startProgram } from "./harness.mjs";
+import { openKeptProfile, screenshotPath, startProgram, withPage } from "./harness.mjs";
 
 const nav = 'nav[aria-label="صفحه‌ها"]';
 const dashboardLabel = "بهینه‌سازی";
@@ -22,15 +22,6 @@ async function bootToDashboard(page, url) {
   await page.goto(url);
   await page.locator(`${nav} button[aria-current="page"]`).waitFor({ timeout: 15_000 });
   await page.locator(splash).waitFor({ state: "detached", timeout: 15_000 });
-}
-
-async function withPage(fn, options) {
-  const p = await openPage(options);
-  try {
-    await fn(p);
-  } finally {
-    await p.close();
-  }
 }
 
 export const tests = [

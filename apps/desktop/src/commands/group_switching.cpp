@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "apps/desktop/src/commands/switch_lock.hpp"
 #include "apps/desktop/src/commands/switching_texts.hpp"
 #include "apps/desktop/src/games/game_boost_session.hpp"
 #include "apps/desktop/src/store/tweaks_off.hpp"
@@ -86,6 +87,7 @@ FailureList set_groups(AppContext& context, GroupPrefs& prefs, const std::vector
 }
 
 FailureList set_groups_saved(AppContext& context, const std::vector<engine::GroupId>& ids, bool on) {
+  const auto lock = group_switch_lock();
   FailureList failures = switch_groups(context, ids, on);
   const Result<bool> saved = update_group_prefs([&](GroupPrefs& prefs) {
     record_switches(prefs, ids, on, failures);
@@ -129,6 +131,7 @@ std::vector<engine::GroupId> group_kind(const std::vector<std::string>& texts) {
 }
 
 void reconcile_groups(AppContext& context) {
+  const auto lock = group_switch_lock();
   const GroupPrefs prefs = load_group_prefs();
   const std::vector<engine::GroupId> held = engine::held_profile_groups();
   // The running boost's adapter tuning and network profile are neither the

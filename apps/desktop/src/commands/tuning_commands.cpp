@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "apps/desktop/src/commands/group_switching.hpp"
+#include "apps/desktop/src/commands/switch_lock.hpp"
 #include "engine/tweaks/groups/apps.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/store/tweaks_off.hpp"
@@ -50,6 +51,7 @@ bool looks_like_guid(std::string_view text) {
 }
 
 void reapply_if_on(AppContext& context, engine::GroupId id) {
+  const auto lock = group_switch_lock();
   if (!load_group_prefs()[id]) return;
   engine::restore_group(context.host, engine::group_id_text(id));
   (void)apply_group_now(context, id);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -409,6 +413,67 @@ TEST(TrimUnicodeSpace, BothEndsOnly) {
       {"\xFFx ", "\xFFx"},
   };
   for (const auto& [text, trimmed] : rows) EXPECT_EQ(trim_unicode_space(text), trimmed) << text;
+}
+
+// A timer whose first request waits until the test lets it go, holding the
+// operation that made it half done.
+class GatedTimer final : public engine::TimerResolutionApi {
+ public:
+  explicit GatedTimer(engine::SimTimer& timer) : timer_(timer) {}
+
+  std::optional<std::int32_t> nt_set_timer_resolution(std::uint32_t desired_100ns, bool set) override {
+    if (set) {
+      std::unique_lock lock(mutex_);
+      if (!passed_) {
+        entered_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+        passed_ = true;
+      }
+    }
+    return timer_.nt_set_timer_resolution(desired_100ns, set);
+  }
+  void wait_entered() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return entered_; });
+  }
+  void release() {
+    const std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  engine::SimTimer& timer_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool entered_ = false;
+  bool released_ = false;
+  bool passed_ = false;
+};
+
+TEST_F(TuningCommands, BoostOffDuringAReconciliationLeavesNothingApplied) {
+  const engine::MachineState clean = host_.state();
+  (void)boost_set(context_, true);
+  GatedTimer gated(timer_);
+  AppContext reconciling{host_, gated, memory_, restore_points_, lighting_};
+  reconciling.clock = context_.clock;
+
+  // The reconciliation reads every flag on and stops at its first apply.
+  std::thread reconcile([&] { reconcile_groups(reconciling); });
+  gated.wait_entered();
+  auto boost_off = std::async(std::launch::async, [this] { (void)boost_set(context_, false); });
+  // Boost off waits for the reconciliation; were it to run meanwhile, the
+  // reconciliation would go on to apply the groups it had read as on.
+  EXPECT_EQ(boost_off.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  gated.release();
+  reconcile.join();
+  boost_off.get();
+
+  EXPECT_EQ(load_group_prefs(), GroupPrefs{});
+  for (GroupId id : engine::k_all_groups) EXPECT_FALSE(has_snapshot(id)) << engine::group_id_text(id);
+  EXPECT_EQ(changes_left(clean), "");
+  EXPECT_EQ(timer_.resolution_in_force(), engine::SimTimer::k_base_resolution);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "apps/desktop/src/commands/switch_lock.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
 #include "engine/cleaner/service_pause.hpp"
 #include "engine/common/utf8.hpp"
@@ -214,6 +215,7 @@ std::optional<std::string> start_game_boost(engine::Host& host, std::string_view
   const std::string name = game->name;
   const std::vector<std::string> groups = game->groups;
 
+  const auto lock = group_switch_lock();
   if (!engine::find_game_profile(game_id)) {
     const engine::GameProfile preset =
         engine::make_game_profile(game_id, name, engine::group_texts(known_group_names(groups)));
@@ -253,6 +255,7 @@ std::optional<std::string> start_game_boost(engine::Host& host, std::string_view
 }
 
 void end_game_boost(engine::Host& host) {
+  const auto lock = group_switch_lock();
   (void)end_game_tuning(host);
   set_boost_held_groups({});
   (void)engine::deactivate_profile(host);

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "apps/desktop/src/commands/group_switching.hpp"
-#include "apps/desktop/src/commands/switch_lock.hpp"
 #include "engine/tweaks/groups/apps.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/store/tweaks_off.hpp"
@@ -50,8 +49,10 @@ bool looks_like_guid(std::string_view text) {
   return true;
 }
 
+// Not under the group-switch lock: it runs on the window's thread, which must
+// not wait seconds for a boost or a reconciliation to finish. A switch-off
+// racing it is put right by the next reconciliation.
 void reapply_if_on(AppContext& context, engine::GroupId id) {
-  const auto lock = group_switch_lock();
   if (!load_group_prefs()[id]) return;
   engine::restore_group(context.host, engine::group_id_text(id));
   (void)apply_group_now(context, id);

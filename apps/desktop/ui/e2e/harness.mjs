@@ -262,6 +262,16 @@ export async function withPage(fn, options) {
   }
 }
 
+// Waits until the page has sent `count` calls of each name (a busy machine may
+// take longer than any fixed pause), then a moment more, so a test can check
+// that no further call followed.
+export async function callsSent(named, counts, limitMs = 5_000) {
+  const started = Date.now();
+  const short = () => Object.entries(counts).some(([name, count]) => named(name).length < count);
+  while (short() && Date.now() - started < limitMs) await new Promise((ok) => setTimeout(ok, 50));
+  await new Promise((ok) => setTimeout(ok, 200));
+}
+
 export function screenshotPath(name) {
   mkdirSync(resultsDir, { recursive: true });
   return join(resultsDir, name);

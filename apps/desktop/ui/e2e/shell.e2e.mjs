@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { openKeptProfile, screenshotPath, startProgram, withPage } from "./harness.mjs";
+import { callsSent, openKeptProfile, screenshotPath, startProgram, withPage } from "./harness.mjs";
 
 const nav = 'nav[aria-label="صفحه‌ها"]';
 const dashboardLabel = "بهینه‌سازی";
@@ -34,7 +34,7 @@ export const tests = [
         assert.equal((await page.locator(`${nav} button[aria-current="page"]`).innerText()).trim(), dashboardLabel);
         assert.equal(await page.locator('main[data-view="boost"]').count(), 1);
         assert.equal(await page.locator(engineError).count(), 0);
-        await sleep(300);
+        await callsSent(named, { boot_note: 1, autostart_get: 1, rgb_status: 1, "plugin:app|version": 1 });
         const notes = named("boot_note").map((c) => c.args.message);
         assert.equal(notes.length, 1);
         assert.match(notes[0], backend.kind === "mock" ? /^boot ok after 1 read\(s\)$/ : /^boot ok after [1-5] read\(s\)$/);
@@ -74,7 +74,8 @@ export const tests = [
           window.requestAnimationFrame = () => 0;
         });
         await bootToDashboard(page, backend.url);
-        await sleep(500);
+        await callsSent(named, { ui_ready: 1 });
+        await sleep(300);
         assert.equal(named("ui_ready").length, 1);
       }),
   },
@@ -204,13 +205,13 @@ export const tests = [
         await bootToDashboard(page, backend.url);
         await page.locator(minimise).click();
         await page.locator(hideToTray).click();
-        await sleep(200);
+        await callsSent(named, { "plugin:window|minimize": 1, "plugin:window|hide": 1 });
         assert.deepEqual(named("plugin:window|minimize").map((c) => c.args), [{ label: "main" }]);
         assert.deepEqual(named("plugin:window|hide").map((c) => c.args), [{ label: "main" }]);
 
         const bar = await page.locator("header").first().boundingBox();
         await page.mouse.dblclick(bar.x + bar.width / 2, bar.y + bar.height / 2);
-        await sleep(200);
+        await callsSent(named, { "plugin:window|start_dragging": 1, "plugin:window|internal_toggle_maximize": 1 });
         assert.equal(named("plugin:window|start_dragging").length, 1, "the first press drags");
         assert.equal(named("plugin:window|internal_toggle_maximize").length, 1, "the double click maximises");
       }),
@@ -308,7 +309,7 @@ export const tests = [
       withPage(async ({ page, named }) => {
         backend.state.dashboardFailures = 2;
         await bootToDashboard(page, backend.url);
-        await sleep(200);
+        await callsSent(named, { boot_note: 1 });
         assert.deepEqual(
           named("boot_note").map((c) => c.args.message),
           ["boot ok after 3 read(s)"],

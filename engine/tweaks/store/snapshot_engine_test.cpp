@@ -541,12 +541,6 @@ TEST_F(SnapshotEngine, ProfilesOnlyForRowsThatHaveThem) {
   EXPECT_TRUE(apply_group_profile(host, "network", balanced, "game.exe"));
 }
 
-}  // namespace
-}  // namespace tarvex::engine
-
-namespace tarvex::engine {
-namespace {
-
 // Machines varied at random around the embedded ones: memory size, and for
 // every value of both plain registry groups absent, a DWORD or a text.
 class MachineMaker {

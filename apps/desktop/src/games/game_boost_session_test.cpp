@@ -17,6 +17,8 @@
 namespace tarvex::app::games {
 namespace {
 
+using engine::Hive;
+using engine::MachineState;
 using engine::OutcomeKind;
 using engine::PriorityClass;
 using engine::ProcessOutcome;
@@ -140,15 +142,6 @@ TEST_F(GameRuleSession, AGameNotRunningYetWaitsAndIsTunedWhenItStarts) {
             (std::vector<ProcessOutcome>{{"Game.exe", OutcomeKind::Tuned, 5200u, std::nullopt}}));
   EXPECT_EQ(end_game_tuning(host), 1u);
 }
-
-}  // namespace
-}  // namespace tarvex::app::games
-
-namespace tarvex::app::games {
-namespace {
-
-using engine::Hive;
-using engine::MachineState;
 
 constexpr const char* k_qos_key = "SOFTWARE\\Policies\\Microsoft\\Windows\\QoS\\Tarvex";
 constexpr const char* k_system_profile = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Multimedia\\SystemProfile";

@@ -1,24 +1,32 @@
 // Canned records of the mock back end, shaped as the program answers them.
 
+// A device row with the fields a row leaves empty until it is asked.
+const rgbRow = (over) => ({
+  name: "",
+  vendor_id: "",
+  product_id: "",
+  channels: [],
+  firmware: "",
+  frame_bytes: 0,
+  probed: false,
+  probe_error: "",
+  ...over,
+});
+
 export function rgbStatus(deviceCount) {
   const devices = [];
   for (let i = 0; i < deviceCount; i += 1) {
-    devices.push({
-      id: `ram:${i}`,
-      name: `DIMM ${i}`,
-      kind: "ram",
-      state: "detect_only",
-      transport: "smbios",
-      source: "smbios",
-      vendor_id: "",
-      product_id: "",
-      channels: [],
-      firmware: "",
-      frame_bytes: 0,
-      reason: "no_user_smbus",
-      probed: false,
-      probe_error: "",
-    });
+    devices.push(
+      rgbRow({
+        id: `ram:${i}`,
+        name: `DIMM ${i}`,
+        kind: "ram",
+        state: "detect_only",
+        transport: "smbios",
+        source: "smbios",
+        reason: "no_user_smbus",
+      }),
+    );
   }
   return { devices, writes_proven: false };
 }
@@ -27,18 +35,7 @@ export function rgbStatus(deviceCount) {
 // its two queries, a LampArray keyboard, the vendor receiver and two modules.
 // With `silent` the controller never answers.
 export function desktopRgbStatus(ask, silent = false) {
-  const row = (over) => ({
-    name: "",
-    vendor_id: "",
-    product_id: "",
-    channels: [],
-    firmware: "",
-    frame_bytes: 0,
-    probed: false,
-    probe_error: "",
-    ...over,
-  });
-  const aura = row({
+  const aura = rgbRow({
     id: "aura:hid#vid_0b05&pid_19af&mi_00#7&2a0b6e3&0&0000",
     name: "AURA LED Controller",
     kind: "aura",
@@ -63,11 +60,11 @@ export function desktopRgbStatus(ask, silent = false) {
     });
   }
   const ram = (i) =>
-    row({ id: `ram:${i}`, name: "KS5-6000C30-16G", kind: "ram", state: "refused", transport: "smbios", source: "smbios", reason: "no_user_smbus" });
+    rgbRow({ id: `ram:${i}`, name: "KS5-6000C30-16G", kind: "ram", state: "refused", transport: "smbios", source: "smbios", reason: "no_user_smbus" });
   return {
     devices: [
       aura,
-      row({
+      rgbRow({
         id: "lamparray:hid#vid_1b1c&pid_1b7d&mi_03&col01#8&3c1d0b9&0&0000",
         kind: "lamp_array",
         state: "planned",
@@ -75,7 +72,7 @@ export function desktopRgbStatus(ask, silent = false) {
         source: "hid",
         reason: "phase_later",
       }),
-      row({
+      rgbRow({
         id: "vendor:3554:F5F6",
         name: "2.4G Wireless Receiver",
         kind: "vendor",

@@ -1,4 +1,4 @@
-import { ArrowRight } from "lucide-react";
+import { ArrowRight, RefreshCw } from "lucide-react";
 import type { ReactNode } from "react";
 import { backLabel } from "./texts";
 
@@ -39,3 +39,27 @@ export function ScreenColumn({ children }: { children: ReactNode }) {
 // The small pill button of header actions.
 export const pillButtonClass =
   "inline-flex min-h-8 items-center gap-1.5 rounded-full bg-white/[0.06] px-3 text-[11px] text-white transition hover:bg-white/[0.12] disabled:opacity-50";
+
+// The screens' spinner: one turn per 900 ms.
+const spinClass = "animate-[tx-spin_900ms_linear_infinite]";
+
+type DataHooks = { [hook: `data-${string}`]: string };
+
+export interface RefreshButtonProps extends DataHooks {
+  label: string;
+  spinning: boolean;
+  disabled: boolean;
+  onClick: () => void;
+  iconSize?: number;
+  className?: string;
+}
+
+// A button with the refresh icon, which turns while `spinning`.
+export function RefreshButton({ label, spinning, disabled, onClick, iconSize = 13, className = pillButtonClass, ...hooks }: RefreshButtonProps) {
+  return (
+    <button type="button" className={className} disabled={disabled} onClick={onClick} {...hooks}>
+      <RefreshCw size={iconSize} aria-hidden="true" className={spinning ? spinClass : undefined} />
+      {label}
+    </button>
+  );
+}

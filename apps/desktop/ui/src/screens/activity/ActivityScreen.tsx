@@ -6,7 +6,6 @@ import {
   Gamepad2,
   Gauge,
   HardDrive,
-  RefreshCw,
   SlidersHorizontal,
   Sparkles,
   Timer,
@@ -15,7 +14,7 @@ import {
 } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import * as commands from "../../shared/commands";
-import { PageHeader, pillButtonClass, ScreenColumn } from "../../shared/PageHeader";
+import { PageHeader, RefreshButton, ScreenColumn } from "../../shared/PageHeader";
 import { errorText } from "../../shared/transport";
 import type { ActivityItem } from "../../shared/types";
 import type { ActivityScreenProps } from "../../shell/screenProps";
@@ -85,16 +84,7 @@ export function ActivityScreen({ status, onBack }: ActivityScreenProps) {
           subtitle={t.subtitle}
           onBack={onBack}
           actions={
-            <button
-              type="button"
-              className={pillButtonClass}
-              disabled={loading}
-              onClick={() => void load()}
-              data-activity-refresh="true"
-            >
-              <RefreshCw size={13} aria-hidden="true" className={loading ? "animate-[tx-spin_900ms_linear_infinite]" : undefined} />
-              {t.refresh}
-            </button>
+            <RefreshButton label={t.refresh} spinning={loading} disabled={loading} onClick={() => void load()} data-activity-refresh="true" />
           }
         />
 

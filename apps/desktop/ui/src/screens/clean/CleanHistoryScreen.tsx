@@ -1,10 +1,10 @@
-import { CheckCircle2, Eraser, HardDrive, RefreshCw, ShieldAlert, Undo2 } from "lucide-react";
+import { CheckCircle2, Eraser, HardDrive, ShieldAlert, Undo2 } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import * as commands from "../../shared/commands";
 import { monoFontClass } from "../../shared/fonts";
 import { formatAge, formatClock, toPersianDigits } from "../../shared/format";
 import { groupInfo } from "../../shared/groupCatalogue";
-import { PageHeader, pillButtonClass, ScreenColumn } from "../../shared/PageHeader";
+import { PageHeader, RefreshButton, ScreenColumn } from "../../shared/PageHeader";
 import { errorText } from "../../shared/transport";
 import type { CleanReport, CleanStatus, TargetReport } from "../../shared/types";
 import type { CleanHistoryScreenProps } from "../../shell/screenProps";
@@ -23,7 +23,6 @@ const sectionClass = "tx-panel flex flex-col gap-3 p-5";
 const headingClass = "flex items-center gap-2 text-[14px] font-semibold text-white";
 const chipClass = "rounded-full bg-white/[0.06] px-2.5 py-1 font-mono text-[11px] text-white";
 const amberClass = "text-[12px] text-[#f5a623]";
-const spinClass = "animate-[tx-spin_900ms_linear_infinite]";
 const actionClass =
   "inline-flex min-h-9 items-center gap-1.5 rounded-full px-4 text-[12px] font-semibold text-white transition disabled:cursor-not-allowed disabled:opacity-50";
 const primaryAction = `${actionClass} tx-grad-b`;
@@ -151,16 +150,13 @@ export function CleanHistoryScreen({ onStatus, onBack }: CleanHistoryScreenProps
           subtitle={t.subtitle}
           onBack={onBack}
           actions={
-            <button
-              type="button"
-              className={pillButtonClass}
+            <RefreshButton
+              label={t.refresh}
+              spinning={loading}
               disabled={loading || busy}
               onClick={() => void load()}
               data-clean-refresh="true"
-            >
-              <RefreshCw size={13} aria-hidden="true" className={loading ? spinClass : undefined} />
-              {t.refresh}
-            </button>
+            />
           }
         />
 
@@ -312,10 +308,15 @@ interface DiskSectionProps {
 function DiskSection({ disk, diskBusy, confirming, onAsk, onCancel, onClean, onRescan }: DiskSectionProps) {
   const mode = disk === null ? "none" : disk.dry_run ? "scan" : "clean";
   const rescanButton = (hook: Record<string, string>) => (
-    <button type="button" className={quietAction} disabled={diskBusy} onClick={onRescan} {...hook}>
-      <RefreshCw size={14} aria-hidden="true" className={diskBusy ? spinClass : undefined} />
-      {t.rescan}
-    </button>
+    <RefreshButton
+      label={t.rescan}
+      spinning={diskBusy}
+      disabled={diskBusy}
+      onClick={onRescan}
+      iconSize={14}
+      className={quietAction}
+      {...hook}
+    />
   );
   return (
     <section

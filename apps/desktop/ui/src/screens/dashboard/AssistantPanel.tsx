@@ -25,6 +25,35 @@ export function sourceLine(source: string | undefined): string | null {
 const field =
   "min-h-10 w-full rounded-xl border border-white/10 bg-[#111123] px-3 text-[12px] text-white outline-none focus:border-[var(--color-primary)]";
 
+interface SettingsFieldProps {
+  label: string;
+  value: string;
+  placeholder: string;
+  onChange: (value: string) => void;
+  testId: string;
+  secret?: boolean;
+}
+
+// One labelled left-to-right input of the settings form; a secret one is a
+// password field the browser does not offer to fill.
+function SettingsField({ label, value, placeholder, onChange, testId, secret = false }: SettingsFieldProps) {
+  return (
+    <label className="flex flex-col gap-1 text-[11px] text-[var(--color-muted)]">
+      {label}
+      <input
+        type={secret ? "password" : "text"}
+        dir="ltr"
+        autoComplete={secret ? "off" : undefined}
+        value={value}
+        placeholder={placeholder}
+        onChange={(e) => onChange(e.target.value)}
+        className={field}
+        data-testid={testId}
+      />
+    </label>
+  );
+}
+
 // The assistant card of the dashboard's side column. The conversation lives
 // here alone and is gone with the panel. Replies come from a remote model, so
 // they are shown as text only, never as markup.
@@ -293,43 +322,28 @@ export function AssistantPanel({ onStatus }: { onStatus: ReplaceStatus }) {
 
           {settingsOpen && (
             <div className="flex flex-col gap-2.5 rounded-2xl border border-[var(--color-border)] p-3" data-testid="assistant-settings">
-              <label className="flex flex-col gap-1 text-[11px] text-[var(--color-muted)]">
-                {texts.baseUrlLabel}
-                <input
-                  type="text"
-                  dir="ltr"
-                  value={baseUrlField}
-                  placeholder={texts.baseUrlPlaceholder}
-                  onChange={(e) => setBaseUrlField(e.target.value)}
-                  className={field}
-                  data-testid="assistant-base-url"
-                />
-              </label>
-              <label className="flex flex-col gap-1 text-[11px] text-[var(--color-muted)]">
-                {texts.modelLabel}
-                <input
-                  type="text"
-                  dir="ltr"
-                  value={modelField}
-                  placeholder={texts.modelPlaceholder}
-                  onChange={(e) => setModelField(e.target.value)}
-                  className={field}
-                  data-testid="assistant-model"
-                />
-              </label>
-              <label className="flex flex-col gap-1 text-[11px] text-[var(--color-muted)]">
-                {texts.keyLabel}
-                <input
-                  type="password"
-                  dir="ltr"
-                  autoComplete="off"
-                  value={keyField}
-                  placeholder={texts.keyPlaceholder}
-                  onChange={(e) => setKeyField(e.target.value)}
-                  className={field}
-                  data-testid="assistant-key"
-                />
-              </label>
+              <SettingsField
+                label={texts.baseUrlLabel}
+                value={baseUrlField}
+                placeholder={texts.baseUrlPlaceholder}
+                onChange={setBaseUrlField}
+                testId="assistant-base-url"
+              />
+              <SettingsField
+                label={texts.modelLabel}
+                value={modelField}
+                placeholder={texts.modelPlaceholder}
+                onChange={setModelField}
+                testId="assistant-model"
+              />
+              <SettingsField
+                label={texts.keyLabel}
+                value={keyField}
+                placeholder={texts.keyPlaceholder}
+                onChange={setKeyField}
+                testId="assistant-key"
+                secret
+              />
               <p className="text-[10px] text-[var(--color-nav)]">{texts.keyNote}</p>
               <div className="flex flex-wrap gap-2">
                 <button

@@ -1,8 +1,8 @@
-import { Info, RefreshCw, ShieldCheck } from "lucide-react";
+import { Info, ShieldCheck } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import * as commands from "../../shared/commands";
 import { toPersianDigits } from "../../shared/format";
-import { ScreenColumn } from "../../shared/PageHeader";
+import { RefreshButton, ScreenColumn } from "../../shared/PageHeader";
 import { errorText } from "../../shared/transport";
 import type { DashboardStatus, Group } from "../../shared/types";
 import type { DashboardScreenProps } from "../../shell/screenProps";
@@ -149,16 +149,14 @@ export function DashboardScreen({ status, onStatus, startup, onStartupChange }: 
                 {header.notElevated}
               </span>
             )}
-            <button
-              type="button"
+            <RefreshButton
+              label={checking ? header.checking : header.check}
+              spinning={checking}
               disabled={checking}
               onClick={check}
-              className="inline-flex min-h-8 items-center gap-1.5 rounded-full bg-white/[0.06] px-3 text-[11px] text-white transition hover:bg-white/[0.12] disabled:opacity-50"
+              iconSize={14}
               data-testid="status-check"
-            >
-              <RefreshCw size={14} aria-hidden="true" className={checking ? "animate-[tx-spin_900ms_linear_infinite]" : ""} />
-              {checking ? header.checking : header.check}
-            </button>
+            />
           </div>
         </header>
 

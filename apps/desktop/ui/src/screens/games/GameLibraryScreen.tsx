@@ -1,8 +1,7 @@
-import { RefreshCw } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import * as commands from "../../shared/commands";
 import { groupCatalogue } from "../../shared/groupCatalogue";
-import { PageHeader, pillButtonClass, ScreenColumn } from "../../shared/PageHeader";
+import { PageHeader, RefreshButton, ScreenColumn } from "../../shared/PageHeader";
 import { ToggleSwitch } from "../../shared/ToggleSwitch";
 import { errorText } from "../../shared/transport";
 import type { GamesStatus, ProcessStatus } from "../../shared/types";
@@ -178,16 +177,13 @@ export function GameLibraryScreen({ status, onStatus, onBack }: GameLibraryScree
               <span className="text-[11px] text-[var(--color-muted)]" data-games-checked="true">
                 {lastCheckPhrase(games?.scannedAt, now)}
               </span>
-              <button
-                type="button"
-                className={pillButtonClass}
+              <RefreshButton
+                label={refreshButtonText(cooldown)}
+                spinning={busy}
                 disabled={busy || loading || cooling}
                 onClick={() => void general(commands.gamesRefresh)}
                 data-games-refresh="true"
-              >
-                <RefreshCw size={13} aria-hidden="true" className={busy ? "animate-[tx-spin_900ms_linear_infinite]" : ""} />
-                {refreshButtonText(cooldown)}
-              </button>
+              />
             </>
           }
         />

@@ -1,9 +1,9 @@
-import { Lightbulb, Lock, MemoryStick, RefreshCw, Usb, type LucideIcon } from "lucide-react";
+import { Lightbulb, Lock, MemoryStick, Usb, type LucideIcon } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import * as commands from "../../shared/commands";
 import { monoFontClass } from "../../shared/fonts";
 import { toPersianDigits } from "../../shared/format";
-import { PageHeader, pillButtonClass, ScreenColumn } from "../../shared/PageHeader";
+import { PageHeader, pillButtonClass, RefreshButton, ScreenColumn } from "../../shared/PageHeader";
 import { supportChatHandle } from "../../shared/product";
 import { errorText } from "../../shared/transport";
 import type { RgbDevice, RgbStatus } from "../../shared/types";
@@ -81,16 +81,7 @@ export function LightingScreen({ onBack }: LightingScreenProps) {
           subtitle={t.subtitle}
           onBack={onBack}
           actions={
-            <button
-              type="button"
-              className={pillButtonClass}
-              disabled={loading}
-              onClick={() => void load(true)}
-              data-testid="rgb-ask"
-            >
-              <RefreshCw size={13} aria-hidden="true" className={loading ? "animate-spin" : undefined} />
-              {t.askAgain}
-            </button>
+            <RefreshButton label={t.askAgain} spinning={loading} disabled={loading} onClick={() => void load(true)} data-testid="rgb-ask" />
           }
         />
 

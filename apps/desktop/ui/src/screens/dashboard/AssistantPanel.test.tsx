@@ -1,6 +1,15 @@
+// @vitest-environment happy-dom
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
 import { renderToStaticMarkup } from "react-dom/server";
-import { describe, expect, it } from "vitest";
-import { AssistantPanel, configuredModel, sourceLine } from "./AssistantPanel";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import * as commands from "../../shared/commands";
+import type { AssistantReply } from "../../shared/types";
+import { AssistantPanel, configuredModel, messageDirection, sourceLine } from "./AssistantPanel";
+
+vi.mock("../../shared/commands");
+const mocked = vi.mocked(commands);
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 describe("AssistantPanel", () => {
   it("is created closed, with the local status line and no body", () => {
@@ -22,5 +31,75 @@ describe("AssistantPanel", () => {
     expect(sourceLine("model")).toBe("از مدل تنظیم‌شده");
     expect(sourceLine(undefined)).toBeNull();
     expect(sourceLine("other")).toBeNull();
+  });
+});
+
+describe("AssistantPanel conversation", () => {
+  let host: HTMLDivElement;
+  let root: Root;
+  const reply = (message: string): AssistantReply => ({ message, actions: [], source: "local", notice: null });
+
+  beforeEach(() => {
+    vi.resetAllMocks();
+    mocked.assistantStatus.mockResolvedValue({ configured: false, model: "", baseUrl: "" });
+    host = document.createElement("div");
+    document.body.append(host);
+    root = createRoot(host);
+    act(() => root.render(<AssistantPanel onStatus={() => {}} />));
+    act(() => host.querySelector<HTMLButtonElement>('[data-testid="assistant-header"]')!.click());
+  });
+
+  afterEach(() => {
+    act(() => root.unmount());
+    host.remove();
+  });
+
+  const field = () => host.querySelector<HTMLInputElement>('[data-testid="assistant-question"]')!;
+  const type = (text: string) =>
+    act(() => {
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(field(), text);
+      field().dispatchEvent(new Event("input", { bubbles: true }));
+    });
+  const texts = () => [...host.querySelectorAll<HTMLElement>('[data-testid="message-text"]')];
+
+  it("each message takes the direction of its own first strong letter; a suggested question keeps the page's", async () => {
+    mocked.assistantAsk.mockResolvedValueOnce(reply("TRIM stays on.")).mockResolvedValueOnce(reply("۳ از ۱۱ گروه روشن است."));
+    type("how do I enable TRIM?");
+    await act(async () => field().dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true })));
+    expect(texts().map((t) => [t.textContent, t.getAttribute("dir")])).toEqual([
+      ["how do I enable TRIM?", "auto"],
+      ["TRIM stays on.", "auto"],
+    ]);
+    expect(messageDirection({ role: "user", text: "RGB چه کاری می‌کند؟" })).toBe("rtl");
+    expect(messageDirection({ role: "user", text: "RGB lights?" })).toBe("auto");
+    expect(messageDirection({ role: "assistant", text: "RGB چه کاری می‌کند؟" })).toBe("auto");
+  });
+
+  it("the question field gets the focus back when the answer is shown", async () => {
+    let answer!: (r: AssistantReply) => void;
+    mocked.assistantAsk.mockReturnValue(new Promise((ok) => (answer = ok)));
+    field().focus();
+    type("چرا شبکه قفل است؟");
+    // The browser takes the focus off the field as it is disabled.
+    act(() => {
+      field().dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
+      field().blur();
+    });
+    expect(field().disabled).toBe(true);
+    expect(document.activeElement).toBe(document.body);
+    await act(async () => answer(reply("پاسخ")));
+    expect(field().disabled).toBe(false);
+    expect(document.activeElement).toBe(field());
+  });
+
+  it("focus the user moved elsewhere while the answer came stays there", async () => {
+    let answer!: (r: AssistantReply) => void;
+    mocked.assistantAsk.mockReturnValue(new Promise((ok) => (answer = ok)));
+    type("چرا شبکه قفل است؟");
+    act(() => field().dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true })));
+    const settings = host.querySelector<HTMLButtonElement>('[data-testid="assistant-settings-toggle"]')!;
+    act(() => settings.focus());
+    await act(async () => answer(reply("پاسخ")));
+    expect(document.activeElement).toBe(settings);
   });
 });

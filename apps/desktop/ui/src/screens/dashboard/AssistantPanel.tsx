@@ -16,6 +16,14 @@ export function configuredModel(status: AssistantStatus | null): string | null {
   return status && status.configured === true ? String(status.model) : null;
 }
 
+// A message lays itself out by its own first strong letter, so a question in
+// Latin letters reads left to right; a suggested question is a Persian
+// sentence that may begin with a Latin word ("RGB …") and keeps the page's
+// direction.
+export function messageDirection(message: PanelMessage): "auto" | "rtl" {
+  return message.role === "user" && texts.suggestions.includes(message.text) ? "rtl" : "auto";
+}
+
 export function sourceLine(source: string | undefined): string | null {
   if (source === "local") return texts.sourceLocal;
   if (source === "model") return texts.sourceModel;
@@ -74,6 +82,10 @@ export function AssistantPanel({ onStatus }: { onStatus: ReplaceStatus }) {
   const askingNow = useRef(false);
   const applyingNow = useRef(false);
   const statusRequested = useRef(false);
+  const questionInput = useRef<HTMLInputElement>(null);
+  // Set when an answer is shown: the field was disabled while it came, which
+  // took the keyboard focus away.
+  const refocus = useRef(false);
 
   useEffect(() => {
     alive.current = true;
@@ -102,6 +114,15 @@ export function AssistantPanel({ onStatus }: { onStatus: ReplaceStatus }) {
     if (alive.current) setMessages((list) => [...list, message]);
   };
 
+  // Runs once the field is enabled again. Focus the user moved elsewhere
+  // meanwhile stays where it is.
+  useEffect(() => {
+    if (asking || !refocus.current) return;
+    refocus.current = false;
+    const focused = document.activeElement;
+    if (focused === null || focused === document.body) questionInput.current?.focus();
+  }, [asking]);
+
   function ask(text: string) {
     const question = text.trim();
     if (question === "" || askingNow.current) return;
@@ -124,6 +145,7 @@ export function AssistantPanel({ onStatus }: { onStatus: ReplaceStatus }) {
       )
       .finally(() => {
         askingNow.current = false;
+        refocus.current = true;
         if (alive.current) setAsking(false);
       });
   }
@@ -237,7 +259,9 @@ export function AssistantPanel({ onStatus }: { onStatus: ReplaceStatus }) {
                     m.role === "user" ? "bg-[#111123] text-white" : "border border-[var(--color-border)] text-[var(--color-muted)]"
                   }`}
                 >
-                  <span data-testid="message-text">{m.text}</span>
+                  <span dir={messageDirection(m)} className="block" data-testid="message-text">
+                    {m.text}
+                  </span>
                   {m.role === "assistant" && sourceLine(m.source) !== null && (
                     <span className="mt-1 block text-[10px] text-[var(--color-nav)]" data-testid="message-source">
                       {sourceLine(m.source)}
@@ -287,6 +311,7 @@ export function AssistantPanel({ onStatus }: { onStatus: ReplaceStatus }) {
 
           <div className="flex items-center gap-2">
             <input
+              ref={questionInput}
               type="text"
               aria-label={texts.questionLabel}
               placeholder={texts.questionPlaceholder}

@@ -61,6 +61,9 @@ export function AddGameForm({ genres, open, busy, error, onOpenChange, onAdd }: 
     onOpenChange(false);
   };
 
+  // No genre to choose means the library did not load: the button stays off
+  // rather than doing nothing, and the screen's load error says why.
+  const canAdd = picked !== null && genre !== null;
   const quiet = `${actionClass} bg-white/[0.06] hover:bg-white/[0.12]`;
   return (
     <section className="tx-panel flex flex-col gap-3 p-5" aria-labelledby="games-add-title" data-add-game={open ? "form" : "closed"}>
@@ -113,7 +116,7 @@ export function AddGameForm({ genres, open, busy, error, onOpenChange, onAdd }: 
             </select>
           </div>
           <div className="flex flex-wrap gap-2">
-            <button type="button" className={`${actionClass} tx-grad-b`} disabled={busy || picked === null} onClick={submit} data-add-submit="true">
+            <button type="button" className={`${actionClass} tx-grad-b`} disabled={busy || !canAdd} onClick={submit} data-add-submit="true">
               {t.addSubmit}
             </button>
             <button

@@ -131,6 +131,21 @@ describe("GameLibraryScreen", () => {
     expect(user.querySelector("[data-game-note]")!.textContent).toBe("قفل");
   });
 
+  // No library, no genre: an enabled add button would do nothing at all.
+  it("after a failed load a picked file leaves the add button disabled, under the load error", async () => {
+    mocked.gamesStatus.mockRejectedValue("engine down");
+    mocked.gameAddDialog.mockResolvedValue("C:\\Games\\Foo\\Foo.exe");
+    await show();
+    await click("[data-add-open]");
+    await click("[data-add-pick]");
+    expect($("[data-add-picked]")!.getAttribute("data-add-picked")).toBe("true");
+    expect($<HTMLSelectElement>("[data-add-genre]")!.disabled).toBe(true);
+    expect($("[data-add-submit]")!.hasAttribute("disabled")).toBe(true);
+    await click("[data-add-submit]");
+    expect(mocked.gameAdd).not.toHaveBeenCalled();
+    expect($("[data-games-error]")!.textContent).toBe("کتابخانه خوانده نشد؛ یک‌بار دیگر تلاش کنید.");
+  });
+
   it("a failed load shows the fixed text and ends loading", async () => {
     mocked.gamesStatus.mockRejectedValue("engine down");
     await show();

@@ -12,6 +12,9 @@ import {
   sourceBadge,
 } from "./gamesView";
 import { games as gamesFixture, game } from "./testFixtures";
+import { subtitle } from "./texts";
+
+const ltr = (value: string) => `\u2066${value}\u2069`;
 
 const now = 1_800_000_000.75;
 
@@ -63,33 +66,33 @@ describe("processCardText", () => {
     [
       "tuned with every part",
       {},
-      { title: "در حال اعمال روی cs2.exe", detail: "اولویت بالا · پروفایل شبکه تهاجمی · آداپتور شبکه · شناسه ۸۱۲", reason: null },
+      { title: `در حال اعمال روی ${ltr("cs2.exe")}`, detail: "اولویت بالا · پروفایل شبکه تهاجمی · آداپتور شبکه · شناسه ۸۱۲", reason: null },
     ],
     [
       "tuned without network, adapter and pid",
       { priority: "above_normal", network: null, adapter: "", pid: null },
-      { title: "در حال اعمال روی cs2.exe", detail: "اولویت بالاتر از معمول", reason: null },
+      { title: `در حال اعمال روی ${ltr("cs2.exe")}`, detail: "اولویت بالاتر از معمول", reason: null },
     ],
     ["tuned with unknown words", { priority: "turbo", network: "custom", adapter: null, pid: null }, {
-      title: "در حال اعمال روی cs2.exe",
+      title: `در حال اعمال روی ${ltr("cs2.exe")}`,
       detail: "اولویت turbo · پروفایل شبکه custom",
       reason: null,
     }],
     ["tuned with no priority", { priority: null, network: null, adapter: null, pid: null }, {
-      title: "در حال اعمال روی cs2.exe",
+      title: `در حال اعمال روی ${ltr("cs2.exe")}`,
       detail: "اولویت ",
       reason: null,
     }],
     [
       "failed with a reason",
       { state: "failed", reason: "OpenProcess failed for pid 812: access denied" },
-      { title: "اعمال روی cs2.exe انجام نشد", detail: null, reason: "OpenProcess failed for pid 812: access denied" },
+      { title: `اعمال روی ${ltr("cs2.exe")} انجام نشد`, detail: null, reason: "OpenProcess failed for pid 812: access denied" },
     ],
-    ["failed without a reason", { state: "failed", reason: "" }, { title: "اعمال روی cs2.exe انجام نشد", detail: null, reason: null }],
+    ["failed without a reason", { state: "failed", reason: "" }, { title: `اعمال روی ${ltr("cs2.exe")} انجام نشد`, detail: null, reason: null }],
     [
       "waiting",
       { state: "waiting", pid: null },
-      { title: "در انتظار اجرای cs2.exe", detail: "به محض اجرای بازی، اولویت و پروفایل شبکه اعمال می‌شود.", reason: null },
+      { title: `در انتظار اجرای ${ltr("cs2.exe")}`, detail: "به محض اجرای بازی، اولویت و پروفایل شبکه اعمال می‌شود.", reason: null },
     ],
     ["no exe", { exe: null, state: null }, null],
     ["empty exe", { exe: "" }, null],
@@ -99,6 +102,16 @@ describe("processCardText", () => {
 
   it("no status gives no card", () => {
     expect(processCardText(null)).toBeNull();
+  });
+
+  // A name that begins with Persian letters would take the title's direction
+  // and draw as "exe.بازی"; isolated left to right it reads as in the row.
+  it.each([
+    ["tuned", "در حال اعمال روی \u2066بازی.exe\u2069"],
+    ["failed", "اعمال روی \u2066بازی.exe\u2069 انجام نشد"],
+    ["waiting", "در انتظار اجرای \u2066بازی.exe\u2069"],
+  ])("the %s title isolates a Persian executable left to right", (state, title) => {
+    expect(processCardText({ ...tuned, state, exe: "بازی.exe" })?.title).toBe(title);
   });
 });
 
@@ -138,9 +151,25 @@ describe("row texts", () => {
     const status = gamesFixture([game({ id: "steam:730", name: "Counter-Strike 2" })], {
       active: { game: "steam:730", groups: ["game_mode", "power", "network"] },
     });
-    expect(activePresetLine(status)).toBe("پریست «Counter-Strike 2» فعال است — ۳ گروه");
-    expect(activePresetLine({ ...status, active: { game: "user:gone", groups: [] } })).toBe("پریست «user:gone» فعال است");
+    expect(activePresetLine(status)).toBe("پریست «\u2068Counter-Strike 2\u2069» فعال است — ۳ گروه");
+    expect(activePresetLine({ ...status, active: { game: "user:gone", groups: [] } })).toBe("پریست «\u2068user:gone\u2069» فعال است");
     expect(activePresetLine({ ...status, active: null })).toBeNull();
+  });
+
+  // Bare, a name that begins with digits draws as «Days to Die 7».
+  it.each([
+    ["7 Days to Die", "پریست «\u20687 Days to Die\u2069» فعال است — ۱ گروه"],
+    ["بازی ۲", "پریست «\u2068بازی ۲\u2069» فعال است — ۱ گروه"],
+  ])("active preset line isolates the name %s", (name, line) => {
+    const status = gamesFixture([game({ id: "user:00000000000000d7", name })], {
+      active: { game: "user:00000000000000d7", groups: ["power"] },
+    });
+    expect(activePresetLine(status)).toBe(line);
+  });
+
+  // Bare, the comma joins the two names into one run that reads "Epic" first.
+  it("the subtitle isolates both launcher names", () => {
+    expect(subtitle.startsWith("بازی‌های \u2068Steam\u2069، \u2068Epic\u2069 و نصب‌های مستقل")).toBe(true);
   });
 });
 

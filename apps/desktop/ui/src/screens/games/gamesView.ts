@@ -1,3 +1,4 @@
+import { isolate, isolateLeftToRight } from "../../shared/bidi";
 import { toPersianDigits } from "../../shared/format";
 import type { GamesStatus, Group, ProcessStatus } from "../../shared/types";
 import * as t from "./texts";
@@ -32,10 +33,11 @@ export function lastCheckPhrase(scannedAt: number | null | undefined, now: numbe
   return t.checkedDays(toPersianDigits(Math.floor(h / 24)));
 }
 
+// The name isolated: "7 Days to Die" left to itself draws as "Days to Die 7".
 export function activePresetLine(games: GamesStatus): string | null {
   const active = games.active;
   if (!active) return null;
-  const name = games.games.find((g) => g.id === active.game)?.name ?? active.game;
+  const name = isolate(games.games.find((g) => g.id === active.game)?.name ?? active.game);
   const n = active.groups.length;
   return n === 0 ? t.activeLine(name) : t.activeLineWithGroups(name, toPersianDigits(n));
 }
@@ -77,7 +79,9 @@ export interface ProcessCard {
 
 export function processCardText(process: ProcessStatus | null | undefined): ProcessCard | null {
   if (!process || !process.exe) return null;
-  const exe = process.exe;
+  // Left to right whatever its first letter, as the game row shows it:
+  // "بازی.exe" would otherwise draw as "exe.بازی".
+  const exe = isolateLeftToRight(process.exe);
   if (process.state === "failed") return { title: t.processFailed(exe), detail: null, reason: process.reason || null };
   if (process.state === "tuned") {
     const parts = [t.detailPriority(label(t.priorityLabels, process.priority))];

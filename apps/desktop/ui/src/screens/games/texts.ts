@@ -1,8 +1,10 @@
 // Persian texts of the game library screen.
 
 export const title = "کتابخانه بازی‌ها";
+// The two names isolated: the comma between them would otherwise join them
+// into one left-to-right run, "Epic" read first.
 export const subtitle =
-  "بازی‌های Steam، Epic و نصب‌های مستقل شناخته‌شده فهرست می‌شوند؛ پویش کامل دیسک انجام نمی‌شود.";
+  "بازی‌های \u2068Steam\u2069، \u2068Epic\u2069 و نصب‌های مستقل شناخته‌شده فهرست می‌شوند؛ پویش کامل دیسک انجام نمی‌شود.";
 
 export const refreshReady = "بررسی کتابخانه";
 export const refreshWait = (m: string) => `بررسی دوباره تا ${m} دقیقه دیگر`;

@@ -147,7 +147,7 @@ export function LightingScreen({ onBack }: LightingScreenProps) {
   );
 }
 
-function LightingDeviceRow({ device, writesProven }: { device: RgbDevice; writesProven: boolean }) {
+export function LightingDeviceRow({ device, writesProven }: { device: RgbDevice; writesProven: boolean }) {
   const Icon = iconOf(device.kind);
   const ids = deviceIds(device);
   const channels = channelText(device);
@@ -171,12 +171,14 @@ function LightingDeviceRow({ device, writesProven }: { device: RgbDevice; writes
             {stateBadge(device.state)}
           </span>
         </div>
-        <span className="text-[11px] break-words text-[var(--color-nav)]">
-          {kindLabel(device.kind)}
+        {/* Each part isolated, so an all-Latin line ("Dynamic Lighting · WinRT / …")
+            still runs right to left like the others. */}
+        <span className="text-[11px] break-words text-[var(--color-nav)]" data-testid="rgb-device-line">
+          <bdi>{kindLabel(device.kind)}</bdi>
           {t.lineJoin}
-          {transportLabel(device.transport)}
+          <bdi>{transportLabel(device.transport)}</bdi>
           {t.lineJoin}
-          {sourceLabel(device.source)}
+          <bdi>{sourceLabel(device.source)}</bdi>
           {ids && (
             <>
               {t.lineJoin}

@@ -42,6 +42,18 @@ const aura = device({
   probe_error: "the config reply was not one",
 });
 const ram = device({ id: "ram:0" });
+// Its ids begin with digits: bare, "3554:F5F6" draws as "F5F6:3554".
+const receiver = device({
+  id: "vendor:3554",
+  name: "2.4G Wireless Receiver",
+  kind: "vendor",
+  transport: "hid_vendor",
+  source: "hid",
+  vendor_id: "3554",
+  product_id: "F5F6",
+  reason: "undocumented_protocol",
+});
+const iso = (value: string) => `\u2068${value}\u2069`;
 const at = new Date(Date.UTC(2026, 11, 16, 9, 5, 7, 42));
 
 describe("lighting view", () => {
@@ -51,7 +63,8 @@ describe("lighting view", () => {
     expect(deviceTitle(device({ kind: "lamp_array", name: "  " }))).toBe("Dynamic Lighting");
     expect(deviceIds(aura)).toBe("0B05:19AF");
     expect(deviceIds(ram)).toBe("");
-    expect(channelText(aura)).toBe("۲ کانال ARGB، ۱ کانال RGB");
+    // Each type isolated, so the next entry's count is not drawn inside "ARGB".
+    expect(channelText(aura)).toBe(`۲ کانال ${iso("ARGB")}، ۱ کانال ${iso("RGB")}`);
     expect(channelText(ram)).toBe("");
   });
 
@@ -62,39 +75,54 @@ describe("lighting view", () => {
     expect(showsNotAsked({ devices: [ram], writes_proven: false })).toBe(false);
   });
 
-  it("the report, line by line, with the raw record in the order received", () => {
-    const status: RgbStatus = { devices: [aura, ram], writes_proven: false };
+  it("the report, line by line, each value isolated, with the raw record in the order received", () => {
+    const status: RgbStatus = { devices: [aura, receiver, ram], writes_proven: false };
     expect(buildCompatibilityReport(status, "0.1.12", at).split("\n")).toEqual([
       "تاروکس — گزارش سازگاری نورپردازی (RGB)",
-      "نسخهٔ برنامه: 0.1.12",
-      "زمان گزارش: 2026-12-16T09:05:07.042Z",
+      `نسخهٔ برنامه: ${iso("0.1.12")}`,
+      `زمان گزارش: ${iso("2026-12-16T09:05:07.042Z")}`,
       "کنترل نور در این نسخه: بسته",
-      "دستگاه‌های شناسایی‌شده: ۲",
+      `دستگاه‌های شناسایی‌شده: ${iso("۳")}`,
       "",
       "۱) AURA LED Controller",
-      "   نوع: کنترلر Aura مادربرد | مسیر: HID سازنده | منبع: HID",
-      "   شناسه: 0B05:19AF",
-      "   کانال‌ها: ۲ کانال ARGB، ۱ کانال RGB",
-      "   فریمور: AULA3-AR32-0207",
-      "   اندازهٔ گزارش پروتکل: ۶۵ بایت",
-      "   پرسیده‌شده: بله | دلیل: write_proof_missing",
-      "   خطای پرسش: the config reply was not one",
-      "۲) حافظه (RAM)",
-      "   نوع: حافظه (RAM) | مسیر: جدول SMBIOS | منبع: SMBIOS",
-      "   پرسیده‌شده: نه | دلیل: no_user_smbus",
+      `   نوع: ${iso("کنترلر Aura مادربرد")} | مسیر: ${iso("HID سازنده")} | منبع: ${iso("HID")}`,
+      `   شناسه: ${iso("0B05:19AF")}`,
+      `   کانال‌ها: ${iso(`۲ کانال ${iso("ARGB")}، ۱ کانال ${iso("RGB")}`)}`,
+      `   فریمور: ${iso("AULA3-AR32-0207")}`,
+      `   اندازهٔ گزارش پروتکل: ${iso("۶۵")} بایت`,
+      `   پرسیده‌شده: بله | دلیل: ${iso("write_proof_missing")}`,
+      `   خطای پرسش: ${iso("the config reply was not one")}`,
+      "۲) 2.4G Wireless Receiver",
+      `   نوع: ${iso("دستگاه سازنده")} | مسیر: ${iso("HID سازنده")} | منبع: ${iso("HID")}`,
+      `   شناسه: ${iso("3554:F5F6")}`,
+      `   پرسیده‌شده: نه | دلیل: ${iso("undocumented_protocol")}`,
+      "۳) حافظه (RAM)",
+      `   نوع: ${iso("حافظه (RAM)")} | مسیر: ${iso("جدول SMBIOS")} | منبع: ${iso("SMBIOS")}`,
+      `   پرسیده‌شده: نه | دلیل: ${iso("no_user_smbus")}`,
       "",
       "دادهٔ خام (برای پشتیبانی):",
       JSON.stringify(status),
     ]);
   });
 
+  it("the copied text is the plain report once its isolates are taken out", () => {
+    const status: RgbStatus = { devices: [aura, receiver], writes_proven: false };
+    const plain = buildCompatibilityReport(status, "0.1.12", at).replace(/[\u2068\u2069]/g, "");
+    expect(plain.split("\n").slice(1, 3)).toEqual(["نسخهٔ برنامه: 0.1.12", "زمان گزارش: 2026-12-16T09:05:07.042Z"]);
+    expect(plain).toContain("\n   شناسه: 3554:F5F6\n");
+    expect(plain).toContain("\n   کانال‌ها: ۲ کانال ARGB، ۱ کانال RGB\n");
+    // Nothing else was added: no marks, and the raw record is untouched.
+    expect(plain).not.toMatch(/[\u200E\u200F\u2066\u2067]/);
+    expect(plain.endsWith(`\n${JSON.stringify(status)}`)).toBe(true);
+  });
+
   it("no devices, no version yet, the gate open", () => {
     const lines = buildCompatibilityReport({ devices: [], writes_proven: true }, null, at).split("\n");
     expect(lines.slice(1, 7)).toEqual([
       "نسخهٔ برنامه: نامعلوم",
-      "زمان گزارش: 2026-12-16T09:05:07.042Z",
+      `زمان گزارش: ${iso("2026-12-16T09:05:07.042Z")}`,
       "کنترل نور در این نسخه: باز",
-      "دستگاه‌های شناسایی‌شده: ۰",
+      `دستگاه‌های شناسایی‌شده: ${iso("۰")}`,
       "",
       "هیچ دستگاه نورپردازی شناخته‌شده‌ای پیدا نشد.",
     ]);

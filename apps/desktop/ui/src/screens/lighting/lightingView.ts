@@ -1,3 +1,4 @@
+import { isolate } from "../../shared/bidi";
 import { toPersianDigits } from "../../shared/format";
 import type { RgbDevice, RgbStatus } from "../../shared/types";
 import * as t from "./texts";
@@ -26,10 +27,12 @@ export function deviceIds(device: RgbDevice): string {
 }
 
 // The channels that count, "۲ کانال ARGB، ۱ کانال RGB"; empty when none does.
+// Each type is isolated: left to itself, "ARGB" would take the comma and the
+// next entry's count into its left-to-right run.
 export function channelText(device: RgbDevice): string {
   return (device.channels ?? [])
     .filter((c) => c.count > 0)
-    .map((c) => t.channelEntry(toPersianDigits(c.count), c.channel === "argb" ? "ARGB" : "RGB"))
+    .map((c) => t.channelEntry(toPersianDigits(c.count), isolate(c.channel === "argb" ? "ARGB" : "RGB")))
     .join(t.channelJoin);
 }
 
@@ -44,28 +47,35 @@ export function showsConfiguredNote(status: RgbStatus): boolean {
 }
 
 // The plain-text report the user sends to support; `now` is when it is built.
+// Every value set into a Persian line is isolated, so the line reads in order
+// wherever the text is pasted (a bare ISO time would show its date reversed).
+// The numbered title lines hold no Persian words: each lays itself out by its
+// title, as before.
 export function buildCompatibilityReport(status: RgbStatus, appVersion: string | null, now: Date = new Date()): string {
   const r = t.report;
+  const digits = (n: number) => isolate(toPersianDigits(n));
   const lines = [
     r.heading,
-    appVersion ? r.version(appVersion) : r.versionUnknown,
-    r.time(now.toISOString()),
+    appVersion ? r.version(isolate(appVersion)) : r.versionUnknown,
+    r.time(isolate(now.toISOString())),
     r.gate(status.writes_proven === true),
-    r.count(toPersianDigits(status.devices.length)),
+    r.count(digits(status.devices.length)),
     "",
   ];
   if (status.devices.length === 0) lines.push(r.none);
   status.devices.forEach((device, index) => {
     lines.push(`${toPersianDigits(index + 1)}) ${deviceTitle(device)}`);
-    lines.push(r.kind(kindLabel(device.kind), transportLabel(device.transport), sourceLabel(device.source)));
+    lines.push(
+      r.kind(isolate(kindLabel(device.kind)), isolate(transportLabel(device.transport)), isolate(sourceLabel(device.source))),
+    );
     const ids = deviceIds(device);
-    if (ids) lines.push(r.ids(ids));
+    if (ids) lines.push(r.ids(isolate(ids)));
     const channels = channelText(device);
-    if (channels) lines.push(r.channels(channels));
-    if (device.firmware) lines.push(r.firmware(device.firmware));
-    if (device.frame_bytes > 0) lines.push(r.frameBytes(toPersianDigits(device.frame_bytes)));
-    lines.push(r.probed(device.probed, device.reason));
-    if (device.probe_error) lines.push(r.probeError(device.probe_error));
+    if (channels) lines.push(r.channels(isolate(channels)));
+    if (device.firmware) lines.push(r.firmware(isolate(device.firmware)));
+    if (device.frame_bytes > 0) lines.push(r.frameBytes(digits(device.frame_bytes)));
+    lines.push(r.probed(device.probed, isolate(device.reason)));
+    if (device.probe_error) lines.push(r.probeError(isolate(device.probe_error)));
   });
   lines.push("", r.raw, JSON.stringify(status));
   return lines.join("\n");

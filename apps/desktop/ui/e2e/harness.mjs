@@ -276,3 +276,59 @@ export function screenshotPath(name) {
   mkdirSync(resultsDir, { recursive: true });
   return join(resultsDir, name);
 }
+
+// Where `parts` are drawn: each is found in the element's text after the one
+// before it and answers { left, right } in page pixels. A text area's text has
+// no ranges to measure, so its line `line` is drawn in a copy styled as the
+// text area is. Compare boxes to check the order a right-to-left reader meets
+// the parts in.
+export function drawnBoxes(locator, parts, { line } = {}) {
+  return locator.evaluate(
+    (element, { parts, line }) => {
+      let measured = element;
+      if (element instanceof HTMLTextAreaElement) {
+        const style = getComputedStyle(element);
+        measured = document.createElement("div");
+        for (const name of ["font", "direction", "unicode-bidi", "text-align", "letter-spacing", "padding"]) {
+          measured.style.setProperty(name, style.getPropertyValue(name));
+        }
+        Object.assign(measured.style, { position: "absolute", top: "0", left: "0", width: style.width, whiteSpace: "pre" });
+        measured.textContent = element.value.split("\n")[line];
+        document.body.append(measured);
+      }
+      try {
+        const nodes = [];
+        let text = "";
+        const walker = document.createTreeWalker(measured, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          nodes.push({ node, start: text.length });
+          text += node.data;
+        }
+        // The text node holding the character at `offset`, and the offset in it.
+        const place = (offset) => {
+          const at = nodes.findLast((n) => n.start <= offset);
+          return [at.node, offset - at.start];
+        };
+        let from = 0;
+        return parts.map((part) => {
+          const index = text.indexOf(part, from);
+          if (index < 0) throw new Error(`"${part}" is not in "${text}" after ${from}`);
+          from = index + part.length;
+          const range = document.createRange();
+          range.setStart(...place(index));
+          const [endNode, endOffset] = place(index + part.length - 1);
+          range.setEnd(endNode, endOffset + 1);
+          const rects = [...range.getClientRects()].filter((r) => r.width > 0);
+          return { left: Math.min(...rects.map((r) => r.left)), right: Math.max(...rects.map((r) => r.right)) };
+        });
+      } finally {
+        if (measured !== element) measured.remove();
+      }
+    },
+    { parts, line },
+  );
+}
+
+// True when box `a` is drawn wholly to the right of box `b` (a right-to-left
+// reader meets it first); a pixel of overlap is allowed for kerning.
+export const drawnRightOf = (a, b) => a.left >= b.right - 1;

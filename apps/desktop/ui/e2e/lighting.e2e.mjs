@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { screenshotPath, startProgram, withPage } from "./harness.mjs";
+import { drawnBoxes, drawnRightOf, screenshotPath, startProgram, withPage } from "./harness.mjs";
 
 const nav = 'nav[aria-label="صفحه‌ها"]';
 const splash = '[data-testid="splash"]';
@@ -33,6 +33,8 @@ const reasons = {
 };
 
 const text = async (locator) => (await locator.innerText()).trim();
+const iso = (value) => `\u2068${value}\u2069`;
+const reportText = '[data-testid="rgb-report-text"]';
 const rows = (page) => page.locator('[data-testid="rgb-device"]');
 const report = async (page) => (await page.locator('[data-testid="rgb-report-text"]').inputValue()).split("\n");
 
@@ -106,6 +108,40 @@ const useDesktop = (backend) => {
   if (backend.kind === "mock") backend.state.lightingDevices = "desktop";
 };
 
+// The drawn order of the mixed lines, as a right-to-left reader meets their
+// parts: the controller's channels on its row and in the report, the report's
+// time and every ids line, and the all-Latin line of the Dynamic Lighting row.
+async function checkDrawnOrder(page, lines) {
+  const channels = rows(page).nth(0).locator('[data-testid="rgb-device-channels"]');
+  const channelLine = lines.findIndex((l) => l.startsWith("   کانال‌ها: "));
+  for (const [where, options] of [["row", {}], ["report", { line: channelLine }]]) {
+    const target = where === "row" ? channels : page.locator(reportText);
+    const [three, argb, one, rgb] = await drawnBoxes(target, ["۳", "ARGB", "۱", "RGB"], options);
+    assert.ok(drawnRightOf(three, argb) && drawnRightOf(argb, one) && drawnRightOf(one, rgb), `${where}: ${JSON.stringify([three, argb, one, rgb])}`);
+  }
+
+  const timeLine = lines.findIndex((l) => l.startsWith("زمان گزارش: "));
+  const time = lines[timeLine].match(/\d{4}-\d\d-\d\dT[\d:.]+Z/)[0];
+  const [label, year, month, rest] = await drawnBoxes(
+    page.locator(reportText),
+    ["زمان گزارش", time.slice(0, 4), time.slice(4, 8), time.slice(8)],
+    { line: timeLine },
+  );
+  assert.ok(drawnRightOf(label, rest) && drawnRightOf(month, year) && drawnRightOf(rest, month), `time: ${JSON.stringify([label, year, month, rest])}`);
+
+  const idsLines = lines.flatMap((l, i) => (l.startsWith("   شناسه: ") ? [i] : []));
+  assert.ok(idsLines.length >= 2, "the controller's and the receiver's ids");
+  for (const line of idsLines) {
+    const [vendor, product] = lines[line].replace(/[\u2068\u2069]/g, "").slice("   شناسه: ".length).split(":");
+    const [labelBox, vendorBox, productBox] = await drawnBoxes(page.locator(reportText), ["شناسه", vendor, product], { line });
+    assert.ok(drawnRightOf(labelBox, productBox) && drawnRightOf(productBox, vendorBox), `ids ${lines[line]}`);
+  }
+
+  const lampLine = rows(page).nth(1).locator('[data-testid="rgb-device-line"]');
+  const [kind, transport, source] = await drawnBoxes(lampLine, ["Dynamic Lighting", "WinRT", "HID"]);
+  assert.ok(drawnRightOf(kind, transport) && drawnRightOf(transport, source), "the Dynamic Lighting line runs right to left");
+}
+
 export const tests = [
   {
     name: "lighting: the desktop's rows, labels and gate line; asking reads firmware and channels; both palettes",
@@ -135,20 +171,20 @@ export const tests = [
 
         const before = await report(page);
         assert.equal(before[0], "تاروکس — گزارش سازگاری نورپردازی (RGB)");
-        assert.equal(before[1], "نسخهٔ برنامه: 0.1.12");
-        assert.match(before[2], /^زمان گزارش: \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+        assert.equal(before[1], `نسخهٔ برنامه: ${iso("0.1.12")}`);
+        assert.match(before[2], /^زمان گزارش: \u2068\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z\u2069$/);
         assert.deepEqual(before.slice(3, 14), [
           "کنترل نور در این نسخه: بسته",
-          "دستگاه‌های شناسایی‌شده: ۵",
+          `دستگاه‌های شناسایی‌شده: ${iso("۵")}`,
           "",
           "۱) AURA LED Controller",
-          "   نوع: کنترلر Aura مادربرد | مسیر: HID سازنده | منبع: HID",
-          "   شناسه: 0B05:19AF",
-          "   اندازهٔ گزارش پروتکل: ۶۵ بایت",
-          "   پرسیده‌شده: نه | دلیل: not_asked",
+          `   نوع: ${iso("کنترلر Aura مادربرد")} | مسیر: ${iso("HID سازنده")} | منبع: ${iso("HID")}`,
+          `   شناسه: ${iso("0B05:19AF")}`,
+          `   اندازهٔ گزارش پروتکل: ${iso("۶۵")} بایت`,
+          `   پرسیده‌شده: نه | دلیل: ${iso("not_asked")}`,
           "۲) Dynamic Lighting",
-          "   نوع: Dynamic Lighting | مسیر: WinRT / Dynamic Lighting | منبع: HID",
-          "   پرسیده‌شده: نه | دلیل: phase_later",
+          `   نوع: ${iso("Dynamic Lighting")} | مسیر: ${iso("WinRT / Dynamic Lighting")} | منبع: ${iso("HID")}`,
+          `   پرسیده‌شده: نه | دلیل: ${iso("phase_later")}`,
         ]);
         assert.equal(before.at(-2), "دادهٔ خام (برای پشتیبانی):");
         assert.equal(JSON.parse(before.at(-1)).devices.length, 5);
@@ -157,20 +193,22 @@ export const tests = [
         await ask(page);
         assert.deepEqual(named("rgb_status").at(-1).args, { ask: true });
         assert.deepEqual(await rowSummary(page), desktopRows("write_proof_missing"));
-        assert.equal(await text(aura.locator('[data-testid="rgb-device-channels"]')), "۳ کانال ARGB، ۱ کانال RGB");
+        const channels = `۳ کانال ${iso("ARGB")}، ۱ کانال ${iso("RGB")}`;
+        assert.equal(await text(aura.locator('[data-testid="rgb-device-channels"]')), channels);
         assert.equal(await text(aura.locator('[data-testid="rgb-device-firmware"]')), "فریمور: AULA3-AR32-0207");
         assert.equal(await page.locator('[data-testid="rgb-not-asked"]').count(), 0);
         assert.equal(await page.locator('[data-testid="rgb-configured-note"]').count(), 1);
         const after = await report(page);
         assert.deepEqual(after.slice(6, 13), [
           "۱) AURA LED Controller",
-          "   نوع: کنترلر Aura مادربرد | مسیر: HID سازنده | منبع: HID",
-          "   شناسه: 0B05:19AF",
-          "   کانال‌ها: ۳ کانال ARGB، ۱ کانال RGB",
-          "   فریمور: AULA3-AR32-0207",
-          "   اندازهٔ گزارش پروتکل: ۶۵ بایت",
-          "   پرسیده‌شده: بله | دلیل: write_proof_missing",
+          `   نوع: ${iso("کنترلر Aura مادربرد")} | مسیر: ${iso("HID سازنده")} | منبع: ${iso("HID")}`,
+          `   شناسه: ${iso("0B05:19AF")}`,
+          `   کانال‌ها: ${iso(channels)}`,
+          `   فریمور: ${iso("AULA3-AR32-0207")}`,
+          `   اندازهٔ گزارش پروتکل: ${iso("۶۵")} بایت`,
+          `   پرسیده‌شده: بله | دلیل: ${iso("write_proof_missing")}`,
         ]);
+        await checkDrawnOrder(page, after);
 
         assert.equal(await page.evaluate(() => getComputedStyle(document.querySelector("main")).direction), "rtl");
         assert.equal(await page.locator('[data-testid="rgb-report-text"]').evaluate((el) => getComputedStyle(el).direction), "ltr");
@@ -257,8 +295,8 @@ export const tests = [
             assert.equal(await aura.locator('[data-testid="rgb-device-error"]').evaluate((el) => getComputedStyle(el).color), "rgb(245, 166, 35)");
             assert.equal(await aura.locator('[data-testid="rgb-device-channels"]').count(), 0);
             const lines = await report(page);
-            assert.ok(lines.includes("   پرسیده‌شده: نه | دلیل: query_failed"), lines.join("\n"));
-            assert.ok(lines.includes("   خطای پرسش: the controller did not answer in time"));
+            assert.ok(lines.includes(`   پرسیده‌شده: نه | دلیل: ${iso("query_failed")}`), lines.join("\n"));
+            assert.ok(lines.includes(`   خطای پرسش: ${iso("the controller did not answer in time")}`));
           }
           assert.equal(await page.locator('[data-testid="rgb-not-asked"]').count(), 0);
         }),
@@ -330,7 +368,7 @@ export const tests = [
         assert.equal(await page.locator('[data-testid="rgb-not-controlled"]').count(), 0);
         const row = rows(page).nth(0);
         assert.equal(await text(row.locator('[data-testid="rgb-device-title"]')), "کنترلر Aura مادربرد");
-        assert.equal(await text(row.locator('[data-testid="rgb-device-channels"]')), "۲ کانال ARGB");
+        assert.equal(await text(row.locator('[data-testid="rgb-device-channels"]')), `۲ کانال ${iso("ARGB")}`);
         assert.equal(await row.locator('[data-testid="rgb-device-ids"]').count(), 0);
         assert.equal(await page.locator('[data-testid="rgb-configured-note"]').count(), 1);
         const lines = await report(page);

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { readdirSync, readFileSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
-import { screenshotPath, withPage } from "./harness.mjs";
+import { drawnBoxes, drawnRightOf, screenshotPath, withPage } from "./harness.mjs";
 
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 const panel = '[data-testid="assistant-panel"]';
@@ -260,7 +260,7 @@ export const tests = [
           shown = await conversation(page, 4);
           assert.equal(shown[3].source, "از دانش داخلی تاروکس");
           assert.equal(shown[3].notice, "مدل پاسخ درست نداد (کد 401\u200F)؛ پاسخ محلی نمایش داده می‌شود.");
-          assert.match(shown[3].text, /در تلگرام @\w+ بپرس/);
+          assert.match(shown[3].text, /در تلگرام \u2068@\w+\u2069 بپرس/);
 
           await service.close();
           await page.locator('[data-testid="assistant-question"]').fill("سلام");
@@ -291,6 +291,37 @@ export const tests = [
         assert.equal((await page.locator(statusLine).innerText()).trim(), localStatus);
         await openPanel(page);
         assert.equal(await page.locator(messages).count(), 0);
+      }),
+  },
+  {
+    name: "assistant: each message takes its own direction, a suggested question the page's; the field has the focus after each answer",
+    programOnly: true,
+    run: ({ backend }) =>
+      withPage(async ({ page }) => {
+        await boot(page, backend.url);
+        await openPanel(page);
+        await page.locator('[data-testid="assistant-suggestions"] button', { hasText: "RGB چه کاری می‌کند؟" }).click();
+        await conversation(page, 2);
+        const question = page.locator('[data-testid="assistant-question"]');
+        const focused = () => question.evaluate((field) => document.activeElement === field);
+        await page.waitForFunction(() => !document.querySelector('[data-testid="assistant-question"]').disabled);
+        assert.equal(await focused(), true, "after a suggested question");
+
+        await question.fill("how do I enable TRIM?");
+        await question.press("Enter");
+        await conversation(page, 4);
+        await page.waitForFunction(() => !document.querySelector('[data-testid="assistant-question"]').disabled);
+        assert.equal(await focused(), true, "after a typed question");
+        await page.keyboard.type("x");
+        assert.equal(await question.inputValue(), "x", "typing goes on in the field");
+
+        const directions = await page
+          .locator(`${messages} [data-testid="message-text"]`)
+          .evaluateAll((spans) => spans.map((s) => getComputedStyle(s).direction));
+        assert.deepEqual(directions, ["rtl", "rtl", "ltr", "rtl"]);
+        // Drawn left to right: the question mark closes the question on the right.
+        const [how, mark] = await drawnBoxes(page.locator(messages).nth(2), ["how", "?"]);
+        assert.ok(drawnRightOf(mark, how), JSON.stringify([how, mark]));
       }),
   },
   {

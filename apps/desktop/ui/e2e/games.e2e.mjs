@@ -3,7 +3,7 @@
 // and a stand-in executable that the picker answers.
 import assert from "node:assert/strict";
 import { makeGameFixture, standInGame, steamGame } from "./game-fixture.mjs";
-import { openPage, screenshotPath, startProgram } from "./harness.mjs";
+import { drawnBoxes, drawnRightOf, openPage, screenshotPath, startProgram } from "./harness.mjs";
 
 const nav = 'nav[aria-label="صفحه‌ها"]';
 const splash = '[data-testid="splash"]';
@@ -87,14 +87,14 @@ export const tests = [
         assert.deepEqual(chips, activated.value.active.groups);
         assert.equal(
           await text(card.locator("p").first()),
-          `پریست «${steamGame.name}» فعال است — ${fa(activated.value.active.groups.length)} گروه`,
+          `پریست «\u2068${steamGame.name}\u2069» فعال است — ${fa(activated.value.active.groups.length)} گروه`,
         );
         assert.equal(await apex.locator("[data-game-active]").count(), 1);
 
         const processCard = page.locator('[data-process-card="tuned"]');
         await processCard.waitFor({ timeout: 15_000 });
         const shown = await text(processCard);
-        assert.match(shown, new RegExp(`در حال اعمال روی ${steamGame.exe.replace(".", "\\.")}`));
+        assert.match(shown, new RegExp(`در حال اعمال روی \u2066${steamGame.exe.replace(".", "\\.")}\u2069`));
         assert.match(shown, /شناسه ۲۴۶۸۰/);
         assert.notEqual(processPriority(fixture.machine(), steamGame.pid), "normal", "the simulated process was tuned");
         await screenshots(page, "games");
@@ -155,6 +155,34 @@ export const tests = [
         assert.equal(removed.value.games.some((g) => g.id === user.id), false);
         await userRow.waitFor({ state: "detached" });
         await row(page, steamGame.id).waitFor();
+      }),
+  },
+  {
+    name: "games: the subtitle reads Steam before Epic, and a game named «7 Days to Die» keeps its order in the active preset line",
+    programOnly: true,
+    run: () =>
+      withGames(async ({ page, program }) => {
+        await openGames(page, program.url);
+        await row(page, steamGame.id).waitFor();
+        const subtitle = page.locator("header p").first();
+        const [games, steam, epic] = await drawnBoxes(subtitle, ["بازی‌ها", "Steam", "Epic"]);
+        assert.ok(drawnRightOf(games, steam) && drawnRightOf(steam, epic), "Steam is met before Epic");
+
+        const name = "7 Days to Die";
+        await page.locator("[data-add-open]").click();
+        await page.locator("[data-add-pick]").click();
+        await page.locator('[data-add-picked="true"]').waitFor();
+        await page.locator("[data-add-name]").fill(name);
+        const added = await answerOf(page, "game_add", () => page.locator("[data-add-submit]").click());
+        const user = added.value.games.find((g) => g.name === name);
+        assert.ok(user, "the user game carries the typed name");
+        await answerOf(page, "game_activate", () => row(page, user.id).locator("[data-game-activate]").click());
+        const line = page.locator(`[data-active-preset="${user.id}"] p`).first();
+        await line.waitFor();
+        // The line runs right to left; the name inside it left to right.
+        const [preset, seven, days, active] = await drawnBoxes(line, ["پریست", "7", "Days to Die", "فعال است"]);
+        assert.ok(drawnRightOf(preset, days) && drawnRightOf(days, seven) && drawnRightOf(seven, active), JSON.stringify([preset, seven, days, active]));
+        await answerOf(page, "game_deactivate", () => page.locator("[data-active-stop]").click());
       }),
   },
 ];

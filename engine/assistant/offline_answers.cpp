@@ -5,6 +5,7 @@
 
 #include "engine/assistant/assistant_texts.hpp"
 #include <tarvex/product_settings.hpp>
+#include "engine/common/bidi_isolate.hpp"
 #include "engine/common/unicode_lower.hpp"
 #include "engine/device/persian_digits.hpp"
 #include "engine/tweaks/host/host_values.hpp"
@@ -26,12 +27,15 @@ struct Topic {
   bool memory_pair = false;  // also matches "حافظه" with "چیست"
 };
 
+// Isolated, so its "@" stays at its start in the right-to-left answer.
+std::string support_handle() { return bidi_isolated(k_support_chat_handle); }
+
 std::string problems_text() {
-  return std::string(texts::text_problems_before) + std::string(k_support_chat_handle) + texts::text_problems_after;
+  return std::string(texts::text_problems_before) + support_handle() + texts::text_problems_after;
 }
 
 std::string default_text() {
-  return std::string(texts::text_default_before) + std::string(k_support_chat_handle) + texts::text_default_after;
+  return std::string(texts::text_default_before) + support_handle() + texts::text_default_after;
 }
 
 // Tested in this order; the first topic whose keyword occurs wins.

@@ -73,10 +73,12 @@ TEST(OfflineAnswer, EachTopicByItsKeywordsWithOrWithoutTheJoiner) {
   }
 }
 
-TEST(OfflineAnswer, WholeTextsWithTheSupportHandle) {
+// The handle stands isolated in both answers that name it: left to itself,
+// its "@" would take the right-to-left paragraph's side and end the handle.
+TEST(OfflineAnswer, WholeTextsWithTheIsolatedSupportHandle) {
   const AssistantContext context = sample_context();
-  const std::string handle(k_support_chat_handle);
-  ASSERT_TRUE(handle.starts_with("@"));
+  ASSERT_TRUE(k_support_chat_handle.starts_with("@"));
+  const std::string handle = "\u2068" + std::string(k_support_chat_handle) + "\u2069";
   EXPECT_EQ(offline_answer(context, "تایمر"),
             k_summary + "\nتایمر رزولوشن، رزولوشن ویندوز را برای مدتی که خودت انتخاب می‌کنی پایین می‌آورد تا بازی "
                         "روان‌تر اجرا شود، و وقتی تایمر تمام شد خودش رزولوشن قبلی را برمی‌گرداند.");

@@ -16,4 +16,12 @@ inline std::string bidi_isolated(std::string_view text) {
   return out;
 }
 
+// The mark form of the isolate above, for renderers that draw U+2068 and
+// U+2069 as boxes (the notification area's tooltip under Wine does): the
+// text between two marks of its own first strong direction, U+200F when that
+// is right to left and U+200E otherwise. A Persian name then keeps its digits
+// and closing punctuation in a left-to-right line, and a Latin name its
+// leading digits.
+std::string bidi_marked(std::string_view text);
+
 }  // namespace tarvex

@@ -4,6 +4,7 @@
 
 #include "apps/desktop/src/games/game_boost_session.hpp"
 #include "apps/desktop/src/games/game_command_texts.hpp"
+#include "engine/common/bidi_isolate.hpp"
 #include "engine/games/process_tuning.hpp"
 #include "engine/games/profile_book.hpp"
 
@@ -41,8 +42,9 @@ std::string game_display_name(engine::Host& host, std::string_view id) {
 std::optional<std::string> boost_tooltip_text(engine::Host& host) {
   const std::optional<std::string> game = active_preset_game();
   if (!game) return std::nullopt;
+  // Marks, not an isolate: the tray's tooltip draws isolates as boxes.
   return std::string(game_command_texts::tooltip_product) + game_command_texts::tooltip_separator +
-         game_display_name(host, *game);
+         bidi_marked(game_display_name(host, *game));
 }
 
 }  // namespace tarvex::app::games

@@ -38,16 +38,18 @@ class TooltipTest : public testing::AppFixture {
   tarvex::testing::GameTree tree_;
 };
 
-TEST_F(TooltipTest, NamesTheActiveGameByItsUserNameItsDetectedNameOrItsId) {
+// The name stands between marks of its own direction (the tray draws isolates
+// as boxes), so a Persian name keeps its order in the left-to-right tooltip.
+TEST_F(TooltipTest, NamesTheActiveGameByItsUserNameItsDetectedNameOrItsIdBetweenMarks) {
   struct Row {
     std::optional<std::string> active;
     std::optional<std::string> tooltip;
   };
   const Row rows[] = {
       {std::nullopt, std::nullopt},
-      {k_user_id, "Tarvex \u2014 بازی من"},
-      {"steam:1172470", "Tarvex \u2014 Apex"},
-      {"steam:9", "Tarvex \u2014 steam:9"},
+      {k_user_id, "Tarvex \u2014 \u200Fبازی من\u200F"},
+      {"steam:1172470", "Tarvex \u2014 \u200EApex\u200E"},
+      {"steam:9", "Tarvex \u2014 \u200Esteam:9\u200E"},
   };
   for (const Row& row : rows) {
     activate(row.active);

@@ -9,7 +9,8 @@ inline constexpr const char* picker_exe_pattern = "*.exe";
 inline constexpr const char* picker_all_label = "همهٔ فایل‌ها";
 inline constexpr const char* picker_all_pattern = "*.*";
 
-// The tooltip while a game is boosted: "{product} — {game}".
+// The tooltip while a game is boosted: "{product} — {game}", the game's name
+// between direction marks.
 inline constexpr const char* tooltip_product = "Tarvex";
 inline constexpr const char* tooltip_separator = " \u2014 ";
 

@@ -208,7 +208,7 @@ TEST_F(WindowedTest, TheTooltipNamesTheActivePresetsGameAndGoesBackToTheProductN
     tray_tooltip_loop(app, services, clock);
   });
   const std::vector<std::optional<std::string>> expected = {
-      std::nullopt, "mark", "Tarvex \u2014 Stand In", "mark", "Tarvex \u2014 steam:9", "Tarvex"};
+      std::nullopt, "mark", "Tarvex \u2014 \u200EStand In\u200E", "mark", "Tarvex \u2014 \u200Esteam:9\u200E", "Tarvex"};
   EXPECT_EQ(seen, expected);
 }
 

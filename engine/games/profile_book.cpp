@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "engine/common/whole_file.hpp"
 #include "engine/games/preset_groups.hpp"
 #include "engine/json/strict_json.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
+#include "engine/tweaks/host/unreadable_file.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
 
 namespace tarvex::engine {
@@ -69,6 +69,16 @@ std::optional<ProfileBook> read_profile_book(const Value& root) {
   return book;
 }
 
+// The book as a change under the lock finds it: an unreadable file is set
+// aside by the save that replaces it, so no preset in it is lost unseen.
+StateFileRead<ProfileBook> read_book_for_change() {
+  return read_state_file<ProfileBook>(profile_book_path(), parse_profile_book);
+}
+
+Status save_changed_book(StateFileRead<ProfileBook>& read) {
+  return replace_state_file(profile_book_path(), read.state, profile_book_json(read.value));
+}
+
 Json string_list_json(const std::vector<std::string>& texts) {
   Json list = Json::array();
   for (const std::string& text : texts) list.push_back(text);
@@ -85,11 +95,7 @@ std::optional<ProfileBook> parse_profile_book(std::string_view bytes) {
   return json::read_document(bytes, read_profile_book);
 }
 
-ProfileBook load_profile_book() {
-  const auto bytes = read_whole_file(profile_book_path());
-  if (!bytes) return {};
-  return parse_profile_book(*bytes).value_or(ProfileBook{});
-}
+ProfileBook load_profile_book() { return read_book_for_change().value; }
 
 std::string profile_book_json(const ProfileBook& book) {
   Json profiles = Json::object();
@@ -137,32 +143,33 @@ std::optional<ActiveProfile> activate_profile_in(ProfileBook& book, Host& host, 
 
 Status upsert_game_profile(const GameProfile& profile) {
   const auto lock = profile_book_lock();
-  ProfileBook book = load_profile_book();
-  book.profiles.insert_or_assign(profile.id, profile);
-  return save_profile_book(book);
+  StateFileRead<ProfileBook> read = read_book_for_change();
+  read.value.profiles.insert_or_assign(profile.id, profile);
+  return save_changed_book(read);
 }
 
 Status reset_game_profile(Host& host, std::string_view game) {
   const auto lock = profile_book_lock();
-  ProfileBook book = load_profile_book();
+  StateFileRead<ProfileBook> read = read_book_for_change();
+  ProfileBook& book = read.value;
   if (book.active && book.active->game == game) (void)take_active_profile(book, host);
   book.profiles.erase(std::string(game));
-  return save_profile_book(book);
+  return save_changed_book(read);
 }
 
 std::optional<ActiveProfile> activate_profile(Host& host, std::string_view game) {
   const auto lock = profile_book_lock();
-  ProfileBook book = load_profile_book();
-  std::optional<ActiveProfile> active = activate_profile_in(book, host, game);
-  if (!active || !save_profile_book(book)) return std::nullopt;
+  StateFileRead<ProfileBook> read = read_book_for_change();
+  std::optional<ActiveProfile> active = activate_profile_in(read.value, host, game);
+  if (!active || !save_changed_book(read)) return std::nullopt;
   return active;
 }
 
 std::optional<ActiveProfile> deactivate_profile(Host& host) {
   const auto lock = profile_book_lock();
-  ProfileBook book = load_profile_book();
-  std::optional<ActiveProfile> former = take_active_profile(book, host);
-  if (former) (void)save_profile_book(book);
+  StateFileRead<ProfileBook> read = read_book_for_change();
+  std::optional<ActiveProfile> former = take_active_profile(read.value, host);
+  if (former) (void)save_changed_book(read);
   return former;
 }
 

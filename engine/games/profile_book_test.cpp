@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "engine/common/utf8_path.hpp"
 #include "engine/sim/sim_host.hpp"
 #include "engine/test_support/scoped_env.hpp"
+#include "engine/test_support/set_aside_record.hpp"
 #include "engine/test_support/temp_dir.hpp"
 #include "engine/tweaks/groups/power_plans.hpp"
 #include "engine/tweaks/groups/tweak_item.hpp"
@@ -135,6 +137,40 @@ TEST_F(ProfileBookTest, ReadersNeverRewriteAnUnreadableBook) {
     EXPECT_FALSE(find_game_profile("local:cs2"));
     EXPECT_FALSE(deactivate_profile(host));
     EXPECT_EQ(read_file(profile_book_path()), bytes);
+  }
+}
+
+TEST_F(ProfileBookTest, TheFirstChangeSetsAnUnreadableBookAsideAndLogsIt) {
+  const char* const unreadable = R"({"profiles":{"steam:570":{"id":"steam:570","groups":"gpu"}}})";
+  struct Row {
+    const char* change;
+    std::function<void(Host&)> run;
+    ProfileBook after;
+  };
+  const GameProfile dota{"steam:570", "Dota 2", {"game_mode"}};
+  const Row rows[] = {
+      {"upsert", [&](Host&) { ASSERT_TRUE(upsert_game_profile(dota)); }, {{{"steam:570", dota}}, std::nullopt}},
+      {"reset", [](Host& h) { ASSERT_TRUE(reset_game_profile(h, "steam:1")); }, {}},
+      {"activate of a preset stored after", [&](Host& h) {
+         ASSERT_TRUE(upsert_game_profile(dota));
+         ASSERT_TRUE(activate_profile(h, "steam:570"));
+       }, {{{"steam:570", dota}}, ActiveProfile{"steam:570", {"game_mode"}}}},
+  };
+  for (const Row& row : rows) {
+    write_book(unreadable);
+    for (const auto& entry : std::filesystem::directory_iterator(profile_book_path().parent_path())) {
+      if (path_to_utf8(entry.path().filename()).starts_with("game-profiles-unreadable-")) {
+        std::filesystem::remove(entry.path());
+      }
+    }
+    testing::DiagnosticLines log;
+    row.run(host);
+    EXPECT_EQ(load_profile_book(), row.after) << row.change;
+    EXPECT_EQ(testing::set_aside_copies(profile_book_path()), std::vector<std::string>{unreadable}) << row.change;
+    ASSERT_EQ(log.lines().size(), 1u) << row.change;
+    EXPECT_NE(log.lines()[0].find("game-profiles.json"), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find("game-profiles-unreadable-"), std::string::npos) << log.lines()[0];
+    (void)deactivate_profile(host);
   }
 }
 

@@ -32,6 +32,9 @@ std::string file_name_text(const std::filesystem::path& path) { return sanitize_
 }  // namespace
 
 Result<std::filesystem::path> set_aside_unreadable_file(const std::filesystem::path& path) {
+  // A folder or a device in the file's place is nothing this program wrote.
+  std::error_code kind;
+  if (!std::filesystem::is_regular_file(path, kind)) return Error{file_name_text(path) + " is not a file"};
   const std::string base = sanitize_utf8(path_to_utf8(path.stem())) + "-unreadable-" + utc_stamp();
   const std::string extension = sanitize_utf8(path_to_utf8(path.extension()));
   for (int attempt = 1; attempt < k_name_attempts; ++attempt) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "engine/common/quit_gate.hpp"
 #include "engine/common/unicode_lower.hpp"
 #include "engine/common/utf8.hpp"
 #include "engine/tweaks/host/host_values.hpp"
@@ -186,8 +187,12 @@ std::variant<ProcessOriginal, TuningError> apply_rule(Host& host, const ProcessR
   return ProcessOriginal{*pid, exe, affinity, priority, identity->created};
 }
 
-std::vector<ProcessOutcome> tune_processes(Host& host, TunedProcesses& tuned, const std::vector<ProcessRule>& rules) {
+std::vector<ProcessOutcome> tune_processes(Host& host, TunedProcesses& tuned, const std::vector<ProcessRule>& rules,
+                                           const RulesStillWanted& still_wanted) {
   const std::lock_guard lock(tuned.lock);
+  // Under the lock the quit path's restore takes: a pass that got it first is
+  // restored by it, a later one changes nothing.
+  if (quit_gate_closed() || (still_wanted && !still_wanted())) return {};
   // An entry is dropped only for a process known to be gone: one kept by
   // mistake costs a missed tuning, one dropped by mistake would read the
   // tuned values as the originals.
@@ -225,8 +230,9 @@ std::uint64_t restore_originals(Host& host, TunedProcesses& tuned) {
   return restored;
 }
 
-std::vector<ProcessOutcome> apply_process_tuning(Host& host, const std::vector<ProcessRule>& rules) {
-  return tune_processes(host, process_tuning_originals(), rules);
+std::vector<ProcessOutcome> apply_process_tuning(Host& host, const std::vector<ProcessRule>& rules,
+                                                 const RulesStillWanted& still_wanted) {
+  return tune_processes(host, process_tuning_originals(), rules, still_wanted);
 }
 
 std::uint64_t restore_process_tuning(Host& host) { return restore_originals(host, process_tuning_originals()); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -83,17 +84,25 @@ TunedProcesses& process_tuning_originals();
 // affinity back first.
 std::variant<ProcessOriginal, TuningError> apply_rule(Host& host, const ProcessRule& rule);
 
+// Asked under the tuning lock before anything changes: whether the rules of
+// this pass still stand (the boost they belong to has not ended meanwhile).
+using RulesStillWanted = std::function<bool()>;
+
 // Drops the kept entries of processes that are gone (or whose id now names
 // another process), then applies each rule that asks for something, once per
 // process: a rule whose exe has a kept entry reuses it and changes nothing.
-std::vector<ProcessOutcome> tune_processes(Host& host, TunedProcesses& tuned, const std::vector<ProcessRule>& rules);
+// Once the quit gate is closed, or when `still_wanted` answers false, nothing
+// is tuned and no outcome is answered; restores still run.
+std::vector<ProcessOutcome> tune_processes(Host& host, TunedProcesses& tuned, const std::vector<ProcessRule>& rules,
+                                           const RulesStillWanted& still_wanted = {});
 
 // Puts every kept value back on the very process it was read from and empties
 // the list; answers how many processes were restored.
 std::uint64_t restore_originals(Host& host, TunedProcesses& tuned);
 
 // The same over the program's list.
-std::vector<ProcessOutcome> apply_process_tuning(Host& host, const std::vector<ProcessRule>& rules);
+std::vector<ProcessOutcome> apply_process_tuning(Host& host, const std::vector<ProcessRule>& rules,
+                                                 const RulesStillWanted& still_wanted = {});
 std::uint64_t restore_process_tuning(Host& host);
 
 // The first candidate, unchanged, that is a bare executable name and the name

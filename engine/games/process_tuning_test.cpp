@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/common/quit_gate.hpp"
 #include "engine/sim/sim_host.hpp"
 
 namespace tarvex::engine {
@@ -102,6 +103,24 @@ TEST_F(ProcessTuning, OnlyTheSmallestPidOfTheGameIsTuned) {
 
   EXPECT_EQ(restore_originals(host, kept), 1u);
   EXPECT_TRUE(kept.originals.empty());
+  EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
+}
+
+TEST_F(ProcessTuning, NothingIsTunedOnceTheQuitGateClosesOrTheRulesNoLongerStandButRestoresRun) {
+  host.add_process(game_process(512));
+  SimProcess other_game = game_process(900, "C:\\Games\\Other\\other.exe");
+  other_game.exe = "other.exe";
+  host.add_process(other_game);
+  const MachineState before = host.state();
+  ASSERT_EQ(tune(priority_rule(PriorityClass::High)), std::vector{tuned(512)});
+
+  const ProcessRule other{"other.exe", PriorityClass::High, std::nullopt};
+  EXPECT_TRUE(tune_processes(host, kept, {other}, [] { return false; }).empty());
+  close_quit_gate();
+  EXPECT_TRUE(tune_processes(host, kept, {other}).empty());
+  EXPECT_EQ(priority_of(900), PriorityClass::Normal);
+  EXPECT_EQ(restore_originals(host, kept), 1u);
+  reopen_quit_gate();
   EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
 }
 

@@ -67,15 +67,18 @@ std::vector<GroupId> held_profile_groups();
 // Steps on a book the caller loaded and holds under profile_book_lock; the
 // caller saves it.
 
-// Empties book.active and restores the groups it recorded (a group without a
-// snapshot any more is skipped). Answers the former active preset.
-std::optional<ActiveProfile> take_active_profile(ProfileBook& book, Host& host);
+// Empties book.active and restores the groups it recorded, except those in
+// `kept` (the ones the user's own switches hold on) and those without a
+// snapshot any more. Answers the former active preset.
+std::optional<ActiveProfile> take_active_profile(ProfileBook& book, Host& host,
+                                                 const std::vector<GroupId>& kept = {});
 
-// Restores the active preset's groups (also when it is this game's), then
-// applies this game's preset groups that are not applied yet and records
-// them as the active preset. Nothing, changing nothing, when no preset is
-// stored under that key.
-std::optional<ActiveProfile> activate_profile_in(ProfileBook& book, Host& host, std::string_view game);
+// Restores the active preset's groups but `kept` (also when it is this
+// game's), then applies this game's preset groups that are not applied yet
+// and records them as the active preset. Nothing, changing nothing, when no
+// preset is stored under that key.
+std::optional<ActiveProfile> activate_profile_in(ProfileBook& book, Host& host, std::string_view game,
+                                                 const std::vector<GroupId>& kept = {});
 
 // Changes, each one load-change-save under profile_book_lock.
 
@@ -88,11 +91,21 @@ Status upsert_game_profile(const GameProfile& profile);
 Status reset_game_profile(Host& host, std::string_view game);
 
 // activate_profile_in and save; nothing when no preset is stored for the game
-// or the book could not be saved (the groups then stay as the step left them).
-std::optional<ActiveProfile> activate_profile(Host& host, std::string_view game);
+// or the book could not be saved (the groups then stay as the step left them),
+// and nothing, changing nothing, once the quit gate is closed.
+std::optional<ActiveProfile> activate_profile(Host& host, std::string_view game,
+                                              const std::vector<GroupId>& kept = {});
 
-// Ends the active preset, restoring its groups; nothing, writing nothing,
-// when none is active. A failed save is ignored.
-std::optional<ActiveProfile> deactivate_profile(Host& host);
+// What ending the active preset did.
+struct PresetEnd {
+  std::optional<ActiveProfile> former;  // none when no preset was active
+  Status saved;                         // the book's save; success when nothing was to save
+};
+
+// Ends the active preset, restoring its groups but `kept`; writes nothing
+// when none is active. When the book cannot be saved the preset still counts
+// as ended for every read of this run (no reconciliation applies its groups
+// again, no screen shows it running) until a later save of the book lands.
+PresetEnd deactivate_profile(Host& host, const std::vector<GroupId>& kept = {});
 
 }  // namespace tarvex::engine

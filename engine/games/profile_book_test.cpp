@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
+#include "engine/common/quit_gate.hpp"
 #include "engine/common/utf8_path.hpp"
 #include "engine/sim/sim_host.hpp"
+#include "engine/test_support/forwarding_host.hpp"
 #include "engine/test_support/scoped_env.hpp"
+#include "engine/test_support/set_aside_record.hpp"
 #include "engine/test_support/temp_dir.hpp"
 #include "engine/tweaks/groups/power_plans.hpp"
 #include "engine/tweaks/groups/tweak_item.hpp"
@@ -133,8 +137,42 @@ TEST_F(ProfileBookTest, ReadersNeverRewriteAnUnreadableBook) {
     EXPECT_EQ(load_profile_book(), ProfileBook{}) << bytes;
     EXPECT_TRUE(held_profile_groups().empty());
     EXPECT_FALSE(find_game_profile("local:cs2"));
-    EXPECT_FALSE(deactivate_profile(host));
+    EXPECT_FALSE(deactivate_profile(host).former);
     EXPECT_EQ(read_file(profile_book_path()), bytes);
+  }
+}
+
+TEST_F(ProfileBookTest, TheFirstChangeSetsAnUnreadableBookAsideAndLogsIt) {
+  const char* const unreadable = R"({"profiles":{"steam:570":{"id":"steam:570","groups":"gpu"}}})";
+  struct Row {
+    const char* change;
+    std::function<void(Host&)> run;
+    ProfileBook after;
+  };
+  const GameProfile dota{"steam:570", "Dota 2", {"game_mode"}};
+  const Row rows[] = {
+      {"upsert", [&](Host&) { ASSERT_TRUE(upsert_game_profile(dota)); }, {{{"steam:570", dota}}, std::nullopt}},
+      {"reset", [](Host& h) { ASSERT_TRUE(reset_game_profile(h, "steam:1")); }, {}},
+      {"activate of a preset stored after", [&](Host& h) {
+         ASSERT_TRUE(upsert_game_profile(dota));
+         ASSERT_TRUE(activate_profile(h, "steam:570"));
+       }, {{{"steam:570", dota}}, ActiveProfile{"steam:570", {"game_mode"}}}},
+  };
+  for (const Row& row : rows) {
+    write_book(unreadable);
+    for (const auto& entry : std::filesystem::directory_iterator(profile_book_path().parent_path())) {
+      if (path_to_utf8(entry.path().filename()).starts_with("game-profiles-unreadable-")) {
+        std::filesystem::remove(entry.path());
+      }
+    }
+    testing::DiagnosticLines log;
+    row.run(host);
+    EXPECT_EQ(load_profile_book(), row.after) << row.change;
+    EXPECT_EQ(testing::set_aside_copies(profile_book_path()), std::vector<std::string>{unreadable}) << row.change;
+    ASSERT_EQ(log.lines().size(), 1u) << row.change;
+    EXPECT_NE(log.lines()[0].find("game-profiles.json"), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find("game-profiles-unreadable-"), std::string::npos) << log.lines()[0];
+    (void)deactivate_profile(host);
   }
 }
 
@@ -142,7 +180,7 @@ TEST_F(ProfileBookTest, AnAbsentBookHoldsNothingAndDeactivatingCreatesNoFile) {
   EXPECT_EQ(load_profile_book(), ProfileBook{});
   EXPECT_TRUE(held_profile_groups().empty());
   EXPECT_FALSE(find_game_profile("steam:730"));
-  EXPECT_FALSE(deactivate_profile(host));
+  EXPECT_FALSE(deactivate_profile(host).former);
   EXPECT_FALSE(activate_profile(host, "steam:730"));
   EXPECT_FALSE(book_exists());
 }
@@ -159,7 +197,7 @@ TEST_F(ProfileBookTest, UpsertReplacesThePresetAndLeavesTheActiveOneAsRecorded) 
   store({"steam:730", "CS2", {"network"}});
   EXPECT_EQ(find_game_profile("steam:730"), (GameProfile{"steam:730", "CS2", {"network"}}));
   EXPECT_EQ(load_profile_book().active, (ActiveProfile{"steam:730", {"game_mode", "gpu"}}));
-  EXPECT_EQ(deactivate_profile(host), (ActiveProfile{"steam:730", {"game_mode", "gpu"}}));
+  EXPECT_EQ(deactivate_profile(host).former, (ActiveProfile{"steam:730", {"game_mode", "gpu"}}));
   EXPECT_TRUE(held_snapshots().empty());
 }
 
@@ -172,7 +210,7 @@ TEST_F(ProfileBookTest, APresetAppliesOnlyGroupsTheDashboardHasNotAppliedAndRest
   EXPECT_EQ(load_profile_book().active, (ActiveProfile{"steam:730", {"game_mode"}}));
   EXPECT_NE(host.state(), with_power);
 
-  EXPECT_EQ(deactivate_profile(host), (ActiveProfile{"steam:730", {"game_mode"}}));
+  EXPECT_EQ(deactivate_profile(host).former, (ActiveProfile{"steam:730", {"game_mode"}}));
   EXPECT_EQ(host.state(), with_power) << state_difference(with_power, host.state());
   EXPECT_EQ(held_snapshots(), std::vector<GroupId>{GroupId::power});
   EXPECT_EQ(load_profile_book().active, std::nullopt);
@@ -190,7 +228,7 @@ TEST_F(ProfileBookTest, SwitchingGamesRestoresTheFormerGroupsBeforeApplyingTheNe
 
   // gpu was restored with game_mode and captured again, so it records the
   // user's own values and ending B leaves the machine as it was.
-  ASSERT_TRUE(deactivate_profile(host));
+  ASSERT_TRUE(deactivate_profile(host).former);
   EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
   EXPECT_TRUE(held_snapshots().empty());
 }
@@ -201,7 +239,7 @@ TEST_F(ProfileBookTest, ActivatingTheActivePresetAgainRecordsWhatTheSecondActiva
   // Its own groups are restored first, so both are applied and recorded again.
   EXPECT_EQ(activate_profile(host, "steam:570"), (ActiveProfile{"steam:570", {"network", "gpu"}}));
   // A group the dashboard applied meanwhile is left to the dashboard.
-  ASSERT_TRUE(deactivate_profile(host));
+  ASSERT_TRUE(deactivate_profile(host).former);
   ASSERT_TRUE(apply_group(host, "gpu", {}));
   EXPECT_EQ(activate_profile(host, "steam:570"), (ActiveProfile{"steam:570", {"network"}}));
 }
@@ -228,7 +266,7 @@ TEST_F(ProfileBookTest, AnActivePresetWithoutStoredPresetsIsStillHeldAndRestored
   ASSERT_TRUE(apply_group(host, "network", {}));
   write_book(R"({"active":{"game":"local:valorant","groups":["network"]}})");
   EXPECT_EQ(held_profile_groups(), std::vector<GroupId>{GroupId::network});
-  EXPECT_EQ(deactivate_profile(host), (ActiveProfile{"local:valorant", {"network"}}));
+  EXPECT_EQ(deactivate_profile(host).former, (ActiveProfile{"local:valorant", {"network"}}));
   EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
   EXPECT_EQ(read_file(profile_book_path()), R"({"profiles":{},"active":null})");
 }
@@ -261,6 +299,89 @@ TEST_F(ProfileBookTest, AFailedSaveReportsTheErrorAndActivationAnswersNothing) {
   EXPECT_FALSE(upsert_game_profile({"steam:730", "Counter-Strike 2", {"gpu"}}));
   EXPECT_FALSE(reset_game_profile(host, "steam:570"));
   EXPECT_FALSE(activate_profile(host, "steam:570"));
+}
+
+// Turns the book's file into a folder at its first registry change, that is
+// while a deactivation restores the groups after it loaded the book, so the
+// save that follows fails.
+class BookBreakingHost final : public testing::ForwardingHost {
+ public:
+  using ForwardingHost::ForwardingHost;
+  bool reg_write(Hive hive, std::string_view path, std::string_view name, const RegValue& value) override {
+    break_book();
+    return inner_.reg_write(hive, path, name, value);
+  }
+  bool reg_delete_value(Hive hive, std::string_view path, std::string_view name) override {
+    break_book();
+    return inner_.reg_delete_value(hive, path, name);
+  }
+  std::string held;  // what the file held when it was broken
+
+ private:
+  void break_book() {
+    if (!held.empty()) return;
+    held = read_file(profile_book_path());
+    std::filesystem::remove(profile_book_path());
+    std::filesystem::create_directories(profile_book_path() / "x");
+  }
+};
+
+TEST_F(ProfileBookTest, AnEndTheBookCouldNotRecordStaysEndedForThisRunUntilASaveLands) {
+  const MachineState before = host.state();
+  store({"steam:570", "Dota 2", {"gpu", "network"}});
+  ASSERT_TRUE(activate_profile(host, "steam:570"));
+
+  BookBreakingHost breaking(host);
+  const PresetEnd end = deactivate_profile(breaking);
+  EXPECT_EQ(end.former, (ActiveProfile{"steam:570", {"network", "gpu"}}));
+  EXPECT_FALSE(end.saved.ok());
+  EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
+
+  // The file comes back as it was, still naming the preset active.
+  std::filesystem::remove_all(profile_book_path());
+  write_book(breaking.held);
+  EXPECT_EQ(load_profile_book().active, std::nullopt);
+  EXPECT_TRUE(held_profile_groups().empty());
+  EXPECT_FALSE(deactivate_profile(host).former);
+  EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
+  EXPECT_TRUE(find_game_profile("steam:570"));
+
+  // The next save records the end; a new activation is the book's own again.
+  ASSERT_TRUE(activate_profile(host, "steam:570"));
+  EXPECT_EQ(load_profile_book().active, (ActiveProfile{"steam:570", {"network", "gpu"}}));
+  ASSERT_TRUE(deactivate_profile(host).saved.ok());
+  EXPECT_NE(read_file(profile_book_path()).find("\"active\":null"), std::string::npos);
+}
+
+TEST_F(ProfileBookTest, KeptGroupsStayAppliedWhenThePresetEnds) {
+  store({"steam:570", "Dota 2", {"gpu", "network"}});
+  store({"steam:730", "Counter-Strike 2", {"game_mode"}});
+  ASSERT_TRUE(activate_profile(host, "steam:570"));
+  // Replacing the preset keeps gpu; ending the next one keeps network too.
+  ASSERT_EQ(activate_profile(host, "steam:730", {GroupId::gpu}), (ActiveProfile{"steam:730", {"game_mode"}}));
+  EXPECT_EQ(held_snapshots(), (std::vector<GroupId>{GroupId::game_mode, GroupId::gpu}));
+  ASSERT_TRUE(activate_profile(host, "steam:570", {GroupId::gpu}));
+  EXPECT_EQ(deactivate_profile(host, {GroupId::network, GroupId::gpu}).former,
+            (ActiveProfile{"steam:570", {"network"}}));
+  EXPECT_EQ(held_snapshots(), (std::vector<GroupId>{GroupId::network, GroupId::gpu}));
+}
+
+TEST_F(ProfileBookTest, NoPresetIsActivatedOnceTheQuitGateClosesButTheActiveOneStillEnds) {
+  const MachineState before = host.state();
+  store({"steam:570", "Dota 2", {"gpu"}});
+  store({"steam:730", "Counter-Strike 2", {"network"}});
+  ASSERT_TRUE(activate_profile(host, "steam:570"));
+  const std::string file = read_file(profile_book_path());
+  const MachineState during = host.state();
+
+  close_quit_gate();
+  EXPECT_FALSE(activate_profile(host, "steam:730"));
+  EXPECT_EQ(read_file(profile_book_path()), file);
+  EXPECT_EQ(host.state(), during) << state_difference(during, host.state());
+  EXPECT_TRUE(deactivate_profile(host).former);
+  reopen_quit_gate();
+  EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
+  EXPECT_FALSE(load_profile_book().active);
 }
 
 TEST_F(ProfileBookTest, ConcurrentChangesAllLand) {

@@ -6,7 +6,6 @@
 #include "engine/common/environment.hpp"
 #include "engine/common/unicode_lower.hpp"
 #include "engine/common/utf8.hpp"
-#include "engine/common/whole_file.hpp"
 #include "engine/games/game_file.hpp"
 #include "engine/games/game_order.hpp"
 #include "engine/games/game_path.hpp"
@@ -14,6 +13,7 @@
 #include "engine/json/strict_json.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
 #include "engine/tweaks/host/host_values.hpp"
+#include "engine/tweaks/host/unreadable_file.hpp"
 
 namespace tarvex::engine {
 namespace {
@@ -74,6 +74,16 @@ std::optional<std::string_view> extension(std::string_view path) {
   return name->substr(stem.size() + 1);
 }
 
+// The list as a change under the lock finds it: an unreadable file is set
+// aside by the save that replaces it, so no game in it is lost unseen.
+StateFileRead<std::vector<UserGame>> read_games_for_change() {
+  return read_state_file<std::vector<UserGame>>(user_games_path(), parse_user_games);
+}
+
+Status save_changed_games(StateFileRead<std::vector<UserGame>>& read) {
+  return replace_state_file(user_games_path(), read.state, user_games_json(read.value));
+}
+
 std::string normalised_windows_path(std::string_view text) {
   std::string normalised = unicode_lower(text);
   std::replace(normalised.begin(), normalised.end(), '/', '\\');
@@ -100,11 +110,7 @@ std::optional<std::vector<UserGame>> parse_user_games(std::string_view bytes) {
   return json::read_document(bytes, read_user_games);
 }
 
-std::vector<UserGame> load_user_games() {
-  const auto bytes = read_whole_file(user_games_path());
-  if (!bytes) return {};
-  return parse_user_games(*bytes).value_or(std::vector<UserGame>{});
-}
+std::vector<UserGame> load_user_games() { return read_games_for_change().value; }
 
 Status save_user_games(const std::vector<UserGame>& games) {
   return write_atomic(user_games_path(), user_games_json(games));
@@ -149,13 +155,14 @@ std::variant<UserGame, UserGameError> add_user_game(std::string_view exe_given, 
   game.name = trimmed.empty() ? exe_stem_name(exe) : std::string(trimmed);
 
   const std::lock_guard lock(g_user_games_mutex);
-  std::vector<UserGame> games = load_user_games();
+  StateFileRead<std::vector<UserGame>> read = read_games_for_change();
+  std::vector<UserGame>& games = read.value;
   const auto listed = [&](const UserGame& other) { return other.id == game.id; };
   if (std::any_of(games.begin(), games.end(), listed)) return UserGameError::AlreadyListed;
   if (game.name.size() > k_user_game_name_limit) return UserGameError::Unusable;
   games.push_back(game);
   sort_by_game_order(games);
-  if (!save_user_games(games)) return UserGameError::Unusable;
+  if (!save_changed_games(read)) return UserGameError::Unusable;
   return game;
 }
 
@@ -173,9 +180,9 @@ std::optional<UserGame> find_user_game(std::string_view id) {
 
 Result<bool> remove_user_game(std::string_view id) {
   const std::lock_guard lock(g_user_games_mutex);
-  std::vector<UserGame> games = load_user_games();
-  if (std::erase_if(games, [&](const UserGame& game) { return game.id == id; }) == 0) return false;
-  const Status saved = save_user_games(games);
+  StateFileRead<std::vector<UserGame>> read = read_games_for_change();
+  if (std::erase_if(read.value, [&](const UserGame& game) { return game.id == id; }) == 0) return false;
+  const Status saved = save_changed_games(read);
   if (!saved) return Error{saved.error()};
   return true;
 }

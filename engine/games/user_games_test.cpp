@@ -8,6 +8,7 @@
 #include "engine/common/utf8_path.hpp"
 #include "engine/games/game_file.hpp"
 #include "engine/test_support/scoped_env.hpp"
+#include "engine/test_support/set_aside_record.hpp"
 #include "engine/test_support/temp_dir.hpp"
 
 namespace tarvex::engine {
@@ -197,6 +198,26 @@ TEST_F(UserGames, UnreadableFilesReadAsEmptyAndAreNeverRewrittenByAReader) {
   }
   write_file(user_games_path(), R"( [{"x":[1],"genre":"sandbox","exe":"e","name":"n","id":"user:1"}] )");
   EXPECT_EQ(load_user_games(), (std::vector<UserGame>{{"user:1", "n", "e", Genre::sandbox}}));
+}
+
+TEST_F(UserGames, AnAddSetsAnUnreadableListAsideBeforeReplacingItAndLogsIt) {
+  // One element with a genre a newer version might write.
+  const char* const unreadable = R"([{"id":"user:1","name":"a","exe":"C:\\a.exe","genre":"rhythm"}])";
+  write_file(user_games_path(), unreadable);
+  files = {"D:\\Games\\b.exe"};
+  testing::DiagnosticLines log;
+  ASSERT_TRUE(std::holds_alternative<UserGame>(add("D:\\Games\\b.exe")));
+  EXPECT_EQ(load_user_games().size(), 1u);
+  EXPECT_EQ(testing::set_aside_copies(user_games_path()), std::vector<std::string>{unreadable});
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find("user-games-unreadable-"), std::string::npos) << log.lines()[0];
+
+  // A readable list is replaced in place, with nothing more set aside.
+  files.insert("D:\\Games\\c.exe");
+  ASSERT_TRUE(std::holds_alternative<UserGame>(add("D:\\Games\\c.exe")));
+  EXPECT_EQ(load_user_games().size(), 2u);
+  EXPECT_EQ(testing::set_aside_copies(user_games_path()).size(), 1u);
+  EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(UserGames, RemovingDropsEveryEntryOfTheIdAndKeepsTheOthersInOrder) {

@@ -1,13 +1,10 @@
 #include "engine/tweaks/store/snapshot_file.hpp"
 
-#include <chrono>
-#include <cstdio>
 #include <system_error>
 
-#include "engine/common/utf8_path.hpp"
-#include "engine/common/whole_file.hpp"
 #include "engine/json/strict_json.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
+#include "engine/tweaks/host/unreadable_file.hpp"
 
 namespace tarvex::engine {
 namespace {
@@ -257,20 +254,6 @@ std::optional<GroupSnapshot> read_store(const Value& root) {
   return store;
 }
 
-std::string utc_stamp() {
-  using namespace std::chrono;
-  const auto now = floor<seconds>(system_clock::now());
-  const auto day = floor<days>(now);
-  const year_month_day date{day};
-  const hh_mm_ss<seconds> time{now - day};
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d%02u%02u-%02u%02u%02u", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                static_cast<unsigned>(time.hours().count()), static_cast<unsigned>(time.minutes().count()),
-                static_cast<unsigned>(time.seconds().count()));
-  return text;
-}
-
 Error os_error(const std::error_code& code) {
   return Error{code.message() + " (os error " + std::to_string(code.value()) + ")"};
 }
@@ -296,19 +279,8 @@ std::optional<GroupSnapshot> snapshots_from_json(std::string_view bytes) {
 }
 
 SnapshotFileRead read_snapshot_file() {
-  SnapshotFileRead result;
-  const std::filesystem::path path = snapshot_path();
-  std::error_code code;
-  const auto status = std::filesystem::status(path, code);
-  if (status.type() == std::filesystem::file_type::not_found) return result;
-  result.state = SnapshotFileState::Unreadable;
-  const std::optional<std::string> bytes = read_whole_file(path);
-  if (!bytes) return result;
-  if (auto store = snapshots_from_json(*bytes)) {
-    result.store = std::move(*store);
-    result.state = SnapshotFileState::Valid;
-  }
-  return result;
+  StateFileRead<GroupSnapshot> read = read_state_file<GroupSnapshot>(snapshot_path(), snapshots_from_json);
+  return SnapshotFileRead{std::move(read.value), read.state};
 }
 
 GroupSnapshot load_snapshots() { return read_snapshot_file().store; }
@@ -322,24 +294,6 @@ Status delete_snapshots() {
   return {};
 }
 
-Result<std::filesystem::path> set_aside_snapshot_file() {
-  const std::filesystem::path path = snapshot_path();
-  const std::string base = "tweaks-snapshot-unreadable-" + utc_stamp();
-  for (int attempt = 1; attempt < 1000; ++attempt) {
-    std::string name = base;
-    if (attempt > 1) {
-      name += '-';
-      name += std::to_string(attempt);
-    }
-    name += ".json";
-    const std::filesystem::path target = path.parent_path() / path_from_utf8(name);
-    std::error_code code;
-    if (std::filesystem::exists(target, code) || code) continue;
-    std::filesystem::rename(path, target, code);
-    if (code) return os_error(code);
-    return target;
-  }
-  return Error{"no free name to set the unreadable snapshot file aside"};
-}
+Result<std::filesystem::path> set_aside_snapshot_file() { return set_aside_unreadable_file(snapshot_path()); }
 
 }  // namespace tarvex::engine

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/common/result.hpp"
+#include "engine/tweaks/host/unreadable_file.hpp"
 #include "engine/tweaks/store/snapshot_records.hpp"
 
 namespace tarvex::engine {
@@ -19,7 +20,7 @@ std::string snapshots_to_json(const GroupSnapshot& store);
 // The strict reading: any violation anywhere gives nothing.
 std::optional<GroupSnapshot> snapshots_from_json(std::string_view bytes);
 
-enum class SnapshotFileState { Missing, Valid, Unreadable };
+using SnapshotFileState = StateFileState;
 
 struct SnapshotFileRead {
   GroupSnapshot store;  // empty unless the file was valid
@@ -39,10 +40,9 @@ Status save_snapshots(const GroupSnapshot& store);
 // Removes the file; success when there is none.
 Status delete_snapshots();
 
-// Moves an unreadable file out of the way under a name with the UTC time in
-// it ("tweaks-snapshot-unreadable-YYYYMMDD-HHMMSS.json", "-2"... when taken),
-// so the previous values it held can still be recovered by hand. Answers the
-// new path.
+// set_aside_unreadable_file of the store's file
+// ("tweaks-snapshot-unreadable-YYYYMMDD-HHMMSS.json"), so the previous values
+// it held can still be recovered by hand. Answers the new path.
 Result<std::filesystem::path> set_aside_snapshot_file();
 
 }  // namespace tarvex::engine

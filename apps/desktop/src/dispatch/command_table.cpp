@@ -151,7 +151,9 @@ Result<Json> game_activate_body(CommandEnv& env, const CommandArgs& args) {
 }
 
 Result<Json> game_deactivate_body(CommandEnv& env, const CommandArgs&) {
-  return engine::games_status_json(games::stop_game_boost(env.context.host));
+  const Result<engine::GamesStatus> status = games::stop_game_boost(env.context.host);
+  if (!status) return Error{status.error()};
+  return engine::games_status_json(*status);
 }
 
 Result<Json> game_profile_set_body(CommandEnv& env, const CommandArgs& args) {

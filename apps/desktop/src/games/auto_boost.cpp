@@ -65,11 +65,10 @@ void auto_boost_tick(const AutoBoostWorld& world) {
   const std::vector<engine::DetectedGame> detected = world.detected_games();
   const std::vector<ExeCandidate> candidates = tick_candidates(detected, world.user_games());
 
-  // Only the boost the tick started is ended, whatever preset is active now.
+  // Only the boost the tick started is ended, whatever preset is active now;
+  // the world checks under the switch lock that it still runs.
   const auto automatic_stop = [&] {
-    if (!automatic) return;
-    world.end_boost();
-    set_auto_boost_game(std::nullopt);
+    if (automatic) world.end_boost();
   };
   if (candidates.empty()) return automatic_stop();
   std::vector<std::string> names;
@@ -81,7 +80,7 @@ void auto_boost_tick(const AutoBoostWorld& world) {
   if (!found) return automatic_stop();
 
   if (active && (!automatic || *active == found->id)) return;
-  if (world.start_boost(found->id)) set_auto_boost_game(found->id);
+  (void)world.start_boost(found->id);
 }
 
 }  // namespace tarvex::app::games

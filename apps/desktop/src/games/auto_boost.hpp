@@ -48,8 +48,12 @@ struct AutoBoostWorld {
   std::function<std::vector<engine::UserGame>()> user_games;
   // The first of the names that is a running process.
   std::function<std::optional<std::string>(const std::vector<std::string>&)> running_exe;
-  // The game id when the boost started.
+  // Starts the game's boost as the automatic mode's and records it as the
+  // automatic game, deciding again under the switch lock; the id when it
+  // started.
   std::function<std::optional<std::string>(const std::string&)> start_boost;
+  // Ends the boost the automatic mode started, when that one still runs, and
+  // clears the automatic game.
   std::function<void()> end_boost;
 };
 

@@ -49,7 +49,9 @@ TEST(ExeCandidates, TheFirstCandidateOfAnExecutableNameMatchesIgnoringAsciiCaseO
 }
 
 // A machine for the tick: an auto.json switch, a profile book's active game
-// that the boost start and stop change, the games and a process list.
+// that the boost start and stop change, the games and a process list. As the
+// program's world does, a start records the automatic game and a stop clears
+// it.
 struct FakeWorld {
   bool armed = true;
   std::optional<std::string> active;
@@ -78,11 +80,13 @@ struct FakeWorld {
       calls.push_back("start " + id);
       if (refused.count(id) != 0) return std::nullopt;
       active = id;
+      set_auto_boost_game(id);
       return id;
     };
     w.end_boost = [this] {
       calls.push_back("end");
       active.reset();
+      set_auto_boost_game(std::nullopt);
     };
     return w;
   }

@@ -26,8 +26,8 @@ AutoBoostWorld live_auto_boost_world(engine::Host& host) {
   world.detected_games = [&host] { return scan_games_cached(host, false).games; };
   world.user_games = [] { return engine::load_user_games(); };
   world.running_exe = [&host](const std::vector<std::string>& names) { return engine::running_game_exe(host, names); };
-  world.start_boost = [&host](const std::string& id) { return start_game_boost(host, id); };
-  world.end_boost = [&host] { end_game_boost(host); };
+  world.start_boost = [&host](const std::string& id) { return start_automatic_boost(host, id); };
+  world.end_boost = [&host] { (void)end_automatic_boost(host); };
   return world;
 }
 

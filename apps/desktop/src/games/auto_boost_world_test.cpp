@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/desktop/src/games/game_boost_session.hpp"
+#include "apps/desktop/src/games/game_commands.hpp"
 #include "apps/desktop/src/test_support/app_fixture.hpp"
 #include "engine/common/utf8_path.hpp"
 #include "engine/games/profile_book.hpp"
@@ -82,6 +83,71 @@ TEST_F(TooltipTest, TheLiveTickBoostsARunningDetectedGameOnlyWhileArmed) {
   EXPECT_FALSE(engine::load_profile_book().active);
   EXPECT_EQ(auto_boost_game_id(), std::nullopt);
   (void)end_game_tuning(host_);
+}
+
+// The live tick with Apex running and the automatic mode armed.
+class LiveTickTest : public TooltipTest {
+ protected:
+  LiveTickTest() {
+    engine::SimProcess game;
+    game.pid = k_apex_pid;
+    game.exe = "r5apex.exe";
+    game.user = true;
+    game.image = "C:\\Games\\Apex\\r5apex.exe";
+    game.created = 133790120000000000ull;
+    host_.add_process(game);
+    set_auto_boost_game(std::nullopt);
+    put("auto.json", R"({"on":true})");
+  }
+  ~LiveTickTest() override {
+    (void)end_game_boost(host_);
+    set_auto_boost_game(std::nullopt);
+  }
+
+  std::optional<std::string> active_game() const {
+    const std::optional<engine::ActiveProfile> active = engine::load_profile_book().active;
+    return active ? std::optional<std::string>(active->game) : std::nullopt;
+  }
+
+  static constexpr std::uint32_t k_apex_pid = 40400;
+};
+
+TEST_F(LiveTickTest, ABoostTheUserStartsWhileTheTickLooksIsNeverEndedByIt) {
+  auto_boost_tick(live_auto_boost_world(host_));
+  ASSERT_EQ(active_game(), "steam:1172470");
+
+  // Apex exits; while the tick reads the detection the user boosts a game.
+  host_.remove_process(k_apex_pid);
+  AutoBoostWorld world = live_auto_boost_world(host_);
+  world.detected_games = [this, inner = world.detected_games] {
+    (void)activate_game(host_, k_user_id);
+    return inner();
+  };
+  auto_boost_tick(world);
+  EXPECT_EQ(active_game(), k_user_id);
+  EXPECT_EQ(auto_boost_game_id(), std::nullopt);
+}
+
+TEST_F(LiveTickTest, DisarmingEndsTheBoostWhoseStartWasUnderWay) {
+  struct Row {
+    const char* name;
+    bool before_the_start;
+  };
+  const Row rows[] = {{"disarmed before the start decides", true}, {"disarmed as the start returns", false}};
+  for (const Row& row : rows) {
+    put("auto.json", R"({"on":true})");
+    AutoBoostWorld world = live_auto_boost_world(host_);
+    world.start_boost = [this, &row, inner = world.start_boost](const std::string& id) {
+      if (row.before_the_start) (void)set_auto_boost(host_, false);
+      std::optional<std::string> started = inner(id);
+      if (!row.before_the_start) (void)set_auto_boost(host_, false);
+      return started;
+    };
+    auto_boost_tick(world);
+    EXPECT_EQ(active_game(), std::nullopt) << row.name;
+    EXPECT_EQ(auto_boost_game_id(), std::nullopt) << row.name;
+    EXPECT_EQ(host_.process(k_apex_pid)->priority, engine::PriorityClass::Normal) << row.name;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "apps/desktop/src/commands/switch_lock.hpp"
+#include "apps/desktop/src/games/auto_boost.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
 #include "engine/cleaner/service_pause.hpp"
 #include "engine/common/utf8.hpp"
@@ -24,16 +25,21 @@ constexpr std::size_t k_max_exe_bytes = 260;
 
 constexpr std::array<std::string_view, 3> k_aggressive_genres{"competitive_fps", "battle_royale", "moba"};
 
-// Each piece of boost state behind its own lock; no two are held together.
+// Each piece of boost state behind its own lock; no two are held together,
+// but for a tuning pass asking under the process-tuning lock whether its rule
+// is still the one set.
 struct SessionState {
   std::mutex rule_lock;
   std::optional<GameBoostRule> rule;
+  std::uint64_t rule_serial = 0;  // moves on with every set and clear of the rule
   std::mutex results_lock;
   std::vector<engine::ProcessOutcome> results;
   std::mutex revert_lock;
   std::optional<std::uint64_t> last_revert;
   std::mutex held_lock;
   std::vector<engine::GroupId> held;
+  std::mutex hook_lock;
+  std::function<void()> tuning_pass_hook;
 };
 
 SessionState& session() {
@@ -77,6 +83,26 @@ void restore_boost_adapter(engine::Host& host) {
   if (!dashboard_holds_adapter()) engine::restore_group(host, engine::group_id_text(engine::GroupId::adapter));
 }
 
+// The groups the user's own switches hold on: putting a preset back leaves
+// them applied, as the dashboard and prefs.json show them.
+std::vector<engine::GroupId> dashboard_groups() {
+  const GroupPrefs prefs = load_group_prefs();
+  std::vector<engine::GroupId> ids;
+  for (const engine::GroupId id : engine::k_all_groups) {
+    if (prefs[id]) ids.push_back(id);
+  }
+  return ids;
+}
+
+enum class Starter { User, Automatic };
+
+// Decided again under the switch lock, since the tick read its world earlier:
+// the mode is still armed and no boost runs that it did not start.
+bool automatic_start_wanted() {
+  if (!auto_boost_armed()) return false;
+  return !engine::load_profile_book().active || auto_boost_game_id().has_value();
+}
+
 // The network group again with the genre's profile, its QoS policy naming
 // the game's executable. True when it applied.
 bool apply_network_profile(engine::Host& host, const std::optional<engine::Genre>& genre,
@@ -98,6 +124,67 @@ std::optional<std::string> tune_first_adapter(engine::Host& host) {
   const std::optional<engine::NetworkAdapter> adapter = first_tunable_adapter(engine::list_network_adapters(host));
   if (!adapter || !engine::tune_adapter(host, adapter->subkey)) return std::nullopt;
   return adapter->subkey;
+}
+
+std::optional<std::string> start_boost(engine::Host& host, std::string_view game_id, Starter starter) {
+  const engine::GamesStatus library = build_games_status(host, false);
+  const auto game = std::find_if(library.games.begin(), library.games.end(),
+                                 [&](const engine::Game& row) { return row.id == game_id; });
+  if (game == library.games.end()) return std::nullopt;
+  const std::optional<std::string> exe = game->exe;
+  const std::optional<engine::Genre> genre = game->genre;
+  const std::string name = game->name;
+  const std::vector<std::string> groups = game->groups;
+
+  const auto lock = group_switch_lock();
+  if (starter == Starter::Automatic && !automatic_start_wanted()) return std::nullopt;
+  if (!engine::find_game_profile(game_id)) {
+    const engine::GameProfile preset =
+        engine::make_game_profile(game_id, name, engine::group_texts(known_group_names(groups)));
+    if (!engine::upsert_game_profile(preset)) return std::nullopt;
+  }
+  const std::optional<engine::ActiveProfile> active = engine::activate_profile(host, game_id, dashboard_groups());
+  if (!active) return std::nullopt;
+  set_auto_boost_game(starter == Starter::Automatic ? std::optional<std::string>(game_id) : std::nullopt);
+  // The activation restored the previous preset's groups, network among them.
+  set_boost_held_groups({});
+
+  const bool elevated = host.is_elevated();
+  const std::vector<engine::GroupId> applied = engine::active_profile_groups(*active);
+  (void)end_game_tuning(host);
+  restore_boost_adapter(host);
+
+  const std::optional<std::string> exe_name = exe ? exe_name_from_path(*exe) : std::nullopt;
+  std::optional<std::string> adapter;
+  if (elevated) {
+    std::vector<engine::GroupId> held;
+    const bool network_applied = std::find(applied.begin(), applied.end(), engine::GroupId::network) != applied.end();
+    if (network_applied && apply_network_profile(host, genre, exe_name)) held.push_back(engine::GroupId::network);
+    if (!dashboard_holds_adapter()) adapter = tune_first_adapter(host);
+    if (adapter) held.push_back(engine::GroupId::adapter);
+    set_boost_held_groups(std::move(held));
+    (void)engine::pause_services(host);
+  }
+
+  if (exe_name) {
+    const std::optional<std::string_view> genre_text =
+        genre ? std::optional(engine::genre_id(*genre)) : std::nullopt;
+    set_active_game_rule(GameBoostRule{std::string(game_id), *exe_name, adapter,
+                                       std::string(network_profile_for_genre(genre_text)),
+                                       elevated ? engine::PriorityClass::High : engine::PriorityClass::AboveNormal});
+    (void)tune_game_processes(host);
+  }
+  return std::string(game_id);
+}
+
+// The stop sequence; the caller holds the switch lock.
+Status end_boost(engine::Host& host) {
+  (void)end_game_tuning(host);
+  set_boost_held_groups({});
+  engine::PresetEnd ended = engine::deactivate_profile(host, dashboard_groups());
+  restore_boost_adapter(host);
+  (void)engine::restore_services(host);
+  return std::move(ended.saved);
 }
 
 }  // namespace
@@ -141,7 +228,11 @@ std::optional<engine::NetworkAdapter> first_tunable_adapter(const std::vector<en
 
 void set_active_game_rule(GameBoostRule rule) {
   SessionState& state = session();
-  replace_under(state.rule_lock, state.rule, std::optional<GameBoostRule>(std::move(rule)));
+  {
+    const std::lock_guard guard(state.rule_lock);
+    state.rule = std::move(rule);
+    ++state.rule_serial;
+  }
   replace_under(state.results_lock, state.results, {});
   replace_under(state.revert_lock, state.last_revert, {});
 }
@@ -162,20 +253,40 @@ std::optional<std::uint64_t> last_game_revert_copy() {
 }
 
 std::vector<engine::ProcessOutcome> tune_game_processes(engine::Host& host) {
-  const std::optional<GameBoostRule> rule = active_game_rule_copy();
+  SessionState& state = session();
+  std::optional<GameBoostRule> rule;
+  std::uint64_t serial = 0;
+  {
+    const std::lock_guard guard(state.rule_lock);
+    rule = state.rule;
+    serial = state.rule_serial;
+  }
+  if (const std::function<void()> hook = copy_under(state.hook_lock, state.tuning_pass_hook)) hook();
   std::vector<engine::ProcessRule> rules;
   if (rule) rules.push_back(engine::ProcessRule{rule->exe, rule->priority, std::nullopt});
-  std::vector<engine::ProcessOutcome> outcomes = engine::apply_process_tuning(host, rules);
-  SessionState& state = session();
-  replace_under(state.results_lock, state.results, outcomes);
+  // Asked under the process-tuning lock, which end_game_tuning's restore takes
+  // only after clearing the rule: the pass tunes before that restore, or not.
+  bool current = true;
+  const auto still_current = [&] {
+    const std::lock_guard guard(state.rule_lock);
+    current = state.rule_serial == serial;
+    return current;
+  };
+  std::vector<engine::ProcessOutcome> outcomes = engine::apply_process_tuning(host, rules, still_current);
+  if (current) replace_under(state.results_lock, state.results, outcomes);
   return outcomes;
 }
 
 std::uint64_t end_game_tuning(engine::Host& host) {
-  const bool had_rule = active_game_rule_copy().has_value();
-  const std::uint64_t restored = engine::restore_process_tuning(host);
   SessionState& state = session();
-  replace_under(state.rule_lock, state.rule, {});
+  bool had_rule = false;
+  {
+    const std::lock_guard guard(state.rule_lock);
+    had_rule = state.rule.has_value();
+    state.rule.reset();
+    ++state.rule_serial;
+  }
+  const std::uint64_t restored = engine::restore_process_tuning(host);
   replace_under(state.results_lock, state.results, {});
   replace_under(state.revert_lock, state.last_revert, had_rule ? std::optional(restored) : std::nullopt);
   return restored;
@@ -205,62 +316,30 @@ engine::GamesStatus build_games_status(engine::Host& host, bool rescan) {
   return engine::build_game_library(scanned_at, scan.games, user_games, book, elevated);
 }
 
-std::optional<std::string> start_game_boost(engine::Host& host, std::string_view game_id) {
-  const engine::GamesStatus library = build_games_status(host, false);
-  const auto game = std::find_if(library.games.begin(), library.games.end(),
-                                 [&](const engine::Game& row) { return row.id == game_id; });
-  if (game == library.games.end()) return std::nullopt;
-  const std::optional<std::string> exe = game->exe;
-  const std::optional<engine::Genre> genre = game->genre;
-  const std::string name = game->name;
-  const std::vector<std::string> groups = game->groups;
-
-  const auto lock = group_switch_lock();
-  if (!engine::find_game_profile(game_id)) {
-    const engine::GameProfile preset =
-        engine::make_game_profile(game_id, name, engine::group_texts(known_group_names(groups)));
-    if (!engine::upsert_game_profile(preset)) return std::nullopt;
-  }
-  const std::optional<engine::ActiveProfile> active = engine::activate_profile(host, game_id);
-  if (!active) return std::nullopt;
-  // The activation restored the previous preset's groups, network among them.
-  set_boost_held_groups({});
-
-  const bool elevated = host.is_elevated();
-  const std::vector<engine::GroupId> applied = engine::active_profile_groups(*active);
-  (void)end_game_tuning(host);
-  restore_boost_adapter(host);
-
-  const std::optional<std::string> exe_name = exe ? exe_name_from_path(*exe) : std::nullopt;
-  std::optional<std::string> adapter;
-  if (elevated) {
-    std::vector<engine::GroupId> held;
-    const bool network_applied = std::find(applied.begin(), applied.end(), engine::GroupId::network) != applied.end();
-    if (network_applied && apply_network_profile(host, genre, exe_name)) held.push_back(engine::GroupId::network);
-    if (!dashboard_holds_adapter()) adapter = tune_first_adapter(host);
-    if (adapter) held.push_back(engine::GroupId::adapter);
-    set_boost_held_groups(std::move(held));
-    (void)engine::pause_services(host);
-  }
-
-  if (exe_name) {
-    const std::optional<std::string_view> genre_text =
-        genre ? std::optional(engine::genre_id(*genre)) : std::nullopt;
-    set_active_game_rule(GameBoostRule{std::string(game_id), *exe_name, adapter,
-                                       std::string(network_profile_for_genre(genre_text)),
-                                       elevated ? engine::PriorityClass::High : engine::PriorityClass::AboveNormal});
-    (void)tune_game_processes(host);
-  }
-  return std::string(game_id);
+void set_tuning_pass_hook(std::function<void()> hook) {
+  SessionState& state = session();
+  replace_under(state.hook_lock, state.tuning_pass_hook, std::move(hook));
 }
 
-void end_game_boost(engine::Host& host) {
+std::optional<std::string> start_game_boost(engine::Host& host, std::string_view game) {
+  return start_boost(host, game, Starter::User);
+}
+
+std::optional<std::string> start_automatic_boost(engine::Host& host, std::string_view game) {
+  return start_boost(host, game, Starter::Automatic);
+}
+
+Status end_game_boost(engine::Host& host) {
   const auto lock = group_switch_lock();
-  (void)end_game_tuning(host);
-  set_boost_held_groups({});
-  (void)engine::deactivate_profile(host);
-  restore_boost_adapter(host);
-  (void)engine::restore_services(host);
+  return end_boost(host);
+}
+
+bool end_automatic_boost(engine::Host& host) {
+  const auto lock = group_switch_lock();
+  if (!auto_boost_game_id()) return false;
+  (void)end_boost(host);
+  set_auto_boost_game(std::nullopt);
+  return true;
 }
 
 std::vector<engine::GroupId> boost_held_groups() {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/common/result.hpp"
 #include "engine/games/game_library.hpp"
 #include "engine/games/game_scan.hpp"
 #include "engine/games/process_tuning.hpp"
@@ -16,7 +18,9 @@
 // The running game boost: its process rule, the latest outcomes of that rule,
 // how many processes the last stop put back, and what the boost holds beyond
 // its preset. Each piece has its own lock, held only to read or replace it,
-// never two at once, so a command and the automatic tick can interleave.
+// never two at once, so a command and the automatic tick can interleave; the
+// one exception is a tuning pass, which reads the rule's lock again under the
+// process-tuning lock (that one first).
 namespace tarvex::app::games {
 
 // The process rule of the running boost.
@@ -50,17 +54,32 @@ engine::GameScan scan_games_cached(engine::Host& host, bool rescan);
 // The game library as the game screen shows it, read afresh.
 engine::GamesStatus build_games_status(engine::Host& host, bool rescan);
 
-// Starts the game's boost: its preset (stored first when it has none) is
-// activated, the previous boost's processes and adapter are put back, when
-// elevated the genre's network profile, the first tunable adapter and the
-// service pause follow, and last the game's process is raised. Answers the
-// id, or nothing (changing nothing) for a game not in the library, a preset
-// that cannot be stored or an activation that fails.
+// Starts the game's boost for the user: its preset (stored first when it has
+// none) is activated, the previous boost's processes and adapter are put
+// back, when elevated the genre's network profile, the first tunable adapter
+// and the service pause follow, and last the game's process is raised. The
+// automatic game is cleared with the start, so the tick never ends this boost.
+// Groups the user's switches hold on stay applied when a previous boost's
+// preset is put back. Answers the id, or nothing (changing nothing) for a game
+// not in the library, a preset that cannot be stored or an activation that
+// fails.
 std::optional<std::string> start_game_boost(engine::Host& host, std::string_view game);
 
-// Ends the boost: processes, preset groups, adapter, paused services. Runs
-// every step whatever the one before did, also with no boost running.
-void end_game_boost(engine::Host& host);
+// The automatic mode's start: as start_game_boost, but decided again under the
+// switch lock: nothing when auto.json no longer arms it, or when a preset runs
+// that the mode did not start. The game becomes the automatic game with it.
+std::optional<std::string> start_automatic_boost(engine::Host& host, std::string_view game);
+
+// Ends the boost: processes, preset groups (but those the user's switches hold
+// on), adapter, paused services. Runs every step whatever the one before did,
+// also with no boost running. Answers the error when game-profiles.json could
+// not record the end (the preset still counts as ended for this run).
+Status end_game_boost(engine::Host& host);
+
+// Ends the boost the automatic mode started, when that one still runs, and
+// clears the automatic game; checked under the switch lock, so a boost the
+// user started meanwhile is left alone. True when it ended one.
+bool end_automatic_boost(engine::Host& host);
 
 // Replaces the rule; the outcomes empty and the revert count goes.
 void set_active_game_rule(GameBoostRule rule);
@@ -72,11 +91,16 @@ std::vector<engine::ProcessOutcome> game_process_results_copy();
 std::optional<std::uint64_t> last_game_revert_copy();
 
 // Hands the rule (if any) to the process tuning again and keeps the outcomes.
+// A pass whose rule was cleared or replaced after it copied it tunes nothing.
 std::vector<engine::ProcessOutcome> tune_game_processes(engine::Host& host);
 
-// Gives every tuned process its former values back and clears the rule and
-// its outcomes; answers how many were restored. Never fails.
+// Clears the rule and its outcomes, then gives every tuned process its former
+// values back, so no pass can tune again after it; answers how many were
+// restored. Never fails.
 std::uint64_t end_game_tuning(engine::Host& host);
+
+// For tests: runs in every tuning pass right after it copied the rule.
+void set_tuning_pass_hook(std::function<void()> hook);
 
 // The groups whose state the running boost set beyond what the preset
 // records: the adapter it tuned and the network group it applied with the

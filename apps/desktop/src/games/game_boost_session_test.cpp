@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "apps/desktop/src/commands/group_switching.hpp"
+#include "apps/desktop/src/commands/tuning_commands.hpp"
 #include "apps/desktop/src/test_support/app_fixture.hpp"
 #include "engine/cleaner/service_pause.hpp"
+#include "engine/common/quit_gate.hpp"
 #include "engine/games/profile_book.hpp"
 #include "engine/games/user_games.hpp"
 #include "engine/sim/sim_host.hpp"
@@ -143,6 +146,30 @@ TEST_F(GameRuleSession, AGameNotRunningYetWaitsAndIsTunedWhenItStarts) {
   EXPECT_EQ(end_game_tuning(host), 1u);
 }
 
+TEST_F(GameRuleSession, APassThatCopiedTheRuleBeforeTheBoostEndedTunesNothingAfterIt) {
+  set_active_game_rule(rule());
+  // The end lands between the pass's copy of the rule and its tuning.
+  set_tuning_pass_hook([this] {
+    set_tuning_pass_hook({});
+    (void)end_game_tuning(host);
+  });
+  (void)tune_game_processes(host);
+  EXPECT_EQ(host.process(4100)->priority, PriorityClass::Normal);
+  EXPECT_EQ(active_game_rule_copy(), std::nullopt);
+  EXPECT_TRUE(game_process_results_copy().empty());
+
+  // A pass whose rule was replaced meanwhile leaves the new rule to its own pass.
+  set_active_game_rule(rule(PriorityClass::High));
+  set_tuning_pass_hook([] {
+    set_tuning_pass_hook({});
+    set_active_game_rule(rule(PriorityClass::AboveNormal));
+  });
+  (void)tune_game_processes(host);
+  EXPECT_EQ(host.process(4100)->priority, PriorityClass::Normal);
+  (void)tune_game_processes(host);
+  EXPECT_EQ(host.process(4100)->priority, PriorityClass::AboveNormal);
+}
+
 constexpr const char* k_qos_key = "SOFTWARE\\Policies\\Microsoft\\Windows\\QoS\\Tarvex";
 constexpr const char* k_system_profile = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Multimedia\\SystemProfile";
 constexpr const char* k_game_exe = "C:\\Games\\Racer\\game.exe";
@@ -198,7 +225,7 @@ class BoostSession : public testing::AppFixture {
     }));
     (void)end_game_tuning(host_);
   }
-  void TearDown() override { end_game_boost(host_); }
+  void TearDown() override { (void)end_game_boost(host_); }
 
   engine::PriorityClass priority_of(std::uint32_t pid) const { return host_.process(pid)->priority; }
   std::optional<engine::RegValue> hklm(std::string_view path, std::string_view name) {
@@ -227,7 +254,7 @@ TEST_F(BoostSession, NotElevatedRaisesTheSmallestPidToAboveNormalAndTouchesNoAda
   EXPECT_TRUE(recorder.services.empty());
   EXPECT_FALSE(engine::has_pending_clean_record());
 
-  end_game_boost(recorder);
+  (void)end_game_boost(recorder);
   EXPECT_EQ(priority_of(512), engine::PriorityClass::Normal);
   EXPECT_TRUE(recorder.services.empty());
 }
@@ -249,7 +276,7 @@ TEST_F(BoostSession, ElevatedBoostAppliesTheGenresProfileTunesTheFirstAdapterPau
             (GameBoostRule{game, "game.exe", "0000", "aggressive", engine::PriorityClass::High}));
   EXPECT_EQ(engine::load_profile_book().active->game, game);
 
-  end_game_boost(host_);
+  (void)end_game_boost(host_);
   EXPECT_EQ(testing::changes_left(before, host_.state()), "");
   EXPECT_EQ(last_game_revert_copy(), 1u);
   EXPECT_FALSE(engine::load_profile_book().active);
@@ -268,7 +295,7 @@ TEST_F(BoostSession, StartingGameBOverGameAPutsABackFirst) {
   EXPECT_EQ(active_game_rule_copy()->exe, "other.exe");
   EXPECT_EQ(last_game_revert_copy(), std::nullopt) << "B's rule replaced A's count";
 
-  end_game_boost(host_);
+  (void)end_game_boost(host_);
   EXPECT_EQ(testing::changes_left(before, host_.state()), "");
 }
 
@@ -288,7 +315,7 @@ TEST_F(BoostSession, AReconciliationInTheMiddleOfABoostChangesNothingOfIt) {
   EXPECT_EQ(hklm(k_qos_key, "Application Name"), engine::RegValue::sz("game.exe"));
 
   // Once the boost has ended, the adapter is reconciled as usual again.
-  end_game_boost(host_);
+  (void)end_game_boost(host_);
   EXPECT_TRUE(boost_held_groups().empty());
 }
 
@@ -302,7 +329,7 @@ TEST_F(BoostSession, ADashboardAdapterGroupStaysAppliedAcrossABoost) {
   EXPECT_EQ(eee_of("0009"), engine::RegValue::sz("0")) << "the dashboard's group still covers every adapter";
   EXPECT_EQ(active_game_rule_copy()->adapter, std::nullopt);
 
-  end_game_boost(host_);
+  (void)end_game_boost(host_);
   EXPECT_EQ(testing::changes_left(with_adapter, host_.state()), "");
   EXPECT_TRUE(engine::group_snapshot(engine::load_snapshots(), "adapter"));
 }
@@ -317,9 +344,77 @@ TEST_F(BoostSession, AGameNamedProcessInTheSystemFolderAndAReusedPidAreLeftUntou
   engine::SimProcess stranger = user_process(512, "notes.exe", "C:\\Tools\\notes.exe", 5000);
   stranger.priority = engine::PriorityClass::BelowNormal;
   host_.add_process(stranger);
-  end_game_boost(host_);
+  (void)end_game_boost(host_);
   EXPECT_EQ(priority_of(512), engine::PriorityClass::BelowNormal);
   EXPECT_EQ(last_game_revert_copy(), 0u);
+}
+
+TEST_F(BoostSession, GroupsTheUsersSwitchesTurnedOnDuringABoostStayAppliedWhenItEnds) {
+  const MachineState before = host_.state();
+  struct Row {
+    const char* name;
+    std::function<void()> switch_on;
+    std::function<void()> end;
+    std::function<void()> switch_off;
+    // boost_set also switches the services group on over the boost's paused
+    // services, which the group then records as stopped: the service pause
+    // and that group are another matter, so only the groups are checked.
+    bool services_held;
+  };
+  const Row rows[] = {
+      {"gpu switched on, the boost ended", [&] { ASSERT_TRUE(set_group(context_, engine::GroupId::gpu, true).empty()); },
+       [&] { ASSERT_TRUE(end_game_boost(host_).ok()); },
+       [&] { ASSERT_TRUE(set_group(context_, engine::GroupId::gpu, false).empty()); }, false},
+      {"gpu switched on, another game boosted over it",
+       [&] { ASSERT_TRUE(set_group(context_, engine::GroupId::gpu, true).empty()); },
+       [&] {
+         ASSERT_EQ(start_game_boost(host_, other), other);
+         ASSERT_TRUE(engine::group_snapshot(engine::load_snapshots(), "gpu"));
+         ASSERT_TRUE(end_game_boost(host_).ok());
+       },
+       [&] { ASSERT_TRUE(set_group(context_, engine::GroupId::gpu, false).empty()); }, false},
+      {"boost_set on, the boost ended", [&] { (void)boost_set(context_, true); },
+       [&] { ASSERT_TRUE(end_game_boost(host_).ok()); }, [&] { (void)boost_set(context_, false); }, true},
+  };
+  for (const Row& row : rows) {
+    ASSERT_EQ(start_game_boost(host_, game), game) << row.name;
+    ASSERT_TRUE(engine::group_snapshot(engine::load_snapshots(), "gpu")) << row.name;
+    row.switch_on();
+    row.end();
+    EXPECT_TRUE(engine::group_snapshot(engine::load_snapshots(), "gpu")) << row.name;
+    EXPECT_TRUE(load_group_prefs()[engine::GroupId::gpu]) << row.name;
+    // What the end left is what the switches hold: a reconciliation changes nothing.
+    const MachineState ended = host_.state();
+    reconcile_groups(context_);
+    if (row.services_held) {
+      const GroupPrefs prefs = load_group_prefs();
+      const engine::GroupSnapshot store = engine::load_snapshots();
+      for (const engine::GroupId id : engine::k_tracked_groups) {
+        const std::string_view text = engine::group_id_text(id);
+        EXPECT_TRUE(!prefs[id] || engine::group_snapshot(store, text)) << row.name << ": " << text;
+      }
+      row.switch_off();
+      continue;
+    }
+    EXPECT_EQ(host_.state(), ended) << row.name << "\n" << engine::state_difference(ended, host_.state());
+    row.switch_off();
+    EXPECT_EQ(testing::changes_left(before, host_.state()), "") << row.name;
+  }
+}
+
+TEST_F(BoostSession, NoBoostStartsOnceTheQuitGateClosesAndItsEndStillRestores) {
+  const MachineState before = host_.state();
+  ASSERT_EQ(start_game_boost(host_, game), game);
+  engine::close_quit_gate();
+  EXPECT_EQ(start_game_boost(host_, other), std::nullopt);
+  EXPECT_EQ(engine::load_profile_book().active->game, game);
+  EXPECT_EQ(priority_of(3300), engine::PriorityClass::Normal);
+  (void)tune_game_processes(host_);
+  EXPECT_TRUE(end_game_boost(host_).ok());
+  EXPECT_EQ(start_game_boost(host_, other), std::nullopt);
+  engine::reopen_quit_gate();
+  EXPECT_FALSE(engine::load_profile_book().active);
+  EXPECT_EQ(testing::changes_left(before, host_.state()), "");
 }
 
 }  // namespace

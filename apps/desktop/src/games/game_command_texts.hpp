@@ -14,6 +14,10 @@ inline constexpr const char* picker_all_pattern = "*.*";
 inline constexpr const char* tooltip_product = "Tarvex";
 inline constexpr const char* tooltip_separator = " \u2014 ";
 
+// The answer of a stop whose end game-profiles.json could not record,
+// followed by the write's error, isolated.
+inline constexpr const char* boost_end_not_saved = "پایان بوست در فایل ذخیره نشد: ";
+
 // "unknown genre: {genre}", with the text as the page sent it.
 inline constexpr const char* unknown_genre_prefix = "unknown genre: ";
 

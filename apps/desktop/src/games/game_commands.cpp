@@ -27,29 +27,27 @@ Result<engine::GamesStatus> add_game(engine::Host& host, std::string_view exe, s
 
 engine::GamesStatus remove_game(engine::Host& host, std::string_view id) {
   const std::optional<engine::ActiveProfile> active = engine::load_profile_book().active;
-  if (active && active->game == id) end_game_boost(host);
+  if (active && active->game == id) (void)end_game_boost(host);
   (void)engine::reset_game_profile(host, id);
   (void)engine::remove_user_game(id);
   return build_games_status(host, false);
 }
 
 engine::GamesStatus activate_game(engine::Host& host, std::string_view id) {
-  if (start_game_boost(host, id)) set_auto_boost_game(std::nullopt);
+  (void)start_game_boost(host, id);
   return build_games_status(host, false);
 }
 
-engine::GamesStatus stop_game_boost(engine::Host& host) {
+Result<engine::GamesStatus> stop_game_boost(engine::Host& host) {
   set_auto_boost_game(std::nullopt);
-  end_game_boost(host);
+  const Status ended = end_game_boost(host);
+  if (!ended) return Error{game_command_texts::boost_end_not_saved + ("\u2068" + ended.error() + "\u2069")};
   return build_games_status(host, false);
 }
 
 bool set_auto_boost(engine::Host& host, bool on) {
   (void)save_auto_boost(on);
-  if (!on && auto_boost_game_id()) {
-    end_game_boost(host);
-    set_auto_boost_game(std::nullopt);
-  }
+  if (!on) (void)end_automatic_boost(host);
   return auto_boost_armed();
 }
 

@@ -26,11 +26,13 @@ engine::GamesStatus remove_game(engine::Host& host, std::string_view id);
 // unknown id answers the status unchanged.
 engine::GamesStatus activate_game(engine::Host& host, std::string_view id);
 
-// Ends the running boost, whoever started it.
-engine::GamesStatus stop_game_boost(engine::Host& host);
+// Ends the running boost, whoever started it; the Persian error with the
+// write's own when game-profiles.json could not record the end.
+Result<engine::GamesStatus> stop_game_boost(engine::Host& host);
 
-// Stores the switch; switching off ends the boost the tick started, never one
-// started by hand. Answers what auto.json reads afterwards.
+// Stores the switch; switching off ends the boost the tick started (also one
+// whose start was under way), never one started by hand. Answers what
+// auto.json reads afterwards.
 bool set_auto_boost(engine::Host& host, bool on);
 
 // Stores the game's preset with the preset groups among the texts, in table

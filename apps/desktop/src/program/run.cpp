@@ -14,6 +14,7 @@
 #include "apps/desktop/src/program/machine.hpp"
 #include "apps/desktop/src/program/main_window.hpp"
 #include "apps/desktop/src/program/setup.hpp"
+#include "engine/common/diagnostics.hpp"
 
 namespace tarvex::app {
 namespace {
@@ -54,6 +55,7 @@ bool join_guard_after_handoff(const std::function<bool()>& wait_for_guard,
 void on_second_instance(shell::App& app, std::vector<std::string>, std::string) { show_main_window(app); }
 
 void run(shell::AssetTable assets) {
+  engine::set_diagnostics_sink([](std::string_view line) { append_log_line(line); });
   std::unique_ptr<Machine> machine = bind_machine();
   AppContext context(machine->host(), machine->timer(), machine->memory_lists(), machine->restore_points(),
                      machine->lighting());

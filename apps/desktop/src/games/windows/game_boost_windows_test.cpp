@@ -80,7 +80,7 @@ TEST(WindowsGameBoost, TheGamesPriorityClassRisesWithItsBoostAndReturnsToNormalA
   ASSERT_EQ(game_process_results_copy().size(), 1u);
   EXPECT_EQ(game_process_results_copy()[0].kind, engine::OutcomeKind::Tuned);
 
-  end_game_boost(host);
+  (void)end_game_boost(host);
   EXPECT_EQ(game.priority_class(), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
   EXPECT_EQ(last_game_revert_copy(), 1u);
   EXPECT_FALSE(engine::load_profile_book().active);

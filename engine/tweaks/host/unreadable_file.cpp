@@ -1,0 +1,69 @@
+#include "engine/tweaks/host/unreadable_file.hpp"
+
+#include <chrono>
+#include <cstdio>
+
+#include "engine/common/diagnostics.hpp"
+#include "engine/common/utf8.hpp"
+#include "engine/common/utf8_path.hpp"
+#include "engine/tweaks/host/data_folder.hpp"
+
+namespace tarvex::engine {
+namespace {
+
+constexpr int k_name_attempts = 1000;
+
+std::string utc_stamp() {
+  using namespace std::chrono;
+  const auto now = floor<seconds>(system_clock::now());
+  const auto day = floor<days>(now);
+  const year_month_day date{day};
+  const hh_mm_ss<seconds> time{now - day};
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02u%02u-%02u%02u%02u", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<unsigned>(time.hours().count()), static_cast<unsigned>(time.minutes().count()),
+                static_cast<unsigned>(time.seconds().count()));
+  return text;
+}
+
+std::string file_name_text(const std::filesystem::path& path) { return sanitize_utf8(path_to_utf8(path.filename())); }
+
+}  // namespace
+
+Result<std::filesystem::path> set_aside_unreadable_file(const std::filesystem::path& path) {
+  // A folder or a device in the file's place is nothing this program wrote.
+  std::error_code kind;
+  if (!std::filesystem::is_regular_file(path, kind)) return Error{file_name_text(path) + " is not a file"};
+  const std::string base = sanitize_utf8(path_to_utf8(path.stem())) + "-unreadable-" + utc_stamp();
+  const std::string extension = sanitize_utf8(path_to_utf8(path.extension()));
+  for (int attempt = 1; attempt < k_name_attempts; ++attempt) {
+    std::string name = base;
+    if (attempt > 1) {
+      name += '-';
+      name += std::to_string(attempt);
+    }
+    name += extension;
+    const std::filesystem::path target = path.parent_path() / path_from_utf8(name);
+    std::error_code code;
+    if (std::filesystem::exists(target, code) || code) continue;
+    std::filesystem::rename(path, target, code);
+    if (code) return Error{code.message() + " (os error " + std::to_string(code.value()) + ")"};
+    diagnostic_line("state file: " + file_name_text(path) + " could not be read and was set aside as " + name);
+    return target;
+  }
+  return Error{"no free name to set the unreadable " + file_name_text(path) + " aside"};
+}
+
+Status replace_state_file(const std::filesystem::path& path, StateFileState& state, std::string_view bytes) {
+  if (state == StateFileState::Unreadable) {
+    const Result<std::filesystem::path> moved = set_aside_unreadable_file(path);
+    if (!moved) return Error{moved.error()};
+    state = StateFileState::Missing;
+  }
+  Status written = write_atomic(path, bytes);
+  if (written) state = StateFileState::Valid;
+  return written;
+}
+
+}  // namespace tarvex::engine

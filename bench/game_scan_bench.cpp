@@ -133,8 +133,7 @@ std::vector<fs::path> make_machine(const fs::path& drives) {
 
 // Four 4 MiB manifests that cannot be one: a flat list of zeros, the same
 // after white space, and two objects holding such a list.
-fs::path make_hostile_manifests(const fs::path& base) {
-  const fs::path folder = base / "hostile";
+void make_hostile_manifests(const fs::path& folder) {
   fs::create_directories(folder);
   const std::size_t zeros = tarvex::engine::k_max_game_file_bytes / 2 - 64;
   std::string list = "[0";
@@ -146,7 +145,6 @@ fs::path make_hostile_manifests(const fs::path& base) {
     std::ofstream(folder / (std::string(name) + ".item"), std::ios::binary)
         << R"({"AppName":"Hostile","InstallLocation":"D:\\H","x":)" << list << "}";
   }
-  return folder;
 }
 
 double median(std::vector<double> values) {
@@ -202,8 +200,9 @@ int main() {
   std::printf("cat:        %.2f ms median of %d (the floor)\n", cat_ms, k_runs);
   std::printf("ratio scan_games / cat: %.2f\n", cat_ms > 0 ? scan_ms / cat_ms : 0.0);
 
-  const fs::path hostile = make_hostile_manifests(base);
-  const tarvex::engine::GameRoots hostile_roots{{}, {hostile.string()}, {}};
+  const std::string hostile = "C:\\ProgramData\\Hostile";
+  make_hostile_manifests(native(drives, hostile));
+  const tarvex::engine::GameRoots hostile_roots{{}, {hostile}, {}};
   std::vector<double> hostile_times;
   std::size_t hostile_peak = 0, hostile_found = 0;
   for (int run = 0; run < 5; ++run) {

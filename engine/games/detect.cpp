@@ -55,7 +55,8 @@ std::optional<std::string> non_empty_string(const json::Value& object, std::stri
   return found;
 }
 
-// Refused on its first byte, before any parse: a top-level value other than an object.
+// Whether the first byte after white space opens an object; anything else
+// cannot be a manifest and is refused before any parse.
 bool opens_an_object(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t\r\n");
   return first != std::string_view::npos && text[first] == '{';

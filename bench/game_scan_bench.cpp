@@ -1,23 +1,57 @@
 // Times scan_games over a generated simulated machine: 4 Steam libraries with
 // 2,000 app manifests in all and 200 Epic manifests, beside `cat` of the same
 // files (the floor: detection reads each manifest once and searches no folder
-// recursively).
+// recursively). Then the time and peak heap of one Epic scan of a folder
+// holding hostile 4 MiB manifests, beside the bytes of the largest file (the
+// floor: the scan reads one file at a time).
 
+#include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "engine/games/detect.hpp"
+#include "engine/games/game_fs.hpp"
 #include "engine/games/game_roots.hpp"
 #include "engine/games/known_games.hpp"
 #include "engine/sim/sim_host.hpp"
+
+namespace {
+
+// Heap bytes in use and the most in use since the last reset, counted by the
+// replaced global allocation functions below.
+std::atomic<std::size_t> g_heap_in_use{0};
+std::atomic<std::size_t> g_heap_peak{0};
+
+void count_allocated(void* block) {
+  const std::size_t in_use = g_heap_in_use += ::malloc_usable_size(block);
+  std::size_t peak = g_heap_peak.load();
+  while (in_use > peak && !g_heap_peak.compare_exchange_weak(peak, in_use)) {
+  }
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  void* block = std::malloc(size == 0 ? 1 : size);
+  if (!block) throw std::bad_alloc();
+  count_allocated(block);
+  return block;
+}
+void operator delete(void* block) noexcept {
+  if (block) g_heap_in_use -= ::malloc_usable_size(block);
+  std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
 
 namespace {
 
@@ -97,6 +131,22 @@ std::vector<fs::path> make_machine(const fs::path& drives) {
   return read_files;
 }
 
+// Four 4 MiB manifests that cannot be one: a flat list of zeros, the same
+// after white space, and two objects holding such a list.
+void make_hostile_manifests(const fs::path& folder) {
+  fs::create_directories(folder);
+  const std::size_t zeros = tarvex::engine::k_max_game_file_bytes / 2 - 64;
+  std::string list = "[0";
+  for (std::size_t i = 1; i < zeros; ++i) list += ",0";
+  list += "]";
+  std::ofstream(folder / "flat.item", std::ios::binary) << list;
+  std::ofstream(folder / "spaced.item", std::ios::binary) << "\n\t " << list;
+  for (const char* name : {"object-a", "object-b"}) {
+    std::ofstream(folder / (std::string(name) + ".item"), std::ios::binary)
+        << R"({"AppName":"Hostile","InstallLocation":"D:\\H","x":)" << list << "}";
+  }
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -150,7 +200,26 @@ int main() {
   std::printf("cat:        %.2f ms median of %d (the floor)\n", cat_ms, k_runs);
   std::printf("ratio scan_games / cat: %.2f\n", cat_ms > 0 ? scan_ms / cat_ms : 0.0);
 
+  const std::string hostile = "C:\\ProgramData\\Hostile";
+  make_hostile_manifests(native(drives, hostile));
+  const tarvex::engine::GameRoots hostile_roots{{}, {hostile}, {}};
+  std::vector<double> hostile_times;
+  std::size_t hostile_peak = 0, hostile_found = 0;
+  for (int run = 0; run < 5; ++run) {
+    const std::size_t before = g_heap_in_use.load();
+    g_heap_peak = before;
+    const auto start = Clock::now();
+    hostile_found = tarvex::engine::scan_epic(fs, hostile_roots).size();
+    hostile_times.push_back(seconds_since(start));
+    hostile_peak = std::max(hostile_peak, g_heap_peak.load() - before);
+  }
+  std::printf("hostile Epic scan: %.2f ms median of 5, 4 manifests of 4 MiB, %zu games\n",
+              median(hostile_times) * 1000, hostile_found);
+  std::printf("hostile Epic scan peak heap: %.2f MiB (the floor: one file read, %.2f MiB)\n",
+              static_cast<double>(hostile_peak) / (1024 * 1024),
+              static_cast<double>(tarvex::engine::k_max_game_file_bytes) / (1024 * 1024));
+
   std::error_code ec;
   fs::remove_all(base, ec);
-  return found == static_cast<std::size_t>(k_steam_manifests + k_epic_manifests) ? 0 : 1;
+  return found == static_cast<std::size_t>(k_steam_manifests + k_epic_manifests) && hostile_found == 0 ? 0 : 1;
 }

@@ -9,14 +9,6 @@ namespace texts = assistant_texts;
 
 namespace {
 
-// One JSON value, or nothing; nlohmann's parser refuses invalid UTF-8 and
-// trailing text, and takes white space around the value.
-std::optional<json::Json> parse_json(std::string_view text) {
-  json::Json value = json::Json::parse(text.begin(), text.end(), nullptr, false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
-}
-
 // The span from the first "{" to the last "}", both included.
 std::optional<std::string_view> brace_span(std::string_view text) {
   const std::size_t first = text.find('{');
@@ -74,7 +66,7 @@ std::string strip_code_fences(std::string_view text) {
 }
 
 std::optional<json::Json> parse_json_object(std::string_view text) {
-  std::optional<json::Json> value = parse_json(text);
+  std::optional<json::Json> value = json::parse_document(text);
   if (!value || !value->is_object()) return std::nullopt;
   return value;
 }
@@ -82,7 +74,7 @@ std::optional<json::Json> parse_json_object(std::string_view text) {
 std::vector<ModelAction> parse_actions(std::string_view actions_json) {
   const std::string_view trimmed = trim_white_space(actions_json);
   if (trimmed.empty()) return {};
-  const std::optional<json::Json> list = parse_json(trimmed);
+  const std::optional<json::Json> list = json::parse_document(trimmed);
   if (!list || !list->is_array() || list->size() > k_max_actions) return {};
   std::vector<ModelAction> actions;
   for (const json::Json& entry : *list) {

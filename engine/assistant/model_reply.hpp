@@ -47,7 +47,8 @@ ModelReply parse_model_reply(std::string_view text);
 // characters are three backticks), joined with line feeds.
 std::string strip_code_fences(std::string_view text);
 
-// The object the text holds as its one JSON value, or nothing.
+// The object the text holds as its one JSON value, or nothing (nesting
+// deeper than json::k_max_depth included).
 std::optional<json::Json> parse_json_object(std::string_view text);
 
 // The actions of the JSON text of "actions"; none when anything is wrong,

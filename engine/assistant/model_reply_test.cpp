@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/test_support/small_stack.hpp"
+
 namespace tarvex::engine {
 namespace {
 
@@ -51,6 +53,24 @@ TEST(ParseModelReply, WhateverTheModelSentBecomesAReply) {
   };
   for (const ReplyCase& c : cases) {
     const ModelReply reply = parse_model_reply(c.text);
+    EXPECT_EQ(reply.message, c.message) << c.name;
+    EXPECT_EQ(reply.actions, c.actions) << c.name;
+  }
+}
+
+// On a small stack, so writing a 100,000-level value back as text overflows at once.
+TEST(ParseModelReply, NestingBeyondTheBoundIsUnreadableAndWithinItDropsTheActions) {
+  const auto actions_nested = [](std::size_t levels) {
+    return R"({"message":"m","actions":)" + std::string(levels, '[') + std::string(levels, ']') + "}";
+  };
+  const ReplyCase cases[] = {
+      {"100,000 levels", actions_nested(100'000), k_unreadable, {}},
+      {"one past the bound", actions_nested(json::k_max_depth), k_unreadable, {}},
+      {"at the bound", actions_nested(json::k_max_depth - 1), "m", {}},
+  };
+  for (const ReplyCase& c : cases) {
+    ModelReply reply;
+    ASSERT_TRUE(tarvex::testing::run_on_small_stack([&] { reply = parse_model_reply(c.text); }));
     EXPECT_EQ(reply.message, c.message) << c.name;
     EXPECT_EQ(reply.actions, c.actions) << c.name;
   }

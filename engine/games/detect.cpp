@@ -12,8 +12,10 @@
 namespace tarvex::engine {
 namespace {
 
-// Epic manifests are flat objects; anything nested deeper is not one.
-constexpr std::size_t k_max_epic_json_depth = 32;
+// Epic manifests are small flat objects in a folder every local user can
+// write: one manifest read nests and builds at most this much, so a hostile
+// file costs little to refuse.
+constexpr json::ParseLimits k_epic_manifest_limits{.max_depth = 32, .max_values = 4096};
 
 bool local_path(std::string_view path) { return !is_network_or_device_path(path); }
 
@@ -53,8 +55,16 @@ std::optional<std::string> non_empty_string(const json::Value& object, std::stri
   return found;
 }
 
+// Whether the first byte after white space opens an object; anything else
+// cannot be a manifest and is refused before any parse.
+bool opens_an_object(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && text[first] == '{';
+}
+
 std::optional<DetectedGame> epic_manifest_game(std::string_view text) {
-  const std::optional<json::Value> root = json::parse_strict(text, k_max_epic_json_depth);
+  if (!opens_an_object(text)) return std::nullopt;
+  const std::optional<json::Value> root = json::parse_strict(text, k_epic_manifest_limits);
   if (!root || !root->is_object()) return std::nullopt;
   const auto app_name = non_empty_string(*root, "AppName");
   const auto location = non_empty_string(*root, "InstallLocation");

@@ -225,6 +225,31 @@ TEST(EpicScan, Manifests) {
                    }));
 }
 
+// A folder every local user can write: a manifest that cannot be one is
+// refused on its first byte, and one that would build more values than a
+// manifest has is refused while it is read.
+TEST(EpicScan, HostileManifestsAreRefusedAndLegitOnesKept) {
+  const GameTree tree;
+  const auto zeros = [](std::size_t count) {
+    std::string list = "[0";
+    for (std::size_t i = 1; i < count; ++i) list += ",0";
+    return list + "]";
+  };
+  const std::size_t flat = k_max_game_file_bytes / 2 - 64;
+  tree.write("Manifests\\A.item", zeros(flat));
+  tree.write("Manifests\\B.item", " \r\n\t" + zeros(8));
+  tree.write("Manifests\\C.item", R"({"AppName":"Flat","InstallLocation":"D:\\F","x":)" + zeros(flat) + "}");
+  tree.write("Manifests\\D.item", R"({"AppName":"Listed","InstallLocation":"D:\\L","x":)" + zeros(4000) + "}");
+  tree.write("Manifests\\E.item", "\n " + std::string(R"({"AppName":"Spaced","InstallLocation":"D:\\S"})"));
+  RealGameFs fs;
+  std::vector<DetectedGame> games = scan_epic(fs, GameRoots{{}, {tree.path("Manifests")}, {}});
+  std::sort(games.begin(), games.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+  EXPECT_EQ(games, (std::vector<DetectedGame>{
+                       {"epic:Listed", "Listed", "D:\\L", std::nullopt, GameSource::epic},
+                       {"epic:Spaced", "Spaced", "D:\\S", std::nullopt, GameSource::epic},
+                   }));
+}
+
 TEST(FolderScan, KnownGamesUnderTheRoots) {
   const GameTree tree;
   tree.write("PF\\Riot Games\\VALORANT\\live\\VALORANT.exe", "MZ");

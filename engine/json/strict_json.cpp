@@ -8,14 +8,14 @@ namespace {
 // Builds a Value tree from the parser's events, keeping repeated members.
 class TreeBuilder final : public nlohmann::json_sax<Json> {
  public:
-  explicit TreeBuilder(std::size_t max_depth) : max_depth_(max_depth) {}
+  explicit TreeBuilder(ParseLimits limits) : limits_(limits) {}
 
-  bool null() override { return put(Value{}); }
+  bool null() override { return scalar(Value{}); }
   bool boolean(bool v) override {
     Value value;
     value.kind = Value::Kind::Bool;
     value.boolean = v;
-    return put(std::move(value));
+    return scalar(std::move(value));
   }
   bool number_integer(number_integer_t v) override {
     Value value;
@@ -26,28 +26,28 @@ class TreeBuilder final : public nlohmann::json_sax<Json> {
       value.kind = Value::Kind::Integer;
       value.integer = v;
     }
-    return put(std::move(value));
+    return scalar(std::move(value));
   }
   bool number_unsigned(number_unsigned_t v) override {
     Value value;
     value.kind = Value::Kind::Unsigned;
     value.unsigned_ = v;
-    return put(std::move(value));
+    return scalar(std::move(value));
   }
   bool number_float(number_float_t, const string_t&) override {
     Value value;
     value.kind = Value::Kind::Float;
-    return put(std::move(value));
+    return scalar(std::move(value));
   }
   bool string(string_t& v) override {
     Value value;
     value.kind = Value::Kind::String;
     value.text = std::move(v);
-    return put(std::move(value));
+    return scalar(std::move(value));
   }
   bool binary(binary_t&) override { return false; }
   bool start_object(std::size_t) override {
-    if (open_.size() >= max_depth_) return false;
+    if (!open_one()) return false;
     Value value;
     value.kind = Value::Kind::Object;
     open_.push_back(std::move(value));
@@ -59,7 +59,7 @@ class TreeBuilder final : public nlohmann::json_sax<Json> {
   }
   bool end_object() override { return close(); }
   bool start_array(std::size_t) override {
-    if (open_.size() >= max_depth_) return false;
+    if (!open_one()) return false;
     Value value;
     value.kind = Value::Kind::Array;
     open_.push_back(std::move(value));
@@ -76,6 +76,12 @@ class TreeBuilder final : public nlohmann::json_sax<Json> {
   }
 
  private:
+  // Counts one value; false once the document holds more than it may.
+  bool count_one() { return ++values_ <= limits_.max_values; }
+
+  bool open_one() { return open_.size() < limits_.max_depth && count_one(); }
+  bool scalar(Value value) { return count_one() && put(std::move(value)); }
+
   bool close() {
     Value done = std::move(open_.back());
     open_.pop_back();
@@ -97,7 +103,8 @@ class TreeBuilder final : public nlohmann::json_sax<Json> {
     return true;
   }
 
-  std::size_t max_depth_;
+  ParseLimits limits_;
+  std::size_t values_ = 0;
   std::vector<Value> open_;
   std::vector<std::string> keys_;
   std::optional<Value> root_;
@@ -105,16 +112,37 @@ class TreeBuilder final : public nlohmann::json_sax<Json> {
 
 }  // namespace
 
-std::optional<Value> parse_strict(std::string_view bytes, std::size_t max_depth) {
+std::optional<Value> parse_strict(std::string_view bytes, ParseLimits limits) {
   // The parser would skip a byte-order mark silently; state files refuse it.
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
   try {
-    TreeBuilder builder(max_depth);
+    TreeBuilder builder(limits);
     if (!Json::sax_parse(bytes.begin(), bytes.end(), &builder, nlohmann::detail::input_format_t::json, true,
                          false)) {
       return std::nullopt;
     }
     return builder.take_root();
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+std::optional<Json> parse_document(std::string_view bytes) {
+  // The callback cannot stop the parser; it drops each too-deep container
+  // unbuilt and marks the whole document refused.
+  bool too_deep = false;
+  const auto within_depth = [&too_deep](int depth, Json::parse_event_t event, Json&) {
+    const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+    if (opens && static_cast<std::size_t>(depth) >= k_max_depth) {
+      too_deep = true;
+      return false;
+    }
+    return true;
+  };
+  try {
+    Json document = Json::parse(bytes.begin(), bytes.end(), within_depth, false);
+    if (too_deep || document.is_discarded()) return std::nullopt;
+    return document;
   } catch (...) {
     return std::nullopt;
   }

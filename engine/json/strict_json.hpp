@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json/json_limits.hpp"
+
 namespace tarvex::json {
 
 // Documents are written from ordered_json, so members keep their declared order.
@@ -35,12 +37,23 @@ struct Value {
   bool is_array() const { return kind == Kind::Array; }
 };
 
+// A reader of one file kind may tighten these, never loosen the depth.
+struct ParseLimits {
+  std::size_t max_depth = k_max_depth;
+  // Values of every kind the document may hold, arrays and objects included.
+  std::size_t max_values = std::numeric_limits<std::size_t>::max();
+};
+
 // One JSON value with only JSON white space around it. A byte-order mark,
-// comments, invalid UTF-8, trailing text or arrays and objects nested deeper
-// than `max_depth` give nothing (files others can write get a small depth, so
-// a hostile one cannot build a tree too deep to take apart).
-std::optional<Value> parse_strict(std::string_view bytes,
-                                  std::size_t max_depth = std::numeric_limits<std::size_t>::max());
+// comments, invalid UTF-8, trailing text or a document beyond `limits` give
+// nothing; the parser stops at the first value past a limit, so a hostile
+// document never builds a tree too deep or too large.
+std::optional<Value> parse_strict(std::string_view bytes, ParseLimits limits = {});
+
+// One JSON value as nlohmann's document, for readers that walk it with that
+// API. Invalid UTF-8, trailing text or nesting deeper than `k_max_depth` give
+// nothing.
+std::optional<Json> parse_document(std::string_view bytes);
 
 // Compact form: no white space, members in order, UTF-8 written raw, only the
 // quotation mark, the backslash and control characters escaped.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "engine/test_support/small_stack.hpp"
+
 namespace tarvex::json {
 namespace {
 
@@ -141,14 +145,69 @@ TEST(StrictJson, ReaderExceptionsBecomeNothing) {
 }
 
 TEST(StrictJson, DepthCapRefusesDeeperNesting) {
-  EXPECT_TRUE(parse_strict(R"({"a":[{"b":1}]})", 3));
-  EXPECT_FALSE(parse_strict(R"({"a":[{"b":[]}]})", 3));
-  EXPECT_FALSE(parse_strict("[[[[", 3));
-  EXPECT_TRUE(parse_strict("\"flat\"", 0));
-  EXPECT_FALSE(parse_strict("{}", 0));
+  EXPECT_TRUE(parse_strict(R"({"a":[{"b":1}]})", {.max_depth = 3}));
+  EXPECT_FALSE(parse_strict(R"({"a":[{"b":[]}]})", {.max_depth = 3}));
+  EXPECT_FALSE(parse_strict("[[[[", {.max_depth = 3}));
+  EXPECT_TRUE(parse_strict("\"flat\"", {.max_depth = 0}));
+  EXPECT_FALSE(parse_strict("{}", {.max_depth = 0}));
   // A million levels: refused at once, not built and torn down recursively.
   const std::string deep = std::string(1'000'000, '[') + std::string(1'000'000, ']');
-  EXPECT_FALSE(parse_strict(deep, 32));
+  EXPECT_FALSE(parse_strict(deep, {.max_depth = 32}));
+}
+
+// `levels` arrays, or objects, each holding the next.
+std::string nested(std::size_t levels, bool objects) {
+  if (!objects) return std::string(levels, '[') + std::string(levels, ']');
+  std::string document;
+  for (std::size_t i = 1; i < levels; ++i) document += R"({"a":)";
+  return document + "{}" + std::string(levels - 1, '}');
+}
+
+// Run on a small stack: a tree built 100,000 levels deep and torn down or
+// written back recursively overflows it at once.
+TEST(StrictJson, EveryReaderRefusesNestingBeyondTheSharedBound) {
+  const struct {
+    const char* reader;
+    std::function<bool(std::string_view)> reads;
+  } readers[] = {
+      {"parse_strict", [](std::string_view bytes) { return parse_strict(bytes).has_value(); }},
+      {"read_document",
+       [](std::string_view bytes) {
+         return read_document(bytes, [](const Value&) { return std::optional<int>(1); }).has_value();
+       }},
+      {"parse_document", [](std::string_view bytes) { return parse_document(bytes).has_value(); }},
+  };
+  const struct {
+    std::size_t levels;
+    bool read;
+  } depths[] = {{1, true}, {k_max_depth, true}, {k_max_depth + 1, false}, {100'000, false}};
+  for (const auto& reader : readers) {
+    for (const bool objects : {false, true}) {
+      for (const auto& depth : depths) {
+        const std::string document = nested(depth.levels, objects);
+        bool read = !depth.read;
+        ASSERT_TRUE(tarvex::testing::run_on_small_stack([&] { read = reader.reads(document); }));
+        EXPECT_EQ(read, depth.read) << reader.reader << (objects ? " objects " : " arrays ") << depth.levels;
+      }
+    }
+  }
+}
+
+TEST(StrictJson, ValueCapCountsEveryValueAndContainer) {
+  EXPECT_TRUE(parse_strict(R"({"a":[1,null]})", {.max_values = 4}));
+  EXPECT_FALSE(parse_strict(R"({"a":[1,null]})", {.max_values = 3}));
+  EXPECT_FALSE(parse_strict(R"({"a":[1,[]]})", {.max_values = 3}));
+  EXPECT_TRUE(parse_strict("\"flat\"", {.max_values = 1}));
+  EXPECT_FALSE(parse_strict("[]", {.max_values = 0}));
+}
+
+TEST(StrictJson, DocumentReaderTakesOneValueOfValidText) {
+  const std::optional<Json> good = parse_document(" {\"b\":[1,2.5,\"\xD9\x81\"],\"a\":null}\n");
+  ASSERT_TRUE(good);
+  EXPECT_EQ(write_compact(*good), "{\"b\":[1,2.5,\"\xD9\x81\"],\"a\":null}");
+  for (const std::string_view bad : {"", "{} x", "{\"a\":\"\xC3\"}", "[1,]", "/*c*/{}"}) {
+    EXPECT_FALSE(parse_document(bad)) << bad;
+  }
 }
 
 }  // namespace

@@ -100,12 +100,12 @@ int App::run() {
   const std::optional<unsigned short> remembered_port = load_page_port();
   Result<std::unique_ptr<IpcServer>> server =
       IpcServer::start(context_.assets, token_, [this](std::string command, std::string body, Responder responder) {
-        Json args = body.empty() ? Json::object() : Json::parse(body, nullptr, false);
-        if (!args.is_object()) {
+        std::optional<Json> args = body.empty() ? std::optional<Json>(Json::object()) : json::parse_document(body);
+        if (!args || !args->is_object()) {
           responder.reject("invalid args for command " + command + ": the arguments are not a JSON object");
           return;
         }
-        Invoke call{std::move(command), std::move(args), context_.config.window.label, std::move(responder)};
+        Invoke call{std::move(command), std::move(*args), context_.config.window.label, std::move(responder)};
         loop_->post([this, call = std::move(call)]() mutable { dispatch(std::move(call)); });
       },
       remembered_port);

@@ -4,12 +4,10 @@
 #include <cstdint>
 
 #include "engine/common/utf8.hpp"
+#include "engine/json/json_limits.hpp"
 
 namespace tarvex::engine {
 namespace {
-
-// Nesting beyond this is refused rather than risking the stack.
-constexpr int k_max_depth = 512;
 
 struct Member;
 
@@ -55,10 +53,13 @@ class Parser {
     return true;
   }
 
-  bool value(Node& node, int depth) {
-    if (at_end() || depth > k_max_depth) return false;
+  // `depth` counts the arrays and objects around the value; nesting beyond
+  // the shared bound is refused rather than risking the stack.
+  bool value(Node& node, std::size_t depth) {
+    if (at_end()) return false;
     node.begin = pos_;
     const char c = peek();
+    if ((c == '{' || c == '[') && depth >= json::k_max_depth) return false;
     bool ok = false;
     if (c == '{') {
       node.kind = Node::Kind::Object;
@@ -83,7 +84,7 @@ class Parser {
     return ok;
   }
 
-  bool object(Node& node, int depth) {
+  bool object(Node& node, std::size_t depth) {
     ++pos_;
     skip_space();
     if (!at_end() && peek() == '}') {
@@ -112,7 +113,7 @@ class Parser {
     }
   }
 
-  bool array(int depth) {
+  bool array(std::size_t depth) {
     ++pos_;
     skip_space();
     if (!at_end() && peek() == ']') {

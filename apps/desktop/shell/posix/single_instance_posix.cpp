@@ -90,7 +90,7 @@ class PosixGuard final : public SingleInstanceGuard {
       if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid()) continue;
       timeval timeout{5, 0};
       ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
-      const Json message = Json::parse(read_line(client), nullptr, false);
+      const Json message = json::parse_document(read_line(client)).value_or(Json());
       std::vector<std::string> args;
       std::string cwd;
       if (message.is_object()) {

@@ -26,7 +26,7 @@ class WindowsGuard final : public SingleInstanceGuard {
       const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
       if (data == nullptr || data->dwData != k_forward_tag) return false;
       const std::string text(static_cast<const char*>(data->lpData), data->cbData);
-      const Json message_json = Json::parse(text, nullptr, false);
+      const Json message_json = json::parse_document(text).value_or(Json());
       std::vector<std::string> args;
       std::string cwd;
       if (message_json.is_object()) {

@@ -24,11 +24,11 @@ std::string address_of(std::string_view base_url) {
 // The string at /choices/0/message/content, when the body holds one.
 std::optional<std::string> reply_content(const std::string& body) {
   try {
-    const json::Json document = json::Json::parse(body, nullptr, false);
-    if (document.is_discarded()) return std::nullopt;
+    const std::optional<json::Json> document = json::parse_document(body);
+    if (!document) return std::nullopt;
     const json::Json::json_pointer pointer("/choices/0/message/content");
-    if (!document.contains(pointer)) return std::nullopt;
-    const json::Json& content = document.at(pointer);
+    if (!document->contains(pointer)) return std::nullopt;
+    const json::Json& content = document->at(pointer);
     if (!content.is_string()) return std::nullopt;
     return content.get<std::string>();
   } catch (const json::Json::exception&) {

@@ -10,6 +10,7 @@
 #include "apps/desktop/src/test_support/recording_server.hpp"
 #include "engine/assistant/offline_answers.hpp"
 #include "engine/assistant/prompt.hpp"
+#include "engine/test_support/small_stack.hpp"
 
 namespace tarvex::app {
 namespace {
@@ -166,6 +167,29 @@ TEST_F(AssistantAskTest, EachKindOfAnswerGivesItsReply) {
     EXPECT_TRUE(reply.actions.empty()) << c.name;
   }
   EXPECT_EQ(server_.requests().size(), std::size(cases));
+}
+
+// A reply nested 100,000 levels deep, read on a small stack so a recursion
+// over it overflows at once: the body reads as not JSON, the content as an
+// unreadable reply.
+TEST_F(AssistantAskTest, AReplyNestedTooDeepIsNotUsed) {
+  configure(server_.base_url());
+  const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+  const AnswerCase cases[] = {
+      {"body", CannedAnswer::json(R"({"choices":[{"message":{"content":"x"}}],"extra":)" + deep + "}"), "local",
+       k_empty, ""},
+      {"content", CannedAnswer::json(model_answer(json_string(R"({"message":"m","actions":)" + deep + "}"))), "model",
+       std::nullopt, "پاسخ مدل قابل خواندن نبود."},
+  };
+  for (const AnswerCase& c : cases) {
+    server_.answer_with(c.answer);
+    AssistantReply reply;
+    ASSERT_TRUE(tarvex::testing::run_on_small_stack([&] { reply = ask("بازگردانی"); }));
+    EXPECT_EQ(reply.source, c.source) << c.name;
+    EXPECT_EQ(reply.notice, c.notice) << c.name;
+    EXPECT_EQ(reply.message, c.message.empty() ? offline("بازگردانی") : c.message) << c.name;
+    EXPECT_TRUE(reply.actions.empty()) << c.name;
+  }
 }
 
 TEST_F(AssistantAskTest, ARedirectIsNotFollowed) {

@@ -127,6 +127,41 @@ std::vector<std::string> lost_or_changed(const engine::MachineState& before, con
   return lines;
 }
 
+// Both files nested 100,000 levels deep, with the automatic boost armed (and
+// the game not running) so the tray thread reads them every pass: start-up,
+// the tray passes and each command read them as empty, and the program keeps
+// answering. A command body as deep is an argument error.
+TEST(GameCommandsProgram, DeepBookAndUserGamesReadAsEmptyAndTheProgramKeepsAnswering) {
+  GameFixture fixture;
+  write_file(fixture.machine_file(), engine::SimHost::desktop().to_json());
+  const std::string deep = "{\"games\":" + std::string(100'000, '[') + std::string(100'000, ']') + "}";
+  write_file(fixture.file("game-profiles.json"), deep);
+  write_file(fixture.file("user-games.json"), deep);
+  write_file(fixture.file("auto.json"), R"({"on":true})");
+  ProgramProcess program(fixture.data(), fixture.env());
+  Page page;
+  const std::string url = program.first_line();
+  ASSERT_TRUE(shell::testing::parse_start_url(url, page.port, page.token)) << url;
+
+  // Asked over more than one tray pass, so the tray thread has read them too.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  do {
+    const shell::testing::HttpReply reply = page.call("games_status");
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    const Json status = answer(reply);
+    EXPECT_TRUE(status.at("active").is_null()) << reply.body;
+    ASSERT_EQ(status.at("games").size(), 1u) << reply.body;
+    EXPECT_EQ(status.at("games").at(0).at("id"), k_apex);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  } while (std::chrono::steady_clock::now() < until);
+
+  const shell::testing::HttpReply deep_body = page.call("games_status", deep);
+  EXPECT_NE(deep_body.status, 200);
+  EXPECT_EQ(answer(deep_body), "invalid args for command games_status: the arguments are not a JSON object");
+  EXPECT_EQ(page.call("games_status").status, 200);
+  EXPECT_EQ(program.stop(SIGTERM), 0);
+}
+
 TEST(GameCommandsProgram, DetectsAddsBoostsAndEndsGamesOverHttpAndQuitDuringABoostPutsTheMachineBack) {
   GameFixture fixture;
   ProgramProcess program(fixture.data(), fixture.env());

@@ -250,7 +250,7 @@ TEST_F(AssistantAskTest, TheQuestionIsCutToSixHundredCharacters) {
 TEST_F(AssistantAskTest, TheKeyIsInNoFileAndNoAnswer) {
   configure(server_.base_url());
   server_.answer_with(CannedAnswer::status(401, "Unauthorized"));
-  const std::string statuses = json::write_compact(assistant_status_json(configure_assistant(protection(), "", "", ""))) +
+  const std::string statuses = json::write_compact(assistant_status_json(*configure_assistant(protection(), "", "", ""))) +
                                json::write_compact(assistant_status_json(assistant_status_of(load_assistant_settings(protection()))));
   const AssistantReply reply = ask("error");
   EXPECT_EQ(reply.notice, code_notice(401));

@@ -16,6 +16,8 @@ namespace {
 constexpr const char* k_refused_address = "the service address must be an http(s) URL";
 constexpr const char* k_refused_key = "changing the service address needs the key entered again";
 constexpr const char* k_refused_control = "the model and the key must not hold control characters";
+constexpr const char* k_not_protected = "the key could not be protected";
+constexpr const char* k_not_written = "assistant.json could not be written: ";
 
 struct StoredSettings {
   std::string base_url;
@@ -36,9 +38,24 @@ std::optional<StoredSettings> read_stored(const json::Value& root) {
 
 std::string trimmed(std::string_view text) { return std::string(engine::trim_white_space(text)); }
 
+// The file's values as they stand; the defaults, with no key, when it is
+// missing or unusable.
+StoredSettings read_stored_file() {
+  const AssistantSettings defaults = default_assistant_settings();
+  const StoredSettings none{defaults.base_url, defaults.model, defaults.api_key};
+  const std::optional<std::string> bytes = read_whole_file(assistant_settings_path());
+  if (!bytes) return none;
+  return json::read_document(*bytes, read_stored).value_or(none);
+}
+
 AssistantStatus refuse(KeyProtection& protection, const char* reason) {
   append_log_line(std::string("assistant: refused settings change: ") + reason);
   return assistant_status_of(load_assistant_settings(protection));
+}
+
+Error not_saved(const std::string& reason) {
+  append_log_line("assistant: settings not saved: " + reason);
+  return Error{reason};
 }
 
 }  // namespace
@@ -56,18 +73,8 @@ std::filesystem::path assistant_settings_path() { return engine::data_file("assi
 AssistantSettings default_assistant_settings() { return AssistantSettings{}; }
 
 AssistantSettings load_assistant_settings(KeyProtection& protection) {
-  const std::optional<std::string> bytes = read_whole_file(assistant_settings_path());
-  if (!bytes) return default_assistant_settings();
-  const std::optional<StoredSettings> stored = json::read_document(*bytes, read_stored);
-  if (!stored) return default_assistant_settings();
-  return AssistantSettings{stored->base_url, stored->model, open_stored_key(stored->api_key, protection)};
-}
-
-bool save_assistant_settings(const AssistantSettings& settings, KeyProtection& protection) {
-  const std::optional<std::string> sealed = seal_key(settings.api_key, protection);
-  if (!sealed) return false;
-  const json::Json document = {{"baseUrl", settings.base_url}, {"model", settings.model}, {"apiKey", *sealed}};
-  return engine::write_atomic(assistant_settings_path(), json::write_compact(document)).ok();
+  const StoredSettings stored = read_stored_file();
+  return AssistantSettings{stored.base_url, stored.model, open_stored_key(stored.api_key, protection)};
 }
 
 AssistantStatus assistant_status_of(const AssistantSettings& settings) {
@@ -81,20 +88,28 @@ json::Json assistant_status_json(const AssistantStatus& status) {
   return {{"configured", status.configured}, {"model", status.model}, {"baseUrl", status.base_url}};
 }
 
-AssistantStatus configure_assistant(KeyProtection& protection, std::string_view base_url, std::string_view model,
-                                    std::string_view api_key) {
-  const AssistantSettings stored = load_assistant_settings(protection);
+Result<AssistantStatus> configure_assistant(KeyProtection& protection, std::string_view base_url,
+                                            std::string_view model, std::string_view api_key) {
+  // The stored key as the file holds it: one that cannot be opened now is
+  // still the user's and is neither dropped nor carried to another host.
+  const StoredSettings stored = read_stored_file();
   const std::string new_base = trimmed(base_url).empty() ? stored.base_url : trimmed(base_url);
   const std::optional<std::string> new_host = url_host(new_base);
   if (!new_host || !parse_service_url(new_base)) return refuse(protection, k_refused_address);
-  if (trimmed(api_key).empty() && !trimmed(stored.api_key).empty()) {
+  const std::string typed_key = trimmed(api_key);
+  if (typed_key.empty() && !trimmed(stored.api_key).empty()) {
     const std::optional<std::string> stored_host = url_host(stored.base_url);
     if (!stored_host || *stored_host != *new_host) return refuse(protection, k_refused_key);
   }
-  AssistantSettings next{new_base, trimmed(model).empty() ? stored.model : trimmed(model),
-                         trimmed(api_key).empty() ? stored.api_key : trimmed(api_key)};
+  const AssistantSettings next{new_base, trimmed(model).empty() ? stored.model : trimmed(model),
+                               typed_key.empty() ? open_stored_key(stored.api_key, protection) : typed_key};
   if (has_control_character(next.model) || has_control_character(next.api_key)) return refuse(protection, k_refused_control);
-  (void)save_assistant_settings(next, protection);
+  const std::optional<std::string> sealed =
+      typed_key.empty() ? keep_stored_key(stored.api_key, protection) : seal_key(typed_key, protection);
+  if (!sealed) return not_saved(k_not_protected);
+  const json::Json document = {{"baseUrl", next.base_url}, {"model", next.model}, {"apiKey", *sealed}};
+  const Status written = engine::write_atomic(assistant_settings_path(), json::write_compact(document));
+  if (!written) return not_saved(std::string(k_not_written) + written.error());
   return assistant_status_of(next);
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "apps/desktop/src/assistant/key_protection.hpp"
+#include "engine/common/result.hpp"
 #include "engine/json/strict_json.hpp"
 
 namespace tarvex::app {
@@ -35,17 +36,16 @@ AssistantSettings default_assistant_settings();
 // the clear is taken as it stands.
 AssistantSettings load_assistant_settings(KeyProtection& protection);
 
-// Writes assistant.json whole, the key protected; false when the key cannot
-// be protected (nothing is then written) or the write fails.
-bool save_assistant_settings(const AssistantSettings& settings, KeyProtection& protection);
-
 AssistantStatus assistant_status_of(const AssistantSettings& settings);
 json::Json assistant_status_json(const AssistantStatus& status);
 
 // The three arguments as the page sends them: a blank one keeps the stored
-// value. A refused change logs its reason and answers the stored settings.
-AssistantStatus configure_assistant(KeyProtection& protection, std::string_view base_url, std::string_view model,
-                                    std::string_view api_key);
+// value (a blank key the stored value exactly as the file holds it). A
+// refused change logs its reason and answers the stored settings; a change
+// that cannot be saved (the key cannot be protected, the write fails) logs
+// why and answers that as the error.
+Result<AssistantStatus> configure_assistant(KeyProtection& protection, std::string_view base_url,
+                                            std::string_view model, std::string_view api_key);
 
 // C0 controls and DEL, which would end or split a header line.
 bool has_control_character(std::string_view text);

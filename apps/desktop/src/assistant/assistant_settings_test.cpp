@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "apps/desktop/src/assistant/sealed_key.hpp"
 #include "apps/desktop/src/test_support/assistant_fixture.hpp"
 
@@ -13,10 +15,24 @@ const std::string k_refused_address = "assistant: refused settings change: the s
 const std::string k_refused_key =
     "assistant: refused settings change: changing the service address needs the key entered again\n";
 
+// A protection that opens what the real one sealed but can seal nothing.
+class SealingFails final : public KeyProtection {
+ public:
+  explicit SealingFails(KeyProtection& real) : real_(real) {}
+  std::optional<std::string> protect(std::string_view) override { return std::nullopt; }
+  std::optional<std::string> unprotect(std::string_view sealed) override { return real_.unprotect(sealed); }
+
+ private:
+  KeyProtection& real_;
+};
+
 class AssistantSettingsTest : public testing::AssistantFixture {
  protected:
+  // A change expected to be saved (or refused, which answers the stored settings).
   AssistantStatus configure(std::string_view base, std::string_view model, std::string_view key) {
-    return configure_assistant(protection(), base, model, key);
+    const Result<AssistantStatus> status = configure_assistant(protection(), base, model, key);
+    EXPECT_TRUE(status.ok()) << status.error();
+    return status.ok() ? *status : AssistantStatus{};
   }
   AssistantSettings loaded() { return load_assistant_settings(protection()); }
   std::string log() { return exists("elevate.log") ? contents("elevate.log") : ""; }
@@ -146,6 +162,57 @@ TEST_F(AssistantSettingsTest, UnusableFilesReadAsTheDefaults) {
   put("assistant.json", R"({"baseUrl":"https://example.com/v1","model":"m","apiKey":"protected:v1:not base64!"})");
   EXPECT_EQ(loaded().api_key, "");
   expect_status(assistant_status_of(loaded()), false, "m", "https://example.com/v1");
+}
+
+constexpr const char* k_unopenable =
+    R"({"baseUrl":"https://example.com/v1","model":"m","apiKey":"protected:v1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"})";
+
+TEST_F(AssistantSettingsTest, AKeyThatDoesNotOpenIsKeptByABlankKeyField) {
+  put("assistant.json", k_unopenable);
+  expect_status(configure("", "other-model", ""), false, "other-model", "https://example.com/v1");
+  EXPECT_EQ(contents("assistant.json"),
+            R"({"baseUrl":"https://example.com/v1","model":"other-model","apiKey":"protected:v1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"})");
+  // Nor does it go along to another host.
+  expect_status(configure("https://other.example/v1", "", ""), false, "other-model", "https://example.com/v1");
+  EXPECT_EQ(log(), k_refused_key);
+  // A sealed value is written as it stands, so a save that keeps it needs no sealing.
+  (void)configure("", "", k_key);
+  const std::string sealed = contents("assistant.json");
+  SealingFails sealing_fails(protection());
+  const Result<AssistantStatus> kept = configure_assistant(sealing_fails, "", "third", " ");
+  ASSERT_TRUE(kept.ok()) << kept.error();
+  expect_status(*kept, true, "third", "https://example.com/v1");
+  EXPECT_EQ(loaded(), (AssistantSettings{"https://example.com/v1", "third", k_key}));
+  const auto key_part = [](const std::string& file) { return file.substr(file.find("\"apiKey\"")); };
+  EXPECT_EQ(key_part(contents("assistant.json")), key_part(sealed));
+}
+
+TEST_F(AssistantSettingsTest, AChangeThatCannotBeSavedAnswersTheFailureAndLogsNoKey) {
+  (void)configure("https://example.com/v1", "m", k_key);
+  const std::string before = contents("assistant.json");
+  SealingFails sealing_fails(protection());
+  const Result<AssistantStatus> unsealed = configure_assistant(sealing_fails, "", "other", "sk-new-secret-key");
+  ASSERT_FALSE(unsealed.ok());
+  EXPECT_EQ(unsealed.error(), "the key could not be protected");
+  EXPECT_EQ(contents("assistant.json"), before);
+  EXPECT_EQ(log(), "assistant: settings not saved: the key could not be protected\n");
+
+  // A data folder that refuses the write: assistant.json is a folder.
+  std::filesystem::remove(file("assistant.json"));
+  std::filesystem::create_directories(file("assistant.json"));
+  put("assistant.json/kept", "x");
+  const Result<AssistantStatus> unwritten = configure_assistant(protection(), "https://example.com/v1", "m", k_key);
+  ASSERT_FALSE(unwritten.ok());
+  EXPECT_TRUE(unwritten.error().starts_with("assistant.json could not be written: ")) << unwritten.error();
+  const std::string lines = log();
+  EXPECT_TRUE(lines.ends_with("\nassistant: settings not saved: " + unwritten.error() + "\n")) << lines;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2);
+  for (const char* secret : {"sk-new-secret-key", k_key, "0123456789abcdef"}) {
+    EXPECT_EQ(lines.find(secret), std::string::npos) << secret;
+    EXPECT_EQ(unwritten.error().find(secret), std::string::npos) << secret;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(file("assistant.json")));
+  EXPECT_EQ(contents("assistant.json/kept"), "x");
 }
 
 TEST_F(AssistantSettingsTest, ForgetGivesTheDefaults) {

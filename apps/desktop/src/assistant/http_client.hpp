@@ -30,10 +30,14 @@ struct HttpResponse {
   std::optional<std::string> body;
 };
 
+// The error of a request that reached its time limit.
+inline constexpr const char* k_request_timed_out = "the request took longer than its time limit";
+
 // A POST client shared by every request of the process: certificates are
-// verified against the system's trust, redirects are never followed, and
-// nothing of a request is logged. An error means no answer's head arrived
-// (no connection, name or TLS failure, the time-out).
+// verified against the system's trust, redirects are never followed, a
+// loopback service is reached directly, never through a proxy, and nothing
+// of a request is logged. An error means no answer's head arrived (no
+// connection, name or TLS failure, the time-out).
 class HttpClient {
  public:
   virtual ~HttpClient() = default;

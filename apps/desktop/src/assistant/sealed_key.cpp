@@ -33,6 +33,11 @@ std::string open_stored_key(std::string_view stored, KeyProtection& protection) 
   return protection.unprotect(*sealed).value_or(std::string());
 }
 
+std::optional<std::string> keep_stored_key(std::string_view stored, KeyProtection& protection) {
+  if (stored.starts_with(k_marker)) return std::string(stored);
+  return seal_key(stored, protection);
+}
+
 std::string base64_encode(std::string_view bytes) {
   std::string text;
   std::size_t at = 0;

@@ -185,7 +185,10 @@ Result<Json> assistant_status_body(CommandEnv& env, const CommandArgs&) {
 
 Result<Json> assistant_configure_body(CommandEnv& env, const CommandArgs& args) {
   if (!env.context.key_protection) return Error{k_no_key_protection};
-  return assistant_status_json(configure_assistant(*env.context.key_protection, args.text(0), args.text(1), args.text(2)));
+  const Result<AssistantStatus> status =
+      configure_assistant(*env.context.key_protection, args.text(0), args.text(1), args.text(2));
+  if (!status) return Error{status.error()};
+  return assistant_status_json(*status);
 }
 
 Result<Json> assistant_forget_body(CommandEnv& env, const CommandArgs&) {

@@ -22,7 +22,8 @@ CannedAnswer CannedAnswer::status(int code, std::string_view reason, std::string
                                   std::string_view extra_headers) {
   return CannedAnswer{"HTTP/1.1 " + std::to_string(code) + " " + std::string(reason) + "\r\n" +
                       std::string(extra_headers) + "Content-Length: " + std::to_string(body.size()) +
-                      "\r\nConnection: close\r\n\r\n" + std::string(body)};
+                      "\r\nConnection: close\r\n\r\n" + std::string(body),
+                      std::nullopt, false};
 }
 
 CannedAnswer CannedAnswer::json(std::string_view body) {
@@ -115,7 +116,20 @@ void RecordingServer::serve(tcp::socket socket) {
       return;
     }
   }
-  asio::write(socket, asio::buffer(*answer.raw), error);
+  if (answer.pace) {
+    for (const char byte : *answer.raw) {
+      std::this_thread::sleep_for(*answer.pace);
+      asio::write(socket, asio::buffer(&byte, 1), error);
+      if (error) return;
+    }
+  } else {
+    asio::write(socket, asio::buffer(*answer.raw), error);
+  }
+  if (answer.held) {
+    std::lock_guard lock(mutex_);
+    held_.push_back(std::make_shared<tcp::socket>(std::move(socket)));
+    return;
+  }
   socket.shutdown(tcp::socket::shutdown_both, error);
 }
 

@@ -28,16 +28,24 @@ struct RecordedRequest {
 // connection stays open without an answer until the server stops).
 struct CannedAnswer {
   std::optional<std::string> raw;
+  // Sent a byte at a time, one each pace, until the client hangs up.
+  std::optional<std::chrono::milliseconds> pace;
+  // The connection stays open after the answer until the server stops.
+  bool held = false;
 
   static CannedAnswer status(int code, std::string_view reason, std::string_view body = "",
                              std::string_view extra_headers = "");
   static CannedAnswer json(std::string_view body);
   static CannedAnswer silent() { return CannedAnswer{}; }
+  static CannedAnswer trickled(std::string_view raw, std::chrono::milliseconds pace) {
+    return CannedAnswer{std::string(raw), pace, false};
+  }
+  static CannedAnswer stalled(std::string_view raw) { return CannedAnswer{std::string(raw), std::nullopt, true}; }
 };
 
 // A plain HTTP/1.1 server on 127.0.0.1 (a free port) that records every
 // request and answers each with the canned answer of the moment, closing
-// the connection after it.
+// the connection after it. Connections are served one at a time.
 class RecordingServer {
  public:
   RecordingServer();

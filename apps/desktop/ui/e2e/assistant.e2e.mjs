@@ -2,7 +2,7 @@
 // recording chat-completions service on 127.0.0.1 that the test starts; the
 // mock back end has no assistant of its own, so they run against the program.
 import assert from "node:assert/strict";
-import { readdirSync, readFileSync, statSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
 import { drawnBoxes, drawnRightOf, screenshotPath, withPage } from "./harness.mjs";
@@ -240,7 +240,7 @@ export const tests = [
       }),
   },
   {
-    name: "assistant: the failure texts: a refusing model, an incomplete save, an unreachable service",
+    name: "assistant: the failure texts: a refusing model, an incomplete save, an unreachable service, a refused write",
     programOnly: true,
     run: ({ backend }) =>
       withPage(async ({ page }) => {
@@ -267,6 +267,21 @@ export const tests = [
           await page.locator('[data-testid="assistant-question"]').press("Enter");
           shown = await conversation(page, 6);
           assert.equal(shown[5].notice, "ارتباط با مدل برقرار نشد؛ پاسخ محلی نمایش داده می‌شود.");
+
+          // A data folder that refuses the write: assistant.json is a folder.
+          const blocked = join(backend.dataDir, "assistant.json");
+          rmSync(blocked, { force: true });
+          mkdirSync(join(blocked, "kept"), { recursive: true });
+          try {
+            const refused = await saveSettings(page, { baseUrl: service.baseUrl, model: "other-model", apiKey: key });
+            assert.equal(JSON.stringify(refused).includes(key), false);
+            shown = await conversation(page, 7);
+            assert.equal(shown[6].text, "ذخیره تنظیمات انجام نشد.");
+            assert.equal(await page.locator('[data-testid="assistant-settings"]').count(), 1, "the form stays open");
+            assert.equal(await page.locator('[data-testid="assistant-key"]').inputValue(), key);
+          } finally {
+            rmSync(blocked, { recursive: true, force: true });
+          }
           await forgetKey(page);
         } finally {
           await service.close().catch(() => {});

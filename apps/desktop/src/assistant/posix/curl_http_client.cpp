@@ -99,11 +99,14 @@ class CurlHttpClient final : public HttpClient {
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
     if (overall_) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(overall_->count()));
+    // The proxy variables must not take a plain-http request, and its key,
+    // to a proxy on the way to a service on this machine.
+    if (is_loopback_host(request.url.host)) curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
 
     const CURLcode done = curl_easy_perform(e);
     const long code = status_of(e);
     // No status: the answer's head never came.
-    if (code == 0) return Error{curl_easy_strerror(done)};
+    if (code == 0) return Error{done == CURLE_OPERATION_TIMEDOUT ? k_request_timed_out : curl_easy_strerror(done)};
     HttpResponse response{static_cast<int>(code), std::nullopt};
     if (done == CURLE_OK && !transfer.refused_status && code >= 200 && code <= 299) {
       response.body = std::move(transfer.body);

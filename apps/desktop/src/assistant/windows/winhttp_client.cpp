@@ -3,6 +3,10 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 #include "apps/desktop/src/assistant/http_client.hpp"
@@ -30,12 +34,16 @@ class InternetHandle {
 
 using Clock = std::chrono::steady_clock;
 
-// WinHTTP limits each step, not the whole request: before each step the
-// steps' limits become what is left of the overall one.
+// The overall limit of one request. WinHTTP limits each step, and one step
+// (sending resolves, connects, shakes hands and sends) can take a multiple
+// of its limit; so every step is waited for until the end at most, and the
+// steps' own limits are what is left of the overall one.
 class Deadline {
  public:
   explicit Deadline(std::optional<std::chrono::milliseconds> overall)
       : end_(overall ? std::optional<Clock::time_point>(Clock::now() + *overall) : std::nullopt) {}
+
+  const std::optional<Clock::time_point>& end() const { return end_; }
 
   // False once the time is up.
   bool apply(HINTERNET request) const {
@@ -53,6 +61,104 @@ class Deadline {
   std::optional<Clock::time_point> end_;
 };
 
+// What one request shares with its status callback: the outcome of the step
+// in flight, and the buffers WinHTTP may still use after the caller gave up.
+// The callback holds it until the request handle has closed.
+class Exchange {
+ public:
+  std::wstring headers;
+  std::string body;
+  std::array<char, 16 * 1024> chunk{};
+
+  void begin() {
+    std::lock_guard lock(step_lock_);
+    done_ = false;
+    error_ = ERROR_SUCCESS;
+    count_ = 0;
+  }
+  void finish(DWORD error, DWORD count) {
+    {
+      std::lock_guard lock(step_lock_);
+      done_ = true;
+      error_ = error;
+      count_ = count;
+    }
+    step_done_.notify_all();
+  }
+  // The step's byte count or error; the time-out once the deadline passes.
+  Result<DWORD> wait(const Deadline& deadline) {
+    std::unique_lock lock(step_lock_);
+    const auto finished = [this] { return done_; };
+    if (!deadline.end()) {
+      step_done_.wait(lock, finished);
+    } else if (!step_done_.wait_until(lock, *deadline.end(), finished)) {
+      return Error{k_request_timed_out};
+    }
+    if (error_ == ERROR_WINHTTP_TIMEOUT) return Error{k_request_timed_out};
+    if (error_ != ERROR_SUCCESS) return Error{os_error_text(error_)};
+    return count_;
+  }
+
+ private:
+  std::mutex step_lock_;  // guards the three members below
+  std::condition_variable step_done_;
+  bool done_ = false;
+  DWORD error_ = ERROR_SUCCESS;
+  DWORD count_ = 0;
+};
+
+using ExchangeOwner = std::shared_ptr<Exchange>;
+
+void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD length) {
+  auto* owner = reinterpret_cast<ExchangeOwner*>(context);
+  if (owner == nullptr) return;
+  switch (status) {
+    case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
+      delete owner;
+      return;
+    case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+      (*owner)->finish(ERROR_SUCCESS, 0);
+      return;
+    case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
+      (*owner)->finish(ERROR_SUCCESS, *static_cast<const DWORD*>(info));
+      return;
+    case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+      (*owner)->finish(ERROR_SUCCESS, length);
+      return;
+    case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+      (*owner)->finish(static_cast<const WINHTTP_ASYNC_RESULT*>(info)->dwError, 0);
+      return;
+    default:
+      return;
+  }
+}
+
+// Hands the request's callbacks a share of the exchange, which the last
+// callback, at the handle's closing, gives up. The context value; nothing
+// when the callback cannot be set.
+std::optional<DWORD_PTR> watch(HINTERNET request, const ExchangeOwner& exchange) {
+  auto owner = std::make_unique<ExchangeOwner>(exchange);
+  DWORD_PTR context = reinterpret_cast<DWORD_PTR>(owner.get());
+  if (WinHttpSetStatusCallback(request, on_status,
+                               WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES,
+                               0) == WINHTTP_INVALID_STATUS_CALLBACK ||
+      !WinHttpSetOption(request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context)) {
+    return std::nullopt;
+  }
+  (void)owner.release();
+  return context;
+}
+
+// Starts one step and waits for its callback.
+template <class Start>
+Result<DWORD> step(HINTERNET request, Exchange& exchange, const Deadline& deadline, Start start) {
+  if (!deadline.apply(request)) return Error{k_request_timed_out};
+  exchange.begin();
+  if (!start()) return Error{os_error_text(GetLastError())};
+  return exchange.wait(deadline);
+}
+
 std::wstring header_block(const HttpRequest& request) {
   std::string block;
   for (const auto& [name, value] : request.headers) block += name + ": " + value + "\r\n";
@@ -65,31 +171,43 @@ std::wstring connect_name(const std::string& host) {
   return to_wide(host);
 }
 
-std::optional<std::string> read_body(HINTERNET request, const Deadline& deadline) {
+std::optional<std::string> read_body(HINTERNET request, Exchange& exchange, const Deadline& deadline) {
   std::string body;
   while (true) {
-    if (!deadline.apply(request)) return std::nullopt;
-    DWORD available = 0;
-    if (!WinHttpQueryDataAvailable(request, &available)) return std::nullopt;
-    if (available == 0) return body;
-    if (body.size() + available > k_max_body_bytes) return std::nullopt;
-    const std::size_t at = body.size();
-    body.resize(at + available);
-    DWORD read = 0;
-    if (!WinHttpReadData(request, body.data() + at, available, &read)) return std::nullopt;
-    body.resize(at + read);
+    const Result<DWORD> available =
+        step(request, exchange, deadline, [&] { return WinHttpQueryDataAvailable(request, nullptr); });
+    if (!available) return std::nullopt;
+    if (*available == 0) return body;
+    if (body.size() + *available > k_max_body_bytes) return std::nullopt;
+    const DWORD wanted = std::min<DWORD>(*available, static_cast<DWORD>(exchange.chunk.size()));
+    const Result<DWORD> read = step(request, exchange, deadline, [&] {
+      return WinHttpReadData(request, exchange.chunk.data(), wanted, nullptr);
+    });
+    if (!read) return std::nullopt;
+    body.append(exchange.chunk.data(), *read);
   }
+}
+
+InternetHandle open_session(DWORD access) {
+  InternetHandle session(WinHttpOpen(L"Tarvex", access, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
+  DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+  if (session && !WinHttpSetOption(session.get(), WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never)) return InternetHandle();
+  return session;
 }
 
 class WinHttpClient final : public HttpClient {
  public:
-  WinHttpClient(InternetHandle session, std::optional<std::chrono::milliseconds> overall)
-      : session_(std::move(session)), overall_(overall) {}
+  WinHttpClient(InternetHandle proxied, InternetHandle direct, std::optional<std::chrono::milliseconds> overall)
+      : proxied_(std::move(proxied)), direct_(std::move(direct)), overall_(overall) {}
 
   Result<HttpResponse> post(const HttpRequest& request) override {
     const Deadline deadline(overall_);
-    InternetHandle connection(WinHttpConnect(session_.get(), connect_name(request.url.host).c_str(), request.url.port, 0));
+    // The default proxy must not take a plain-http request, and its key, to
+    // a proxy on the way to a service on this machine.
+    const InternetHandle& session = is_loopback_host(request.url.host) ? direct_ : proxied_;
+    InternetHandle connection(WinHttpConnect(session.get(), connect_name(request.url.host).c_str(), request.url.port, 0));
     if (!connection) return Error{os_error_text(GetLastError())};
+    // Closing the request, also on a time-out, cancels the step in flight.
     InternetHandle call(WinHttpOpenRequest(connection.get(), L"POST", to_wide(request.url.target).c_str(), nullptr,
                                            WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                            request.url.https ? WINHTTP_FLAG_SECURE : 0));
@@ -100,15 +218,21 @@ class WinHttpClient final : public HttpClient {
         !WinHttpSetOption(call.get(), WINHTTP_OPTION_DISABLE_FEATURE, &no_redirects, sizeof no_redirects)) {
       return Error{os_error_text(GetLastError())};
     }
-    const std::wstring headers = header_block(request);
     if (request.body.size() > 0xFFFF'FFFFu) return Error{"the request is too large"};
-    const auto length = static_cast<DWORD>(request.body.size());
-    if (!deadline.apply(call.get()) ||
-        !WinHttpSendRequest(call.get(), headers.c_str(), static_cast<DWORD>(-1L),
-                            const_cast<char*>(request.body.data()), length, length, 0) ||
-        !deadline.apply(call.get()) || !WinHttpReceiveResponse(call.get(), nullptr)) {
-      return Error{os_error_text(GetLastError())};
-    }
+    const auto exchange = std::make_shared<Exchange>();
+    exchange->headers = header_block(request);
+    exchange->body = request.body;
+    const std::optional<DWORD_PTR> context = watch(call.get(), exchange);
+    if (!context) return Error{os_error_text(GetLastError())};
+    const auto length = static_cast<DWORD>(exchange->body.size());
+    const Result<DWORD> sent = step(call.get(), *exchange, deadline, [&] {
+      return WinHttpSendRequest(call.get(), exchange->headers.c_str(), static_cast<DWORD>(-1L), exchange->body.data(),
+                                length, length, *context);
+    });
+    if (!sent) return Error{sent.error()};
+    const Result<DWORD> head =
+        step(call.get(), *exchange, deadline, [&] { return WinHttpReceiveResponse(call.get(), nullptr); });
+    if (!head) return Error{head.error()};
     DWORD status = 0;
     DWORD size = sizeof status;
     if (!WinHttpQueryHeaders(call.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
@@ -116,24 +240,23 @@ class WinHttpClient final : public HttpClient {
       return Error{os_error_text(GetLastError())};
     }
     HttpResponse response{static_cast<int>(status), std::nullopt};
-    if (status >= 200 && status <= 299) response.body = read_body(call.get(), deadline);
+    if (status >= 200 && status <= 299) response.body = read_body(call.get(), *exchange, deadline);
     return response;
   }
 
  private:
-  InternetHandle session_;
+  InternetHandle proxied_;
+  InternetHandle direct_;
   std::optional<std::chrono::milliseconds> overall_;
 };
 
 }  // namespace
 
 std::unique_ptr<HttpClient> make_http_client(std::optional<std::chrono::milliseconds> overall) {
-  InternetHandle session(
-      WinHttpOpen(L"Tarvex", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
-  if (!session) return nullptr;
-  DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-  if (!WinHttpSetOption(session.get(), WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never)) return nullptr;
-  return std::make_unique<WinHttpClient>(std::move(session), overall);
+  InternetHandle proxied = open_session(WINHTTP_ACCESS_TYPE_DEFAULT_PROXY);
+  InternetHandle direct = open_session(WINHTTP_ACCESS_TYPE_NO_PROXY);
+  if (!proxied || !direct) return nullptr;
+  return std::make_unique<WinHttpClient>(std::move(proxied), std::move(direct), overall);
 }
 
 }  // namespace tarvex::app

@@ -27,7 +27,7 @@ void start_recorded_services(Host& host, const Snapshot& stored, Snapshot& not_r
 
 void services_capture(Host& host, Snapshot& snapshot) { capture_services(host, SERVICES_GROUP_SERVICES, snapshot); }
 
-void services_apply(Host& host, const Snapshot*) { stop_running_services(host, SERVICES_GROUP_SERVICES); }
+void services_apply(Host& host, const Snapshot*, ApplyJournal&) { stop_running_services(host, SERVICES_GROUP_SERVICES); }
 
 void services_restore(Host& host, const Snapshot& stored, Snapshot& not_restored) {
   start_recorded_services(host, stored, not_restored);

@@ -50,7 +50,7 @@ TEST_F(ServicesGroup, ApplyThenRestoreLeavesBothMachinesAsTheyWere) {
       apply_group(host, "services", {});
       if (elevated) {
         for (const std::string_view name : SERVICES_GROUP_SERVICES) EXPECT_FALSE(running(host, name)) << name;
-        EXPECT_EQ(stored_services(), (Snapshot{{}, {}, {{"SysMain", true}, {"WSearch", true}, {"DiagTrack", true}}, {}, {}}));
+        EXPECT_EQ(stored_services(), (Snapshot{{}, {}, {{"SysMain", true}, {"WSearch", true}, {"DiagTrack", true}}, {}, {}, std::nullopt}));
         EXPECT_TRUE(running(host, "Spooler"));
       } else {
         EXPECT_EQ(host.state(), before) << state_difference(before, host.state());

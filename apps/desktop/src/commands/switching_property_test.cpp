@@ -72,11 +72,8 @@ class KillingHost : public tarvex::testing::ForwardingHost {
     change();
     return inner_.duplicate_power_scheme(source_guid);
   }
-  // Not a point to die at: a kill between copying a scheme and naming it
-  // leaves an unnamed copy that nothing can tell from the user's own (a
-  // known gap, in the README).
   bool rename_power_scheme(std::string_view guid, std::string_view name) override {
-    if (killed_) throw Killed{};
+    change();
     return inner_.rename_power_scheme(guid, name);
   }
   bool delete_power_scheme(std::string_view guid) override {

@@ -83,4 +83,8 @@ std::uint64_t end_game_tuning(engine::Host& host);
 // genre's profile. Reconciliation leaves these alone while the boost runs.
 std::vector<engine::GroupId> boost_held_groups();
 
+// Forgets the session as a process that ended would, changing nothing on the
+// machine: for tests that play a restart within one process.
+void forget_game_boost_session();
+
 }  // namespace tarvex::app::games

@@ -343,15 +343,21 @@ class SwitchingProperty : public testing::AppFixture {
     return engine::MachineState(std::move(machine));
   }
 
-  // Each game's process as it was when it started.
-  std::string raised_games() const {
-    std::string raised;
+  // The games' processes that differ from how they started; with
+  // `unless_kept`, only those the process tuning keeps no way back for.
+  std::string changed_games(bool unless_kept) const {
+    std::string changed;
+    engine::TunedProcesses& tuned = engine::process_tuning_originals();
+    const std::lock_guard lock(tuned.lock);
     for (const GameOfTest& game : k_games) {
       const auto process = host_.process(game.pid);
-      if (!process) continue;
-      if (*process != appeared_.at(game.pid)) raised += std::string(game.exe) + " changed\n";
+      if (!process || *process == appeared_.at(game.pid)) continue;
+      const bool kept = std::any_of(tuned.originals.begin(), tuned.originals.end(), [&](const auto& original) {
+        return original.pid == process->pid && original.created == process->created;
+      });
+      if (!unless_kept || !kept) changed += std::string(game.exe) + " changed\n";
     }
-    return raised;
+    return changed;
   }
 
   tarvex::testing::GameTree tree_;
@@ -420,10 +426,18 @@ TEST_F(SwitchingProperty, EverySequenceEndsWithTheMachineAsItStarted) {
           random_step(random, context, log);
           break;
       }
+      // Whatever the program changed of a process it can still put back.
+      ASSERT_EQ(changed_games(true), "") << "seed " << seed << ": " << log;
     }
 
-    // The last start has rights; the user may switch everything off, then the quit.
+    // The last start has rights; a game may be boosted and the user may
+    // switch everything off, then the quit.
     start(context, true, log);
+    if (random() % 2 == 0) {
+      const GameOfTest& game = k_games[random() % std::size(k_games)];
+      log += std::string(" activate ") + game.id;
+      (void)games::activate_game(killing, game.id);
+    }
     if (random() % 2 == 0) {
       (void)boost_set(context, false);
       log += " unboost";
@@ -431,8 +445,7 @@ TEST_F(SwitchingProperty, EverySequenceEndsWithTheMachineAsItStarted) {
     quit(context);
     log += " quit";
 
-    const std::string raised = raised_games();
-    ASSERT_EQ(raised, "") << "seed " << seed << ": " << log;
+    ASSERT_EQ(changed_games(false), "") << "seed " << seed << ": " << log;
     const engine::MachineState after =
         engine::without_created_empty_keys(without_games(host_.machine()), before);
     ASSERT_TRUE(after == before) << "seed " << seed << ": " << log << "\n" << engine::state_difference(before, after);

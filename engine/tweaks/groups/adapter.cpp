@@ -122,7 +122,7 @@ void adapter_capture(Host& host, Snapshot& snapshot) {
   }
 }
 
-void adapter_apply(Host& host, const Snapshot*) {
+void adapter_apply(Host& host, const Snapshot*, ApplyJournal&) {
   const DeviceFacts facts = read_device_facts(host);
   for (const NetworkAdapter& adapter : list_network_adapters(host)) {
     if (!adapter.tunable) continue;

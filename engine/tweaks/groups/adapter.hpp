@@ -68,7 +68,7 @@ void write_adapter_values(Host& host, std::string_view subkey);
 
 // The hooks: every tunable adapter, in list order.
 void adapter_capture(Host& host, Snapshot& snapshot);
-void adapter_apply(Host& host, const Snapshot* stored);
+void adapter_apply(Host& host, const Snapshot* stored, ApplyJournal& journal);
 
 // The nine views of NIC_KEYWORDS, in table order, for the dashboard.
 std::vector<ItemView> adapter_display_items();

@@ -363,7 +363,7 @@ void apps_capture(Host& host, Snapshot& snapshot) {
   }
 }
 
-void apps_apply(Host& host, const Snapshot*) {
+void apps_apply(Host& host, const Snapshot*, ApplyJournal&) {
   for (const AppKind kind : app_selection()) {
     if (!app_installed(host, kind)) continue;
     if (const JsonSetting* row = json_setting(kind)) {

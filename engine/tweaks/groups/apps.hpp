@@ -47,7 +47,7 @@ std::vector<ItemView> apps_display_items();
 
 // The apps group: hardware acceleration off in well-known applications.
 void apps_capture(Host& host, Snapshot& snapshot);
-void apps_apply(Host& host, const Snapshot* stored);
+void apps_apply(Host& host, const Snapshot* stored, ApplyJournal& journal);
 void apps_restore(Host& host, const Snapshot& stored, Snapshot& not_restored);
 
 // What the hooks may have changed; a restore puts back nothing else.

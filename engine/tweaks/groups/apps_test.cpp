@@ -7,6 +7,7 @@
 
 #include "engine/common/utf8_path.hpp"
 #include "engine/sim/sim_host.hpp"
+#include "engine/test_support/recording_journal.hpp"
 #include "engine/test_support/scoped_env.hpp"
 #include "engine/test_support/temp_dir.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
@@ -139,7 +140,8 @@ TEST_F(AppsGroup, SelectionLimitsTheAppsTouched) {
 
   set_app_selection({AppKind::steam, AppKind::brave, AppKind::steam});
   EXPECT_EQ(app_selection(), (std::vector<AppKind>{AppKind::steam, AppKind::brave, AppKind::steam}));
-  apps_apply(host, nullptr);
+  testing::RecordingJournal journal;
+  apps_apply(host, nullptr, journal);
   EXPECT_EQ(read_file(roaming() / "discord" / "settings.json"), k_discord_text);
   EXPECT_EQ(host.reg_read(Hive::Hkcu, k_steam, "H264HWAccel"), RegValue::dword(0));
 
@@ -156,7 +158,8 @@ TEST_F(AppsGroup, UnreadableUserJsIsLeftAlone) {
   apps_capture(host, snapshot);
   ASSERT_EQ(snapshot.apps.size(), 4u);
   EXPECT_EQ(snapshot.apps[2].lines, (std::vector<LineSnapshot>{{text(profiles() / "b.release" / "user.js"), false, true}}));
-  apps_apply(host, nullptr);
+  testing::RecordingJournal journal;
+  apps_apply(host, nullptr, journal);
   EXPECT_TRUE(fs::is_directory(profiles() / "a.default" / "user.js" / "inside"));
 
   Snapshot forged;

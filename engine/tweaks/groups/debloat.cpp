@@ -80,7 +80,7 @@ void debloat_capture(Host& host, Snapshot& snapshot) {
   }
 }
 
-void debloat_apply(Host& host, const Snapshot* stored) {
+void debloat_apply(Host& host, const Snapshot* stored, ApplyJournal&) {
   stop_running_services(host, DEBLOAT_SERVICES);
   // A re-apply leaves alone the tasks the kept snapshot describes; those it
   // lacks (it was made without rights) are disabled now.

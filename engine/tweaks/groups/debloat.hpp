@@ -34,7 +34,7 @@ std::optional<ItemView> debloat_task_view(std::string_view path);
 void debloat_capture(Host& host, Snapshot& snapshot);
 // Stops the running services and disables the enabled tasks, except, on a
 // re-apply, the tasks the stored snapshot already describes.
-void debloat_apply(Host& host, const Snapshot* stored);
+void debloat_apply(Host& host, const Snapshot* stored, ApplyJournal& journal);
 // Starts the services and enables the tasks recorded as on. One that could
 // not be put back and still exists off stays in `not_restored`.
 void debloat_restore(Host& host, const Snapshot& stored, Snapshot& not_restored);

@@ -83,7 +83,7 @@ void gpu_capture(Host& host, Snapshot& snapshot) {
   }
 }
 
-void gpu_apply(Host& host, const Snapshot*) {
+void gpu_apply(Host& host, const Snapshot*, ApplyJournal&) {
   for (const GpuKeyChange& change : gpu_vendor_keys(host)) {
     (void)host.reg_write(Hive::Hklm, change.path, change.name, change.value);
   }

@@ -14,7 +14,7 @@ namespace tarvex::engine {
 // The GPU group: GPU scheduling, capture off and per-adapter driver power values.
 std::vector<RegTweak> gpu_items();
 void gpu_capture(Host& host, Snapshot& snapshot);
-void gpu_apply(Host& host, const Snapshot* stored);
+void gpu_apply(Host& host, const Snapshot* stored, ApplyJournal& journal);
 
 // What the hooks may have changed; a restore puts back nothing else.
 bool gpu_may_restore(const RestoreEntry& entry);

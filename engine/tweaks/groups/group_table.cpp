@@ -19,7 +19,7 @@ std::span<const GroupProfile> no_profiles() { return {}; }
 bool always_needs_admin() { return true; }
 bool never_needs_admin() { return false; }
 void no_capture(Host&, Snapshot&) {}
-void no_apply(Host&, const Snapshot*) {}
+void no_apply(Host&, const Snapshot*, ApplyJournal&) {}
 void no_restore(Host&, const Snapshot&, Snapshot&) {}
 bool no_hook_targets(const RestoreEntry&) { return false; }
 

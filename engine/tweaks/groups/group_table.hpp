@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,9 +28,22 @@ namespace tarvex::engine {
 // change (registry entries go after the items' entries in `regs`).
 using CaptureHook = void (*)(Host& host, Snapshot& snapshot);
 
+// Lets an apply hook record what it makes before it goes on, for what a
+// kill midway would otherwise leave behind unrecognised (a copied power
+// scheme before it is named).
+class ApplyJournal {
+ public:
+  // Changes the group's stored snapshot and saves the store; false, with the
+  // snapshot as it was, when the store could not be saved.
+  virtual bool record(const std::function<void(Snapshot&)>& change) = 0;
+
+ protected:
+  ~ApplyJournal() = default;
+};
+
 // Makes the changes. `stored` is nothing on a fresh apply and the kept
 // snapshot on a re-apply of a group that is not captured afresh.
-using ApplyHook = void (*)(Host& host, const Snapshot* stored);
+using ApplyHook = void (*)(Host& host, const Snapshot* stored, ApplyJournal& journal);
 
 // Undoes the apply hook from `stored`, which holds only entries the group may
 // restore (see MayRestore). Appends to `not_restored` every entry it could
@@ -121,7 +135,7 @@ std::span<const GroupProfile> no_profiles();
 bool always_needs_admin();
 bool never_needs_admin();
 void no_capture(Host& host, Snapshot& snapshot);
-void no_apply(Host& host, const Snapshot* stored);
+void no_apply(Host& host, const Snapshot* stored, ApplyJournal& journal);
 void no_restore(Host& host, const Snapshot& stored, Snapshot& not_restored);
 bool no_hook_targets(const RestoreEntry& entry);
 

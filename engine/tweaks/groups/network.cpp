@@ -162,7 +162,7 @@ void network_capture(Host& host, Snapshot& snapshot) {
   }
 }
 
-void network_apply(Host& host, const Snapshot*) {
+void network_apply(Host& host, const Snapshot*, ApplyJournal&) {
   for (const std::string& key : interface_keys(host)) {
     for (const InterfaceValue& entry : k_interface_values) {
       (void)host.reg_write(Hive::Hklm, key, entry.name, RegValue::dword(entry.value));

@@ -27,7 +27,7 @@ std::span<const GroupProfile> network_profiles();
 // TCPNoDelay, TcpAckFrequency and TcpDelAckTicks of every TCP/IP interface
 // whose subkey is a braced GUID, read afresh on each call.
 void network_capture(Host& host, Snapshot& snapshot);
-void network_apply(Host& host, const Snapshot* stored);
+void network_apply(Host& host, const Snapshot* stored, ApplyJournal& journal);
 
 // What the hooks and the QoS policy may have changed; a restore puts back nothing else.
 bool network_may_restore(const RestoreEntry& entry);

@@ -4,6 +4,7 @@
 
 #include "engine/common/utf8_path.hpp"
 #include "engine/sim/sim_host.hpp"
+#include "engine/test_support/recording_journal.hpp"
 #include "engine/test_support/scoped_env.hpp"
 #include "engine/test_support/temp_dir.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
@@ -156,7 +157,8 @@ TEST_F(NetworkGroup, HooksTuneEveryInterfaceNamedByABracedGuid) {
   expected[1].previous = RegValue::dword(2);
   EXPECT_EQ(snapshot.regs, expected);
 
-  network_apply(host, nullptr);
+  testing::RecordingJournal journal;
+  network_apply(host, nullptr, journal);
   for (const char* name : tuned) {
     EXPECT_EQ(host.reg_read(Hive::Hklm, interface_key(name), "TCPNoDelay"), RegValue::dword(1));
     EXPECT_EQ(host.reg_read(Hive::Hklm, interface_key(name), "TcpAckFrequency"), RegValue::dword(1));
@@ -167,7 +169,7 @@ TEST_F(NetworkGroup, HooksTuneEveryInterfaceNamedByABracedGuid) {
   SimHost bare;
   Snapshot none;
   network_capture(bare, none);
-  network_apply(bare, nullptr);
+  network_apply(bare, nullptr, journal);
   EXPECT_TRUE(none.empty());
   EXPECT_EQ(bare.state(), SimHost().state());
 }

@@ -84,7 +84,7 @@ void peripheral_capture(Host& host, Snapshot& snapshot) {
   }
 }
 
-void peripheral_apply(Host& host, const Snapshot*) {
+void peripheral_apply(Host& host, const Snapshot*, ApplyJournal&) {
   const std::vector<UsbSuspendValue> entries = usb_suspend_entries(host);
   if (entries.empty()) return;
   for (const UsbSuspendValue& entry : entries) (void)host.reg_write(Hive::Hklm, entry.path, entry.name, entry.value);

@@ -20,7 +20,7 @@ struct UsbSuspendValue {
 std::vector<UsbSuspendValue> usb_suspend_entries(Host& host);
 
 void peripheral_capture(Host& host, Snapshot& snapshot);
-void peripheral_apply(Host& host, const Snapshot* stored);
+void peripheral_apply(Host& host, const Snapshot* stored, ApplyJournal& journal);
 // The engine has put the values back; this only re-activates the active
 // scheme so that Windows reads its values again.
 void peripheral_restore(Host& host, const Snapshot& stored, Snapshot& not_restored);

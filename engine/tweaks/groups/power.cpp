@@ -31,7 +31,9 @@ void power_capture(Host& host, Snapshot& snapshot) {
   }
 }
 
-void power_apply(Host& host, const Snapshot*) { (void)ensure_own_power_plan(host); }
+void power_apply(Host& host, const Snapshot* stored, ApplyJournal& journal) {
+  (void)ensure_own_power_plan(host, journal, stored ? stored->power_copy : std::nullopt);
+}
 
 void power_restore(Host& host, const Snapshot& stored, Snapshot& not_restored) {
   const bool back = stored.power_plan && host.set_active_power_scheme(*stored.power_plan);
@@ -48,7 +50,11 @@ void power_restore(Host& host, const Snapshot& stored, Snapshot& not_restored) {
     }
     (void)host.delete_power_scheme(scheme.guid);
   }
-  if (still_on_own_plan && stored.power_plan) not_restored.power_plan = stored.power_plan;
+  // A copy left unnamed by an ended run goes too; one that cannot go yet
+  // stays recorded, with the saved scheme, for a later restore.
+  const bool copy_stays = stored.power_copy && !remove_unnamed_power_copy(host, *stored.power_copy);
+  if (copy_stays) not_restored.power_copy = stored.power_copy;
+  if ((still_on_own_plan || copy_stays) && stored.power_plan) not_restored.power_plan = stored.power_plan;
 }
 
 bool power_may_restore(const RestoreEntry& entry) {

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "engine/common/utf8.hpp"
 #include "engine/tweaks/groups/group_texts.hpp"
 
 namespace tarvex::engine {
@@ -75,6 +76,26 @@ PowerPlanOutcome fall_back(Host& host, bool laptop, std::string message) {
   return {std::nullopt, std::move(message), laptop, PowerPlanOutcomeKind::NoneActive};
 }
 
+std::optional<std::string> scheme_named(const std::vector<PowerScheme>& schemes, std::string_view name) {
+  for (const PowerScheme& scheme : schemes) {
+    if (scheme.name == name) return scheme.guid;
+  }
+  return std::nullopt;
+}
+
+const PowerScheme* find_scheme(const std::vector<PowerScheme>& schemes, std::string_view guid) {
+  for (const PowerScheme& scheme : schemes) {
+    if (iequals_ascii(scheme.guid, guid)) return &scheme;
+  }
+  return nullptr;
+}
+
+// A scheme that is there and bears no program plan's name.
+bool unnamed_scheme(const std::vector<PowerScheme>& schemes, std::string_view guid) {
+  const PowerScheme* scheme = find_scheme(schemes, guid);
+  return scheme != nullptr && !is_own_power_plan(scheme->name);
+}
+
 }  // namespace
 
 const std::array<PowerSettingRow, 6> DESKTOP_POWER_SETTINGS =
@@ -108,24 +129,35 @@ void forget_battery_answer() {
   battery_answer.reset();
 }
 
-PowerPlanOutcome ensure_own_power_plan(Host& host) {
+PowerPlanOutcome ensure_own_power_plan(Host& host, ApplyJournal& journal,
+                                       const std::optional<std::string>& recorded_copy) {
   const bool laptop = machine_has_battery(host);
   const MachineKind kind = machine_kind(laptop);
 
-  std::optional<std::string> plan;
-  for (const PowerScheme& scheme : host.power_schemes()) {
-    if (scheme.name == kind.plan_name) {
-      plan = scheme.guid;
-      break;
-    }
-  }
+  const std::vector<PowerScheme> schemes = host.power_schemes();
+  std::optional<std::string> plan = scheme_named(schemes, kind.plan_name);
   if (!plan) {
-    auto copy = host.duplicate_power_scheme(kind.base_scheme);
-    if (!copy) return fall_back(host, laptop, with_argument("could not clone the built-in {} plan", kind.base_scheme));
+    const auto forget_copy = [&journal] { return journal.record([](Snapshot& s) { s.power_copy.reset(); }); };
+    std::optional<std::string> copy;
+    if (recorded_copy && unnamed_scheme(schemes, *recorded_copy)) copy = recorded_copy;
+    if (!copy) {
+      copy = host.duplicate_power_scheme(kind.base_scheme);
+      if (!copy) {
+        return fall_back(host, laptop, with_argument("could not clone the built-in {} plan", kind.base_scheme));
+      }
+      // Once named it is told apart by its name; until then only this record
+      // tells it from a copy of the user's.
+      if (!journal.record([&copy](Snapshot& s) { s.power_copy = copy; })) {
+        (void)host.delete_power_scheme(*copy);
+        return fall_back(host, laptop, with_argument("could not record the {} copy", kind.word));
+      }
+    }
     if (!host.rename_power_scheme(*copy, kind.plan_name)) {
-      (void)host.delete_power_scheme(*copy);
+      // A copy that stays is kept on record for a later run to remove.
+      if (host.delete_power_scheme(*copy)) (void)forget_copy();
       return fall_back(host, laptop, with_argument("could not name the {} copy", kind.word));
     }
+    (void)forget_copy();
     plan = std::move(copy);
   }
 
@@ -139,6 +171,13 @@ PowerPlanOutcome ensure_own_power_plan(Host& host) {
     return fall_back(host, laptop, with_argument("the {} plan could not be made active", kind.plan_name));
   }
   return {std::move(plan), std::nullopt, laptop, PowerPlanOutcomeKind::OwnPlanActive};
+}
+
+bool remove_unnamed_power_copy(Host& host, std::string_view guid) {
+  if (!unnamed_scheme(host.power_schemes(), guid)) return true;
+  const std::optional<std::string> active = host.active_power_scheme();
+  if (active && iequals_ascii(*active, guid)) return false;
+  return host.delete_power_scheme(guid);
 }
 
 bool is_own_power_plan(std::string_view name) { return name == k_desktop_plan_name || name == k_laptop_plan_name; }

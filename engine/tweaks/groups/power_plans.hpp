@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/device/requirement.hpp"
+#include "engine/tweaks/groups/group_table.hpp"
 #include "engine/tweaks/groups/tweak_item.hpp"
 #include "engine/tweaks/host/host.hpp"
 
@@ -62,7 +63,18 @@ struct PowerPlanOutcome {
 
 // Finds or makes this machine kind's plan, writes its six settings and makes
 // it active; falls back to a built-in scheme. Every host failure is absorbed.
-PowerPlanOutcome ensure_own_power_plan(Host& host);
+// A copy it makes is recorded (Snapshot::power_copy) through the journal
+// before it is named and the record dropped once it is named or deleted; a
+// copy that cannot be recorded is deleted at once. `recorded_copy`, a copy
+// an earlier run recorded and never named, is named instead of a new copy
+// when it is still there.
+PowerPlanOutcome ensure_own_power_plan(Host& host, ApplyJournal& journal,
+                                       const std::optional<std::string>& recorded_copy = std::nullopt);
+
+// Deletes a recorded copy that was never named; true when it is gone (or
+// named as a program plan, which goes by its name), false when it stays (the
+// active scheme, or refused).
+bool remove_unnamed_power_copy(Host& host, std::string_view guid);
 
 // Whether the machine has a battery, asked of the host once per process.
 bool machine_has_battery(Host& host);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/sim/sim_host.hpp"
+#include "engine/test_support/forwarding_host.hpp"
+#include "engine/test_support/recording_journal.hpp"
 #include "engine/tweaks/groups/group_texts.hpp"
 
 namespace tarvex::engine {
@@ -29,6 +31,8 @@ class PowerPlans : public ::testing::Test {
       EXPECT_EQ(host.reg_read(Hive::Hklm, key, "DCSettingIndex"), RegValue::dword(row.dc)) << key;
     }
   }
+
+  testing::RecordingJournal journal_;
 };
 
 TEST_F(PowerPlans, SettingTablesHoldTheirValues) {
@@ -61,7 +65,7 @@ TEST_F(PowerPlans, SettingTablesHoldTheirValues) {
 
 TEST_F(PowerPlans, DesktopGetsItsOwnPlanOnce) {
   SimHost host = SimHost::desktop();
-  const auto first = ensure_own_power_plan(host);
+  const auto first = ensure_own_power_plan(host, journal_);
   ASSERT_EQ(first.kind, PowerPlanOutcomeKind::OwnPlanActive);
   EXPECT_FALSE(first.laptop);
   EXPECT_FALSE(first.message);
@@ -75,7 +79,7 @@ TEST_F(PowerPlans, DesktopGetsItsOwnPlanOnce) {
   const std::string key = power_setting_key(plans[0].guid, DESKTOP_POWER_SETTINGS[1]);
   ASSERT_TRUE(host.reg_write(Hive::Hklm, key, "ACSettingIndex", RegValue::dword(50)));
   ASSERT_TRUE(host.set_active_power_scheme(k_balanced_scheme));
-  const auto second = ensure_own_power_plan(host);
+  const auto second = ensure_own_power_plan(host, journal_);
   EXPECT_EQ(second, first);
   EXPECT_EQ(named(host, "Tarvex Desktop").size(), 1u);
   expect_settings(host, plans[0].guid, DESKTOP_POWER_SETTINGS);
@@ -88,7 +92,7 @@ TEST_F(PowerPlans, LaptopCopiesBalanced) {
   host.add_power_scheme("11111111-2222-3333-4444-555555555555", "Tarvex Desktop");
   host.add_power_scheme("11111111-2222-3333-4444-666666666666", "tarvex laptop");
   host.add_power_scheme("11111111-2222-3333-4444-777777777777", "Tarvex Laptop ");
-  const auto outcome = ensure_own_power_plan(host);
+  const auto outcome = ensure_own_power_plan(host, journal_);
   ASSERT_EQ(outcome.kind, PowerPlanOutcomeKind::OwnPlanActive);
   EXPECT_TRUE(outcome.laptop);
   const auto plans = named(host, "Tarvex Laptop");
@@ -113,7 +117,7 @@ TEST_F(PowerPlans, FailedCopyFallsBackToBuiltIn) {
   SimHost host = SimHost::desktop();
   const auto before = host.power_schemes();
   host.set_failing("duplicate_power_scheme", true);
-  const auto outcome = ensure_own_power_plan(host);
+  const auto outcome = ensure_own_power_plan(host, journal_);
   EXPECT_EQ(outcome, (PowerPlanOutcome{std::string(k_high_performance_scheme),
                                        "could not clone the built-in 8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c plan",
                                        false, PowerPlanOutcomeKind::BuiltInActive}));
@@ -121,8 +125,8 @@ TEST_F(PowerPlans, FailedCopyFallsBackToBuiltIn) {
   EXPECT_EQ(host.active_power_scheme(), k_high_performance_scheme);
 
   host.set_failing("set_active_power_scheme", true);
-  EXPECT_EQ(ensure_own_power_plan(host).kind, PowerPlanOutcomeKind::NoneActive);
-  EXPECT_FALSE(ensure_own_power_plan(host).plan);
+  EXPECT_EQ(ensure_own_power_plan(host, journal_).kind, PowerPlanOutcomeKind::NoneActive);
+  EXPECT_FALSE(ensure_own_power_plan(host, journal_).plan);
 }
 
 TEST_F(PowerPlans, FailedRenameLeavesNoStrayCopy) {
@@ -130,7 +134,7 @@ TEST_F(PowerPlans, FailedRenameLeavesNoStrayCopy) {
     forget_battery_answer();
     const auto before = host.power_schemes();
     host.set_failing("rename_power_scheme", true);
-    const auto outcome = ensure_own_power_plan(host);
+    const auto outcome = ensure_own_power_plan(host, journal_);
     EXPECT_EQ(host.power_schemes(), before);
     ASSERT_TRUE(outcome.message);
     EXPECT_EQ(*outcome.message, outcome.laptop ? "could not name the Laptop copy" : "could not name the Desktop copy");
@@ -141,10 +145,117 @@ TEST_F(PowerPlans, FailedRenameLeavesNoStrayCopy) {
   }
 }
 
+// What the journal holds when the copy is named, and after.
+class WatchingRename : public testing::ForwardingHost {
+ public:
+  WatchingRename(Host& inner, const testing::RecordingJournal& journal) : ForwardingHost(inner), journal_(journal) {}
+  bool rename_power_scheme(std::string_view guid, std::string_view name) override {
+    recorded_at_rename = journal_.snapshot.power_copy;
+    renamed = std::string(guid);
+    return inner_.rename_power_scheme(guid, name);
+  }
+  std::optional<std::string> recorded_at_rename;
+  std::optional<std::string> renamed;
+
+ private:
+  const testing::RecordingJournal& journal_;
+};
+
+TEST_F(PowerPlans, CopyIsRecordedUntilItIsNamedOrGone) {
+  struct Row {
+    const char* what;
+    bool refuse_record, fail_rename, fail_delete;
+    const char* message;     // nothing: the plan is active
+    bool copy_kept;          // an unnamed copy stays, and so does its record
+  };
+  const Row rows[] = {
+      {"named", false, false, false, nullptr, false},
+      {"record refused", true, false, false, "could not record the Desktop copy", false},
+      {"rename refused", false, true, false, "could not name the Desktop copy", false},
+      {"rename and delete refused", false, true, true, "could not name the Desktop copy", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    SimHost host = SimHost::desktop();
+    const auto before = host.power_schemes();
+    testing::RecordingJournal journal;
+    journal.refuse = row.refuse_record;
+    WatchingRename watching(host, journal);
+    host.set_failing("rename_power_scheme", row.fail_rename);
+    host.set_failing("delete_power_scheme", row.fail_delete);
+
+    const PowerPlanOutcome outcome = ensure_own_power_plan(watching, journal);
+    EXPECT_EQ(outcome.message, row.message ? std::optional<std::string>(row.message) : std::nullopt);
+    if (!row.refuse_record) {
+      ASSERT_TRUE(watching.renamed);
+      EXPECT_EQ(watching.recorded_at_rename, watching.renamed);
+    } else {
+      EXPECT_FALSE(watching.renamed);  // nothing is named that is not on record
+    }
+    EXPECT_EQ(journal.snapshot.power_copy, row.copy_kept ? watching.renamed : std::nullopt);
+    const std::size_t extra = row.message == nullptr || row.copy_kept ? 1 : 0;
+    EXPECT_EQ(host.power_schemes().size(), before.size() + extra);
+  }
+}
+
+TEST_F(PowerPlans, RecordedCopyIsNamedInsteadOfANewOne) {
+  SimHost host = SimHost::desktop();
+  const auto left = host.duplicate_power_scheme(k_high_performance_scheme);
+  ASSERT_TRUE(left);
+  const std::size_t schemes = host.power_schemes().size();
+  journal_.snapshot.power_copy = left;
+
+  const PowerPlanOutcome outcome = ensure_own_power_plan(host, journal_, left);
+  EXPECT_EQ(outcome.plan, left);
+  EXPECT_EQ(named(host, "Tarvex Desktop").size(), 1u);
+  EXPECT_EQ(host.power_schemes().size(), schemes);
+  EXPECT_EQ(journal_.snapshot.power_copy, std::nullopt);
+  expect_settings(host, *left, DESKTOP_POWER_SETTINGS);
+
+  // A record of a copy that is gone makes a new copy.
+  forget_battery_answer();
+  SimHost fresh = SimHost::desktop();
+  const PowerPlanOutcome made = ensure_own_power_plan(fresh, journal_, "5a1c0000-0000-4000-8000-0000000000ff");
+  EXPECT_EQ(made.kind, PowerPlanOutcomeKind::OwnPlanActive);
+  EXPECT_NE(made.plan, "5a1c0000-0000-4000-8000-0000000000ff");
+  EXPECT_EQ(named(fresh, "Tarvex Desktop").size(), 1u);
+}
+
+TEST_F(PowerPlans, UnnamedCopyIsRemovedOnlyWhileItIsOne) {
+  struct Row {
+    const char* what;
+    bool gone;       // answer
+    bool remains;    // the scheme is still listed after
+  };
+  const Row rows[] = {
+      {"unnamed", true, false},   {"missing", true, false},      {"named as the plan", true, true},
+      {"active", false, true},    {"delete refused", false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    SimHost host = SimHost::desktop();
+    const std::string what = row.what;
+    std::string copy = "5a1c0000-0000-4000-8000-0000000000ff";
+    if (what != "missing") copy = *host.duplicate_power_scheme(k_high_performance_scheme);
+    if (what == "named as the plan") {
+      ASSERT_TRUE(host.rename_power_scheme(copy, "Tarvex Desktop"));
+    }
+    if (what == "active") {
+      ASSERT_TRUE(host.set_active_power_scheme(copy));
+    }
+    host.set_failing("delete_power_scheme", what == "delete refused");
+
+    EXPECT_EQ(remove_unnamed_power_copy(host, copy), row.gone);
+    bool listed = false;
+    for (const auto& scheme : host.power_schemes()) listed |= scheme.guid == copy;
+    EXPECT_EQ(listed, row.remains);
+  }
+}
+
 TEST_F(PowerPlans, PlanThatCannotBeActivatedStaysWithItsSettings) {
   SimHost host = SimHost::desktop();
   host.set_failing("set_active_power_scheme", true);
-  const auto outcome = ensure_own_power_plan(host);
+  const auto outcome = ensure_own_power_plan(host, journal_);
   EXPECT_EQ(outcome, (PowerPlanOutcome{std::nullopt, "the Tarvex Desktop plan could not be made active", false,
                                        PowerPlanOutcomeKind::NoneActive}));
   const auto plans = named(host, "Tarvex Desktop");

@@ -4,6 +4,7 @@
 
 #include "engine/common/utf8_path.hpp"
 #include "engine/sim/sim_host.hpp"
+#include "engine/test_support/forwarding_host.hpp"
 #include "engine/test_support/scoped_env.hpp"
 #include "engine/test_support/temp_dir.hpp"
 #include "engine/tweaks/groups/power_plans.hpp"
@@ -92,7 +93,7 @@ TEST_F(PowerGroup, DesktopEndsOnItsOwnPlanWithItsSettings) {
   // The settings are not recorded: the plan goes away on restore.
   const GroupSnapshot store = load_snapshots();
   ASSERT_TRUE(store.power);
-  EXPECT_EQ(*store.power, (Snapshot{{}, std::string(k_balanced_scheme), {}, {}, {}}));
+  EXPECT_EQ(*store.power, (Snapshot{{}, std::string(k_balanced_scheme), {}, {}, {}, std::nullopt}));
 }
 
 TEST_F(PowerGroup, SecondApplyKeepsTheFirstSavedScheme) {
@@ -133,6 +134,96 @@ TEST_F(PowerGroup, FailedCopyOrNameLeavesNoStrayPlan) {
       host.set_failing(failing, false);
       EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
     }
+  }
+}
+
+// The program dies as it is about to name its copy of the built-in scheme:
+// the machine and the snapshot file stay as the kill left them.
+struct Killed {};
+class DyingAtRename : public testing::ForwardingHost {
+ public:
+  using ForwardingHost::ForwardingHost;
+  bool rename_power_scheme(std::string_view guid, std::string_view) override {
+    copy = std::string(guid);
+    const GroupSnapshot store = load_snapshots();
+    recorded = store.power ? store.power->power_copy : std::nullopt;
+    throw Killed{};
+  }
+  std::optional<std::string> copy;
+  std::optional<std::string> recorded;
+};
+
+TEST_F(PowerGroup, CopyLeftUnnamedByAKillGoesAtTheNextStart) {
+  struct Row {
+    const char* next_start;
+    bool power_still_on;
+    bool elevated;
+  };
+  const Row rows[] = {{"reverts the group", false, true},
+                      {"reverts the group without rights", false, false},
+                      {"applies the group again", true, true}};
+  for (const bool laptop : {false, true}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.next_start) + (laptop ? ", laptop" : ", desktop"));
+      forget_battery_answer();
+      std::filesystem::remove(snapshot_path());
+      SimHost host = laptop ? SimHost::laptop() : SimHost::desktop();
+      const MachineState before = host.state();
+      const std::size_t schemes = host.power_schemes().size();
+      DyingAtRename dying(host);
+      EXPECT_FALSE(apply_group(dying, "power", {}));
+      ASSERT_TRUE(dying.copy);
+      // On disk before the copy is named.
+      EXPECT_EQ(dying.recorded, dying.copy);
+
+      host.set_elevated(row.elevated);
+      if (row.power_still_on) {
+        ASSERT_TRUE(apply_group(host, "power", {}));
+        // The copy of the killed run became the plan: no second copy.
+        const auto plan = scheme_named(host, laptop ? "Tarvex Laptop" : "Tarvex Desktop");
+        ASSERT_TRUE(plan);
+        EXPECT_EQ(plan->guid, *dying.copy);
+        EXPECT_EQ(host.power_schemes().size(), schemes + 1);
+        ASSERT_TRUE(load_snapshots().power);
+        EXPECT_EQ(load_snapshots().power->power_copy, std::nullopt);
+      }
+      restore_group(host, "power");
+      host.set_elevated(true);
+      const MachineState after = without_created_empty_keys(host.state(), before);
+      EXPECT_EQ(after, before) << state_difference(before, after);
+      EXPECT_FALSE(std::filesystem::exists(snapshot_path()));
+    }
+  }
+}
+
+TEST_F(PowerGroup, RecordedCopyThatCannotGoYetStaysRecorded) {
+  // The unnamed copy is active and nothing else can be made active, or
+  // Windows refuses to delete it: the group stays stored with the copy and
+  // the saved scheme, for a later restore to finish.
+  for (const char* why : {"active", "delete refused"}) {
+    SCOPED_TRACE(why);
+    SimHost host = SimHost::desktop();
+    const MachineState before = host.state();
+    DyingAtRename dying(host);
+    EXPECT_FALSE(apply_group(dying, "power", {}));
+    ASSERT_TRUE(dying.copy);
+    const bool active = std::string_view(why) == "active";
+    if (active) {
+      ASSERT_TRUE(host.set_active_power_scheme(*dying.copy));
+    }
+    host.set_failing(active ? "set_active_power_scheme" : "delete_power_scheme", true);
+
+    restore_group(host, "power");
+    ASSERT_TRUE(load_snapshots().power);
+    EXPECT_EQ(load_snapshots().power->power_copy, dying.copy);
+    EXPECT_EQ(stored_plan(), k_balanced_scheme);
+    EXPECT_EQ(host.power_schemes().size(), before.machine().power_schemes.size() + 1);
+
+    host.set_failing(active ? "set_active_power_scheme" : "delete_power_scheme", false);
+    restore_group(host, "power");
+    const MachineState after = without_created_empty_keys(host.state(), before);
+    EXPECT_EQ(after, before) << state_difference(before, after);
+    EXPECT_FALSE(std::filesystem::exists(snapshot_path()));
   }
 }
 

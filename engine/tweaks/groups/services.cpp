@@ -2,11 +2,27 @@
 
 #include <algorithm>
 
+#include "engine/cleaner/service_pause.hpp"
+#include "engine/common/utf8.hpp"
+
 namespace tarvex::engine {
 
 void capture_services(Host& host, std::span<const std::string_view> names, Snapshot& snapshot) {
+  const std::size_t first = snapshot.services.size();
   for (const std::string_view name : names) {
     snapshot.services.push_back(ServiceSnapshot{std::string(name), host.service_running(name) == true});
+  }
+  // A service a game boost has paused ran for the user: that is the state to
+  // put back. The pause saves its record before it stops anything, so the
+  // record read after the states names every service found stopped by it
+  // (read without the cleaner's lock, which is never held with the store's).
+  const std::vector<ServiceSnapshot> paused = load_clean_record();
+  for (std::size_t i = first; i < snapshot.services.size(); ++i) {
+    ServiceSnapshot& service = snapshot.services[i];
+    const auto found = std::ranges::find_if(paused, [&](const ServiceSnapshot& entry) {
+      return entry.was_running && iequals_ascii(entry.name, service.name);
+    });
+    if (found != paused.end()) service.was_running = true;
   }
 }
 
@@ -27,7 +43,7 @@ void start_recorded_services(Host& host, const Snapshot& stored, Snapshot& not_r
 
 void services_capture(Host& host, Snapshot& snapshot) { capture_services(host, SERVICES_GROUP_SERVICES, snapshot); }
 
-void services_apply(Host& host, const Snapshot*) { stop_running_services(host, SERVICES_GROUP_SERVICES); }
+void services_apply(Host& host, const Snapshot*, ApplyJournal&) { stop_running_services(host, SERVICES_GROUP_SERVICES); }
 
 void services_restore(Host& host, const Snapshot& stored, Snapshot& not_restored) {
   start_recorded_services(host, stored, not_restored);

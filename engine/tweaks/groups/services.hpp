@@ -16,7 +16,7 @@ inline constexpr std::array<std::string_view, 3> SERVICES_GROUP_SERVICES = {"Sys
 // not running).
 void services_capture(Host& host, Snapshot& snapshot);
 // Stops those that run now; the stored snapshot is not consulted.
-void services_apply(Host& host, const Snapshot* stored);
+void services_apply(Host& host, const Snapshot* stored, ApplyJournal& journal);
 // Starts those recorded as running; never stops anything. A service that
 // could not be started and still exists stopped stays in `not_restored`.
 void services_restore(Host& host, const Snapshot& stored, Snapshot& not_restored);

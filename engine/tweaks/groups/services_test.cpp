@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "engine/cleaner/service_pause.hpp"
 #include "engine/common/utf8_path.hpp"
 #include "engine/sim/sim_host.hpp"
 #include "engine/test_support/scoped_env.hpp"
@@ -50,7 +51,7 @@ TEST_F(ServicesGroup, ApplyThenRestoreLeavesBothMachinesAsTheyWere) {
       apply_group(host, "services", {});
       if (elevated) {
         for (const std::string_view name : SERVICES_GROUP_SERVICES) EXPECT_FALSE(running(host, name)) << name;
-        EXPECT_EQ(stored_services(), (Snapshot{{}, {}, {{"SysMain", true}, {"WSearch", true}, {"DiagTrack", true}}, {}, {}}));
+        EXPECT_EQ(stored_services(), (Snapshot{{}, {}, {{"SysMain", true}, {"WSearch", true}, {"DiagTrack", true}}, {}, {}, std::nullopt}));
         EXPECT_TRUE(running(host, "Spooler"));
       } else {
         EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
@@ -153,6 +154,33 @@ TEST_F(ServicesGroup, RestoreStartsOnlyTheGroupsOwnServices) {
   EXPECT_FALSE(services_may_restore(ServiceEntry{foreign}));
   const TaskSnapshot task{"\\Microsoft\\Windows\\Autochk\\Proxy", true};
   EXPECT_FALSE(services_may_restore(TaskEntry{task}));
+}
+
+// A boost pauses the services and the user switches a group that stops them
+// on meanwhile: the group records them as the user had them, running, so
+// however the two end, the machine ends as it was.
+TEST_F(ServicesGroup, GroupSwitchedOnDuringABoostsPauseRecordsTheServicesAsRunning) {
+  for (const char* group : {"services", "debloat"}) {
+    for (const bool boost_ends_first : {true, false}) {
+      SCOPED_TRACE(std::string(group) + (boost_ends_first ? ", the boost ends first" : ", the group goes first"));
+      SimHost host = SimHost::desktop();
+      const MachineState before = host.state();
+      ASSERT_EQ(pause_services(host).state, CleanState::Cleaned);
+      ASSERT_FALSE(running(host, "DiagTrack"));
+      ASSERT_TRUE(apply_group(host, group, {}));
+
+      if (boost_ends_first) {
+        (void)restore_services(host);
+        // The group stays on: the next reconciliation stops them again.
+        ASSERT_TRUE(apply_group(host, group, {}));
+        ASSERT_FALSE(running(host, "DiagTrack"));
+      }
+      restore_group(host, group);
+      if (!boost_ends_first) (void)restore_services(host);
+      const MachineState after = without_created_empty_keys(host.state(), before);
+      EXPECT_EQ(after, before) << state_difference(before, after);
+    }
+  }
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ void storage_capture(Host& host, Snapshot& snapshot) {
   }
 }
 
-void storage_apply(Host& host, const Snapshot*) {
+void storage_apply(Host& host, const Snapshot*, ApplyJournal&) {
   for (const RegTweak& item : storage_disk_items(host)) (void)host.reg_write(Hive::Hklm, item.path, item.name, item.value);
 }
 

@@ -104,6 +104,7 @@ void merge_app(AppSnapshot& into, const AppSnapshot& from, bool replace) {
 void merge_snapshot(Snapshot& into, const Snapshot& from, bool replace) {
   merge_list(into.regs, from.regs, replace, same_value);
   if (from.power_plan && (replace || !into.power_plan)) into.power_plan = from.power_plan;
+  if (from.power_copy && (replace || !into.power_copy)) into.power_copy = from.power_copy;
   merge_list(into.services, from.services, replace,
              [](const ServiceSnapshot& a, const ServiceSnapshot& b) { return a.name == b.name; });
   merge_list(into.tasks, from.tasks, replace, [](const TaskSnapshot& a, const TaskSnapshot& b) { return a.path == b.path; });
@@ -133,6 +134,7 @@ class RestoreScope {
       if (allows(reg)) part.regs.push_back(reg);
     }
     if (stored.power_plan && row_.may_restore(PowerPlanEntry{*stored.power_plan})) part.power_plan = stored.power_plan;
+    if (stored.power_copy && row_.may_restore(PowerPlanEntry{*stored.power_copy})) part.power_copy = stored.power_copy;
     for (const ServiceSnapshot& service : stored.services) {
       if (allows(service)) part.services.push_back(service);
     }
@@ -296,8 +298,36 @@ Snapshot capture(Host& host, const TweakGroup& row, const std::vector<RegTweak>&
   return snapshot;
 }
 
-void write_items(Host& host, const TweakGroup& row, const std::vector<RegTweak>& items, const Snapshot* stored,
-                 const SwitchedOffKeys& switched_off, const DeviceFacts& facts, bool hooks_run) {
+// What an apply hook records goes into the group's snapshot in the
+// transaction's store and is saved before the hook goes on.
+class GroupJournal final : public ApplyJournal {
+ public:
+  GroupJournal(Transaction& tx, GroupId id) : tx_(tx), id_(id) {}
+
+  bool record(const std::function<void(Snapshot&)>& change) override {
+    const GroupSnapshot before = tx_.work;
+    const std::string_view id_text = group_id_text(id_);
+    const std::optional<Snapshot>& field = *snapshot_field(tx_.work, id_);
+    Snapshot snapshot = field.value_or(Snapshot{});
+    change(snapshot);
+    if (snapshot.empty()) {
+      set_group_snapshot(tx_.work, id_text, std::nullopt);
+    } else {
+      set_group_snapshot(tx_.work, id_text, std::move(snapshot));
+    }
+    if (tx_.persist()) return true;
+    tx_.work = before;
+    return false;
+  }
+
+ private:
+  Transaction& tx_;
+  GroupId id_;
+};
+
+void write_items(Transaction& tx, Host& host, const TweakGroup& row, GroupId id, const std::vector<RegTweak>& items,
+                 const Snapshot* stored, const SwitchedOffKeys& switched_off, const DeviceFacts& facts,
+                 bool hooks_run) {
   std::vector<std::pair<ItemView, std::string>> keys;
   if (!switched_off.empty()) keys = item_keys(row);
   for (const RegTweak& item : items) {
@@ -309,7 +339,9 @@ void write_items(Host& host, const TweakGroup& row, const std::vector<RegTweak>&
     if (requirement_unmet(item, facts)) continue;
     (void)host.reg_write(item.hive, item.path, item.name, item.value);
   }
-  if (hooks_run) row.apply(host, stored);
+  if (!hooks_run) return;
+  GroupJournal journal(tx, id);
+  row.apply(host, stored, journal);
 }
 
 // Applies one group inside a transaction; false when its previous values
@@ -349,7 +381,7 @@ bool apply_in(Transaction& tx, Host& host, const TweakGroup& row, GroupId id, st
     }
     // The hooks see the snapshot as it was, so they still make the changes
     // it did not describe (a start without rights recorded no task states).
-    write_items(host, row, usable, &*existing, switched_off, facts, hooks_run);
+    write_items(tx, host, row, id, usable, &*existing, switched_off, facts, hooks_run);
     return true;
   }
 
@@ -367,7 +399,7 @@ bool apply_in(Transaction& tx, Host& host, const TweakGroup& row, GroupId id, st
       return false;
     }
   }
-  write_items(host, row, usable, nullptr, switched_off, facts, hooks_run);
+  write_items(tx, host, row, id, usable, nullptr, switched_off, facts, hooks_run);
   return true;
 }
 

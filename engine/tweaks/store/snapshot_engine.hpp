@@ -51,6 +51,9 @@ std::optional<std::uint64_t> seconds_since_applied(const GroupSnapshot& record, 
 // - A re-apply never stores less than it found: without rights a refresh is
 //   not done, and values a re-apply writes that the kept snapshot lacks are
 //   recorded first.
+// - What an apply hook makes that a kill could leave behind unrecognised (a
+//   copied power scheme before it is named) it records through its journal,
+//   saved before it goes on.
 // - A revert keeps what it could not put back (the group stays stored) and
 //   writes only the group's own targets (TweakGroup::may_restore).
 // - Targets two groups share (registry values, services, tasks) keep the

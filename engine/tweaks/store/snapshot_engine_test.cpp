@@ -471,7 +471,7 @@ std::vector<RegTweak> refresh_items() {
 void hook_capture(Host& host, Snapshot& snapshot) {
   snapshot.regs.push_back({Hive::Hklm, k_hook_key, "Value", host.reg_read(Hive::Hklm, k_hook_key, "Value")});
 }
-void hook_apply(Host& host, const Snapshot*) { host.reg_write(Hive::Hklm, k_hook_key, "Value", RegValue::dword(9)); }
+void hook_apply(Host& host, const Snapshot*, ApplyJournal&) { host.reg_write(Hive::Hklm, k_hook_key, "Value", RegValue::dword(9)); }
 bool hook_targets(const RestoreEntry& entry) {
   const auto* reg = std::get_if<RegEntry>(&entry);
   return reg && reg->reg.hive == Hive::Hklm && reg->reg.path == k_hook_key && reg->reg.name == "Value";

@@ -90,6 +90,9 @@ Json snapshot_json(const Snapshot& snapshot) {
   object["services"] = std::move(services);
   object["tasks"] = std::move(tasks);
   object["apps"] = std::move(apps);
+  // Written only while set, so that every other snapshot is written as
+  // before and older readers, which skip unknown members, read it unchanged.
+  if (snapshot.power_copy) object["power_copy"] = *snapshot.power_copy;
   return object;
 }
 
@@ -209,6 +212,13 @@ std::optional<AppSnapshot> read_app(const Value& value) {
   return app;
 }
 
+// A text member that may be missing or null (absent then).
+bool read_optional_text(const Value* value, std::optional<std::string>& out) {
+  if (!value || value->is_null()) return true;
+  out = json::as_string(*value);
+  return out.has_value();
+}
+
 std::optional<Snapshot> read_snapshot(const Value& value) {
   ObjectReader reader(value);
   Snapshot snapshot;
@@ -219,10 +229,9 @@ std::optional<Snapshot> read_snapshot(const Value& value) {
   if (!read_list(regs, snapshot.regs, read_reg) || !read_list(services, snapshot.services, read_service)) {
     return std::nullopt;
   }
-  if (power_plan && !power_plan->is_null()) {
-    snapshot.power_plan = json::as_string(*power_plan);
-    if (!snapshot.power_plan) return std::nullopt;
-  }
+  if (!read_optional_text(power_plan, snapshot.power_plan)) return std::nullopt;
+  const Value* power_copy = reader.find("power_copy");
+  if (!reader.ok() || !read_optional_text(power_copy, snapshot.power_copy)) return std::nullopt;
   if (!read_optional_list(reader, "tasks", snapshot.tasks, read_task) ||
       !read_optional_list(reader, "apps", snapshot.apps, read_app)) {
     return std::nullopt;

@@ -20,7 +20,7 @@ constexpr const char* k_empty_store_json =
 
 GroupSnapshot services_example() {
   GroupSnapshot store;
-  store.services = Snapshot{{}, std::nullopt, {{"SysMain", true}, {"WSearch", true}, {"DiagTrack", false}}, {}, {}};
+  store.services = Snapshot{{}, std::nullopt, {{"SysMain", true}, {"WSearch", true}, {"DiagTrack", false}}, {}, {}, std::nullopt};
   store.at["services"] = 1765850000;
   return store;
 }
@@ -31,15 +31,16 @@ GroupSnapshot rich_store() {
       {{Hive::Hklm, "SYSTEM\\CurrentControlSet\\Services\\kbdclass\\Parameters", "KeyboardDataQueueSize", std::nullopt},
        {Hive::Hkcu, "Control Panel\\Mouse", "MouseSpeed", RegValue::sz("1")},
        {Hive::Hklm, "SYSTEM\\x", "ACSettingIndex", RegValue::dword(4294967295u)}},
-      std::nullopt, {}, {}, {}};
-  store.power = Snapshot{{}, "381b4222-f694-41f0-9685-ff5bb260df2e", {}, {}, {}};
-  store.debloat = Snapshot{{}, std::nullopt, {{"WerSvc", false}}, {{"\\Microsoft\\Windows\\Feedback\\Siuf\\DmClient", true}}, {}};
+      std::nullopt, {}, {}, {}, std::nullopt};
+  store.power = Snapshot{{}, "381b4222-f694-41f0-9685-ff5bb260df2e", {}, {}, {}, std::nullopt};
+  store.power->power_copy = "5a1c0000-0000-4000-8000-000000000007";
+  store.debloat = Snapshot{{}, std::nullopt, {{"WerSvc", false}}, {{"\\Microsoft\\Windows\\Feedback\\Siuf\\DmClient", true}}, {}, std::nullopt};
   store.apps = Snapshot{{}, std::nullopt, {}, {},
                         {{"chrome",
                           {{"C:\\Users\\روزبه\\Local State", {"hardware_acceleration_mode", "enabled"}, std::nullopt},
                            {"C:\\d\\settings.json", {"enableHardwareAcceleration"}, true}},
                           {{"C:\\p\\user.js", true, false}},
-                          {{Hive::Hkcu, "Software\\Valve\\Steam", "H264HWAccel", RegValue::dword(1)}}}}};
+                          {{Hive::Hkcu, "Software\\Valve\\Steam", "H264HWAccel", RegValue::dword(1)}}}}, std::nullopt};
   store.at["peripheral"] = 7;
   store.at["apps"] = 18446744073709551615ull;
   store.at["adapter"] = 3;  // an `at` entry without a snapshot survives
@@ -58,7 +59,7 @@ TEST(SnapshotFile, WritesTheExactCompactForm) {
       {{Hive::Hklm, "SYSTEM\\CurrentControlSet\\Services\\kbdclass\\Parameters", "KeyboardDataQueueSize", std::nullopt},
        {Hive::Hkcu, "p", "n", RegValue::dword(200)},
        {Hive::Hkcu, "p", "s", RegValue::sz("0")}},
-      std::nullopt, {}, {}, {}};
+      std::nullopt, {}, {}, {}, std::nullopt};
   const std::string text = snapshots_to_json(store);
   EXPECT_NE(text.find(R"({"hive":"Hklm","path":"SYSTEM\\CurrentControlSet\\Services\\kbdclass\\Parameters",)"
                       R"("name":"KeyboardDataQueueSize","previous":null})"),
@@ -66,6 +67,15 @@ TEST(SnapshotFile, WritesTheExactCompactForm) {
       << text;
   EXPECT_NE(text.find(R"("previous":{"Dword":200})"), std::string::npos);
   EXPECT_NE(text.find(R"("previous":{"Sz":"0"})"), std::string::npos);
+
+  // The record of an unnamed power scheme copy is written only while set.
+  GroupSnapshot copying;
+  copying.power = Snapshot{{}, "381b4222-f694-41f0-9685-ff5bb260df2e", {}, {}, {}, std::nullopt};
+  copying.power->power_copy = "5a1c0000-0000-4000-8000-000000000001";
+  EXPECT_NE(snapshots_to_json(copying).find(R"("tasks":[],"apps":[],"power_copy":"5a1c0000-0000-4000-8000-000000000001"})"),
+            std::string::npos);
+  copying.power->power_copy.reset();
+  EXPECT_EQ(snapshots_to_json(copying).find("power_copy"), std::string::npos);
 }
 
 TEST(SnapshotFile, ReadsBackWhatItWrote) {
@@ -112,6 +122,8 @@ TEST(SnapshotFile, StrictReadingRefusesTheWholeFile) {
       {"tasks null", with_valid_group(R"("gpu":{"regs":[],"services":[],"tasks":null})")},
       {"apps null", with_valid_group(R"("gpu":{"regs":[],"services":[],"apps":null})")},
       {"power_plan number", with_valid_group(R"("power":{"regs":[],"services":[],"power_plan":5})")},
+      {"power_copy number", with_valid_group(R"("power":{"regs":[],"services":[],"power_copy":5})")},
+      {"power_copy twice", with_valid_group(R"("power":{"regs":[],"services":[],"power_copy":"a","power_copy":"a"})")},
       {"group as array", with_valid_group(R"("gpu":[])")},
       {"at value negative", with_valid_group(R"("at":{"gpu":-1})")},
       {"at value text", with_valid_group(R"("at":{"gpu":"1"})")},
@@ -134,7 +146,9 @@ TEST(SnapshotFile, LenientWhereTheFormatAllows) {
   GroupSnapshot only_game_mode;
   only_game_mode.game_mode = Snapshot{};
   GroupSnapshot absent_previous;
-  absent_previous.gpu = Snapshot{{{Hive::Hklm, "p", "n", std::nullopt}}, std::nullopt, {}, {}, {}};
+  absent_previous.gpu = Snapshot{{{Hive::Hklm, "p", "n", std::nullopt}}, std::nullopt, {}, {}, {}, std::nullopt};
+  GroupSnapshot no_copy;
+  no_copy.power = Snapshot{{}, "381b4222-f694-41f0-9685-ff5bb260df2e", {}, {}, {}, std::nullopt};
   GroupSnapshot at_later_wins;
   at_later_wins.at = {{"gpu", 2}, {"zzz", 5}};
   const std::vector<Case> cases = {
@@ -147,6 +161,9 @@ TEST(SnapshotFile, LenientWhereTheFormatAllows) {
        R"({"gpu":{"extra":{"a":1},"regs":[{"name":"n","previous":null,"path":"p","hive":"Hklm","x":0}],"services":[]}})",
        absent_previous},
       {"previous missing", R"({"gpu":{"regs":[{"hive":"Hklm","path":"p","name":"n"}],"services":[]}})", absent_previous},
+      {"power_copy null or missing is absent",
+       R"({"power":{"regs":[],"power_plan":"381b4222-f694-41f0-9685-ff5bb260df2e","services":[],"power_copy":null}})",
+       no_copy},
       {"at names free, later value kept", R"({"at":{"gpu":1,"zzz":5,"gpu":2}})", at_later_wins},
   };
   for (const Case& c : cases) {

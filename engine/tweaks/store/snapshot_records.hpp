@@ -65,6 +65,10 @@ struct Snapshot {
   std::vector<ServiceSnapshot> services;
   std::vector<TaskSnapshot> tasks;
   std::vector<AppSnapshot> apps;
+  // A copy of a built-in power scheme made and not yet named (power group):
+  // recorded before it is named, so that a copy a kill left behind under the
+  // built-in scheme's name can still be told from the user's own and removed.
+  std::optional<std::string> power_copy;
   bool operator==(const Snapshot&) const = default;
 
   bool empty() const { return *this == Snapshot{}; }

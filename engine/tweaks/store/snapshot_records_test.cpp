@@ -5,7 +5,7 @@
 namespace tarvex::engine {
 namespace {
 
-Snapshot one_value() { return Snapshot{{{Hive::Hkcu, "p", "n", RegValue::dword(1)}}, std::nullopt, {}, {}, {}}; }
+Snapshot one_value() { return Snapshot{{{Hive::Hkcu, "p", "n", RegValue::dword(1)}}, std::nullopt, {}, {}, {}, std::nullopt}; }
 
 TEST(StoreRecords, SetKeepsTheFirstTimeAndClearDropsIt) {
   GroupSnapshot record;

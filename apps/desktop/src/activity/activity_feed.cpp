@@ -80,7 +80,7 @@ std::optional<std::uint64_t> applied_at(const engine::GroupSnapshot& store, engi
 
 std::uint64_t changes_recorded(const engine::Snapshot& snapshot) {
   return snapshot.regs.size() + snapshot.services.size() + snapshot.tasks.size() + snapshot.apps.size() +
-         (snapshot.power_plan ? 1 : 0);
+         (snapshot.power_plan ? 1 : 0) + (snapshot.power_copy ? 1 : 0);
 }
 
 void add_groups_and_preset(FeedBuilder& feed) {

@@ -55,10 +55,10 @@ TEST_F(ActivityFeed, EmptyDataFolderGivesNothing) {
 // list, ties included.
 TEST_F(ActivityFeed, EverySourceInItsPlace) {
   engine::GroupSnapshot store;
-  store.power = engine::Snapshot{{reg("a")}, std::string("9a42b3f1-0000-4000-8000-000000000001"), {}, {}, {}};
-  store.gpu = engine::Snapshot{{reg("a"), reg("b")}, std::nullopt, {}, {}, {}};
-  store.services = engine::Snapshot{{}, std::nullopt, {{"SysMain", true}}, {{"\\Task", true}}, {}};
-  store.apps = engine::Snapshot{{}, std::nullopt, {}, {}, {engine::AppSnapshot{"discord", {}, {}, {}}}};
+  store.power = engine::Snapshot{{reg("a")}, std::string("9a42b3f1-0000-4000-8000-000000000001"), {}, {}, {}, std::nullopt};
+  store.gpu = engine::Snapshot{{reg("a"), reg("b")}, std::nullopt, {}, {}, {}, std::nullopt};
+  store.services = engine::Snapshot{{}, std::nullopt, {{"SysMain", true}}, {{"\\Task", true}}, {}, std::nullopt};
+  store.apps = engine::Snapshot{{}, std::nullopt, {}, {}, {engine::AppSnapshot{"discord", {}, {}, {}}}, std::nullopt};
   store.at = {{"apps", 1700000800}, {"gpu", 1700000300}, {"power", 1700000500}};
   ASSERT_TRUE(engine::save_snapshots(store).ok());
   stamp("tweaks-snapshot.json", 1700000200);
@@ -177,7 +177,7 @@ TEST_F(ActivityFeed, DroppedAndBorderEntries) {
       {"preset whose groups have no time",
        [](const ActivityFeed& f) {
          engine::GroupSnapshot store;
-         store.gpu = engine::Snapshot{{ActivityFeed::reg("a")}, std::nullopt, {}, {}, {}};
+         store.gpu = engine::Snapshot{{ActivityFeed::reg("a")}, std::nullopt, {}, {}, {}, std::nullopt};
          ASSERT_TRUE(engine::save_snapshots(store).ok());
          f.stamp("tweaks-snapshot.json", 1700000300);
          f.put("game-profiles.json", R"({"profiles":{"user:1":{"name":"بازی من"}},)"

@@ -1,5 +1,6 @@
-// Random sequences of what a user and the program do to the groups, ending
-// with every group off and the quit: the machine must be as it started.
+// Random sequences of what a user and the program do to the groups and the
+// game boosts, with restarts and kills, ending with the quit: the machine,
+// process priorities included, must be as it started and no preset active.
 //
 // TARVEX_PROPERTY_SEED sets the first sequence's seed ("random" for a random
 // one; 1 by default, so that CI runs the same sequences every time) and
@@ -7,18 +8,29 @@
 // reproduces it alone: TARVEX_PROPERTY_SEED=<seed> TARVEX_PROPERTY_SEQUENCES=1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "apps/desktop/src/commands/group_switching.hpp"
 #include "apps/desktop/src/commands/tuning_commands.hpp"
+#include "apps/desktop/src/games/auto_boost.hpp"
+#include "apps/desktop/src/games/game_boost_session.hpp"
+#include "apps/desktop/src/games/game_commands.hpp"
+#include "apps/desktop/src/games/process_status.hpp"
 #include "apps/desktop/src/test_support/app_fixture.hpp"
+#include "engine/cleaner/service_pause.hpp"
 #include "engine/common/environment.hpp"
+#include "engine/common/quit_gate.hpp"
+#include "engine/games/profile_book.hpp"
+#include "engine/games/user_games.hpp"
 #include "engine/test_support/forwarding_host.hpp"
+#include "engine/test_support/game_tree.hpp"
 #include "engine/tweaks/groups/group_table.hpp"
 #include "engine/tweaks/groups/power_plans.hpp"
 #include "engine/tweaks/groups/tweak_item.hpp"
@@ -28,6 +40,18 @@ namespace tarvex::app {
 namespace {
 
 constexpr std::uint64_t k_default_sequences = 200;
+
+// The two games of every sequence: a detected Steam game and a user game, each
+// with a process that comes and goes.
+struct GameOfTest {
+  const char* id;
+  std::uint32_t pid;
+  const char* exe;
+};
+constexpr GameOfTest k_known_game{"steam:1172470", 40400, "r5apex.exe"};
+constexpr GameOfTest k_user_game{"user:00000000000000aa", 40500, "Mine.exe"};
+constexpr GameOfTest k_games[] = {k_known_game, k_user_game};
+constexpr const char* k_user_game_image = "C:\\Games\\Mine\\Mine.exe";
 
 std::uint64_t setting(const char* name, std::uint64_t fallback) {
   const auto text = environment_variable(name);
@@ -72,11 +96,8 @@ class KillingHost : public tarvex::testing::ForwardingHost {
     change();
     return inner_.duplicate_power_scheme(source_guid);
   }
-  // Not a point to die at: a kill between copying a scheme and naming it
-  // leaves an unnamed copy that nothing can tell from the user's own (a
-  // known gap, in the README).
   bool rename_power_scheme(std::string_view guid, std::string_view name) override {
-    if (killed_) throw Killed{};
+    change();
     return inner_.rename_power_scheme(guid, name);
   }
   bool delete_power_scheme(std::string_view guid) override {
@@ -94,6 +115,14 @@ class KillingHost : public tarvex::testing::ForwardingHost {
   bool set_task_enabled(std::string_view path, bool enabled) override {
     change();
     return inner_.set_task_enabled(path, enabled);
+  }
+  bool set_process_affinity(std::uint32_t pid, std::uint64_t mask) override {
+    change();
+    return inner_.set_process_affinity(pid, mask);
+  }
+  bool set_process_priority(std::uint32_t pid, engine::PriorityClass priority) override {
+    change();
+    return inner_.set_process_priority(pid, priority);
   }
 
  private:
@@ -143,23 +172,88 @@ class SwitchingProperty : public testing::AppFixture {
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) std::filesystem::remove_all(entry.path());
   }
 
-  void start_sequence(bool laptop, bool elevated) {
+  void start_sequence(std::mt19937& random, bool laptop, bool elevated) {
     clear_data();
+    forget_process_memory();
     host_ = laptop ? engine::SimHost::laptop() : engine::SimHost::desktop();
     engine::forget_battery_answer();
     engine::reset_app_selection();
     set_elevated(elevated);
+    host_.set_reg(engine::Hive::Hkcu, "Software\\Valve\\Steam", "SteamPath", engine::RegValue::sz(tree_.root()));
+    constexpr engine::Genre genres[] = {engine::Genre::competitive_fps, engine::Genre::racing, engine::Genre::other};
+    put("user-games.json", engine::user_games_json({engine::UserGame{k_user_game.id, "Mine", k_user_game_image,
+                                                                      genres[random() % std::size(genres)]}}));
+    if (random() % 2 == 0) put("auto.json", R"({"on":true})");
+    appeared_.clear();
+    for (const GameOfTest& game : k_games) {
+      if (random() % 2 == 0) game_appears(game);
+    }
+    // The detection cache outlives a sequence: start from this machine's scan.
+    (void)games::scan_games_cached(host_, true);
   }
 
-  // A start of the program: the elevation may differ, the reconciliation runs.
-  void restart(std::mt19937& random, AppContext& context, std::string& log) {
-    const bool elevated = random() % 2 == 0;
+  // What the program held in memory only; a process that ends loses it.
+  static void forget_process_memory() {
+    games::forget_game_boost_session();
+    games::set_auto_boost_game(std::nullopt);
+  }
+
+  // The game's process starts, with the values it then has.
+  void game_appears(const GameOfTest& game) {
+    engine::SimProcess process;
+    process.pid = game.pid;
+    process.exe = game.exe;
+    process.user = true;
+    process.image = game.pid == k_known_game.pid ? tree_.path("steamapps\\common\\Apex\\r5apex.exe")
+                                                 : std::string(k_user_game_image);
+    process.created = 133790120000000000ull + ++process_starts_;
+    host_.add_process(process);
+    appeared_[game.pid] = *host_.process(game.pid);
+  }
+  void game_exits(const GameOfTest& game) {
+    host_.remove_process(game.pid);
+    appeared_.erase(game.pid);
+  }
+
+  // A program that ends without its quit leaves a raised game raised (that
+  // list lives in memory only): the game ends with it here, so that the end
+  // checks every process the program could still put back.
+  void close_games_raised_by_the_dead(std::string& log) {
+    for (const GameOfTest& game : k_games) {
+      const auto process = host_.process(game.pid);
+      if (!process || *process == appeared_.at(game.pid)) continue;
+      game_exits(game);
+      log += std::string(" (") + game.exe + " closed)";
+    }
+  }
+
+  // A start of the program after the last one ended without its quit:
+  // paused services are resumed and the reconciliation runs.
+  void start(AppContext& context, bool elevated, std::string& log) {
+    close_games_raised_by_the_dead(log);
+    forget_process_memory();
     set_elevated(elevated);
     log += elevated ? " | start elevated" : " | start";
+    (void)engine::resume_paused_services(context.host);
     reconcile_groups(context);
   }
+  // The elevation may differ from the last start.
+  void restart(std::mt19937& random, AppContext& context, std::string& log) {
+    start(context, random() % 2 == 0, log);
+  }
 
-  void random_step(std::mt19937& random, AppContext& context, std::string& log) {
+  // The tray's quit: every restore of the quit path, in its order.
+  static void quit(AppContext& context) {
+    engine::close_quit_gate();
+    (void)games::end_game_tuning(context.host);
+    (void)engine::deactivate_profile(context.host);
+    engine::restore_all_groups(context.host);
+    (void)engine::restore_services(context.host);
+    engine::release_timer_resolution(context.timer);
+    engine::reopen_quit_gate();
+  }
+
+  void group_step(std::mt19937& random, AppContext& context, std::string& log) {
     const auto id = engine::k_all_groups[random() % engine::k_all_groups.size()];
     const std::string id_text(engine::group_id_text(id));
     const bool on = random() % 3 != 0;
@@ -187,6 +281,88 @@ class SwitchingProperty : public testing::AppFixture {
         break;
     }
   }
+
+  void game_step(std::mt19937& random, AppContext& context, std::string& log) {
+    const GameOfTest& game = k_games[random() % std::size(k_games)];
+    switch (random() % 6) {
+      case 0:
+        log += std::string(" activate ") + game.id;
+        (void)games::activate_game(context.host, game.id);
+        break;
+      case 1:
+        log += " deactivate";
+        (void)games::stop_game_boost(context.host);
+        break;
+      case 2: {
+        const bool on = random() % 2 == 0;
+        log += on ? " auto on" : " auto off";
+        (void)games::set_auto_boost(context.host, on);
+        break;
+      }
+      case 3:
+        log += " tick";
+        games::auto_boost_tick(games::live_auto_boost_world(context.host));
+        break;
+      case 4:
+        if (host_.process(game.pid)) {
+          log += std::string(" ") + game.exe + " exits";
+          game_exits(game);
+        } else {
+          log += std::string(" ") + game.exe + " starts";
+          game_appears(game);
+        }
+        break;
+      default:
+        // The page's poll, or the maintenance pass.
+        if (random() % 2 == 0) {
+          log += " poll";
+          (void)games::refresh_process_status(context.host);
+        } else {
+          log += " maintenance";
+          if (games::active_game_rule_copy()) (void)games::tune_game_processes(context.host);
+        }
+        break;
+    }
+  }
+
+  void random_step(std::mt19937& random, AppContext& context, std::string& log) {
+    if (random() % 2 == 0) {
+      group_step(random, context, log);
+    } else {
+      game_step(random, context, log);
+    }
+  }
+
+  // The machine as it started, without the games' processes (they come and
+  // go; each one running at the end is checked against how it started).
+  engine::MachineState without_games(engine::SimMachine machine) const {
+    std::erase_if(machine.processes, [](const engine::SimProcess& process) {
+      return std::any_of(std::begin(k_games), std::end(k_games),
+                         [&](const GameOfTest& game) { return game.pid == process.pid; });
+    });
+    return engine::MachineState(std::move(machine));
+  }
+
+  // The games' processes that differ from how they started; with
+  // `unless_kept`, only those the process tuning keeps no way back for.
+  std::string changed_games(bool unless_kept) const {
+    std::string changed;
+    engine::TunedProcesses& tuned = engine::process_tuning_originals();
+    const std::lock_guard lock(tuned.lock);
+    for (const GameOfTest& game : k_games) {
+      const auto process = host_.process(game.pid);
+      if (!process || *process == appeared_.at(game.pid)) continue;
+      const bool kept = std::any_of(tuned.originals.begin(), tuned.originals.end(), [&](const auto& original) {
+        return original.pid == process->pid && original.created == process->created;
+      });
+      if (!unless_kept || !kept) changed += std::string(game.exe) + " changed\n";
+    }
+    return changed;
+  }
+
+  tarvex::testing::GameTree tree_;
+  std::map<std::uint32_t, engine::SimProcess> appeared_;
+  std::uint64_t process_starts_ = 0;
 };
 
 TEST_F(SwitchingProperty, EverySequenceEndsWithTheMachineAsItStarted) {
@@ -194,6 +370,9 @@ TEST_F(SwitchingProperty, EverySequenceEndsWithTheMachineAsItStarted) {
   const std::uint64_t first_seed = random_seed ? std::random_device()() : setting("TARVEX_PROPERTY_SEED", 1);
   const std::uint64_t sequences = setting("TARVEX_PROPERTY_SEQUENCES", k_default_sequences);
   std::cout << "switching property: seed " << first_seed << ", " << sequences << " sequences\n";
+  tree_.write("steamapps\\appmanifest_1172470.acf",
+              "\"AppState\"\n{\n\t\"appid\"\t\t\"1172470\"\n\t\"name\"\t\t\"Apex\"\n\t\"installdir\"\t\t\"Apex\"\n}\n");
+  tree_.write("steamapps\\common\\Apex\\r5apex.exe", "MZ");
   KillingHost killing(host_);
   AppContext context(killing, timer_, memory_, restore_points_, lighting_);
   context.clock = [this] { return now_; };
@@ -203,15 +382,19 @@ TEST_F(SwitchingProperty, EverySequenceEndsWithTheMachineAsItStarted) {
     const std::uint64_t seed = first_seed + n;
     std::mt19937 random(static_cast<std::uint32_t>(seed));
     const bool laptop = random() % 2 == 0;
-    start_sequence(laptop, random() % 2 == 0);
+    const bool elevated = random() % 2 == 0;
+    start_sequence(random, laptop, elevated);
     // Compared with rights, as the last start has them.
-    engine::SimMachine start = host_.machine();
-    start.elevated = true;
-    const engine::MachineState before(std::move(start));
+    engine::SimMachine started = host_.machine();
+    started.elevated = true;
+    const engine::MachineState before = without_games(std::move(started));
     std::string log = laptop ? "laptop" : "desktop";
     log += host_.is_elevated() ? " elevated" : "";
+    for (const GameOfTest& game : k_games) {
+      if (host_.process(game.pid)) log += std::string(" ") + game.exe + " runs";
+    }
 
-    const std::size_t steps = 3 + random() % 6;
+    const std::size_t steps = 4 + random() % 9;
     for (std::size_t step = 0; step < steps; ++step) {
       switch (random() % 8) {
         case 0:
@@ -221,7 +404,16 @@ TEST_F(SwitchingProperty, EverySequenceEndsWithTheMachineAsItStarted) {
           const std::size_t changes = random() % 40;
           log += " | kill after " + std::to_string(changes) + ":";
           killing.arm(changes, [&] { keep_world(world); });
-          random_step(random, context, log);
+          // What the program catches of its own it catches; the rest of the
+          // dying process ends here.
+          try {
+            if (random() % 4 == 0) {
+              restart(random, context, log);
+            } else {
+              random_step(random, context, log);
+            }
+          } catch (const Killed&) {
+          }
           if (killing.killed()) {
             put_world_back(world);
             log += " killed";
@@ -234,19 +426,33 @@ TEST_F(SwitchingProperty, EverySequenceEndsWithTheMachineAsItStarted) {
           random_step(random, context, log);
           break;
       }
+      // Whatever the program changed of a process it can still put back.
+      ASSERT_EQ(changed_games(true), "") << "seed " << seed << ": " << log;
     }
 
-    // The last start has rights, every group goes off, then the quit.
-    set_elevated(true);
-    reconcile_groups(context);
-    (void)boost_set(context, false);
-    engine::restore_all_groups(killing);
-    log += " | start elevated unboost quit";
+    // The last start has rights; a game may be boosted and the user may
+    // switch everything off, then the quit.
+    start(context, true, log);
+    if (random() % 2 == 0) {
+      const GameOfTest& game = k_games[random() % std::size(k_games)];
+      log += std::string(" activate ") + game.id;
+      (void)games::activate_game(killing, game.id);
+    }
+    if (random() % 2 == 0) {
+      (void)boost_set(context, false);
+      log += " unboost";
+    }
+    quit(context);
+    log += " quit";
 
-    const engine::MachineState after = engine::without_created_empty_keys(host_.state(), before);
+    ASSERT_EQ(changed_games(false), "") << "seed " << seed << ": " << log;
+    const engine::MachineState after =
+        engine::without_created_empty_keys(without_games(host_.machine()), before);
     ASSERT_TRUE(after == before) << "seed " << seed << ": " << log << "\n" << engine::state_difference(before, after);
     ASSERT_FALSE(std::filesystem::exists(file("tweaks-snapshot.json"))) << "seed " << seed << ": " << log;
+    ASSERT_FALSE(engine::load_profile_book().active) << "seed " << seed << ": " << log;
   }
+  forget_process_memory();
   std::filesystem::remove_all(world.files);
 }
 

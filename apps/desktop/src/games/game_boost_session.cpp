@@ -347,4 +347,15 @@ std::vector<engine::GroupId> boost_held_groups() {
   return copy_under(state.held_lock, state.held);
 }
 
+void forget_game_boost_session() {
+  SessionState& state = session();
+  replace_under(state.rule_lock, state.rule, {});
+  replace_under(state.results_lock, state.results, {});
+  replace_under(state.revert_lock, state.last_revert, {});
+  set_boost_held_groups({});
+  engine::TunedProcesses& tuned = engine::process_tuning_originals();
+  const std::lock_guard lock(tuned.lock);
+  tuned.originals.clear();
+}
+
 }  // namespace tarvex::app::games

@@ -107,4 +107,8 @@ void set_tuning_pass_hook(std::function<void()> hook);
 // genre's profile. Reconciliation leaves these alone while the boost runs.
 std::vector<engine::GroupId> boost_held_groups();
 
+// Forgets the session as a process that ended would, changing nothing on the
+// machine: for tests that play a restart within one process.
+void forget_game_boost_session();
+
 }  // namespace tarvex::app::games

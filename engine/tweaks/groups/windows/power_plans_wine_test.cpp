@@ -4,6 +4,7 @@
 
 #include "engine/common/utf8_path.hpp"
 #include "engine/test_support/scoped_env.hpp"
+#include "engine/test_support/recording_journal.hpp"
 #include "engine/test_support/temp_dir.hpp"
 #include "engine/test_support/windows/under_wine.hpp"
 #include "engine/tweaks/groups/power_plans.hpp"
@@ -26,7 +27,8 @@ TEST(PowerPlansUnderWine, MissingSchemesFallBackToTheBuiltInOne) {
   EXPECT_FALSE(activate_power_scheme(host, "{381b4222-f694-41f0-9685-ff5bb260df2e}"));
   EXPECT_FALSE(activate_power_scheme(host, "not a guid"));
 
-  const PowerPlanOutcome outcome = ensure_own_power_plan(host);
+  testing::RecordingJournal journal;
+  const PowerPlanOutcome outcome = ensure_own_power_plan(host, journal);
   const std::string base(outcome.laptop ? k_balanced_scheme : k_high_performance_scheme);
   EXPECT_EQ(outcome, (PowerPlanOutcome{base, "could not clone the built-in " + base + " plan", outcome.laptop,
                                        PowerPlanOutcomeKind::BuiltInActive}));

@@ -8,7 +8,7 @@
 #include "engine/common/quit_gate.hpp"
 #include "engine/common/utf8_path.hpp"
 #include "engine/sim/sim_host.hpp"
-#include "engine/test_support/forwarding_host.hpp"
+#include "engine/test_support/book_breaking_host.hpp"
 #include "engine/test_support/scoped_env.hpp"
 #include "engine/test_support/set_aside_record.hpp"
 #include "engine/test_support/temp_dir.hpp"
@@ -21,6 +21,7 @@ namespace tarvex::engine {
 namespace {
 
 using testing::ScopedEnv;
+using testing::BookBreakingHost;
 using testing::TempDir;
 using testing::read_file;
 using testing::write_file;
@@ -300,31 +301,6 @@ TEST_F(ProfileBookTest, AFailedSaveReportsTheErrorAndActivationAnswersNothing) {
   EXPECT_FALSE(reset_game_profile(host, "steam:570"));
   EXPECT_FALSE(activate_profile(host, "steam:570"));
 }
-
-// Turns the book's file into a folder at its first registry change, that is
-// while a deactivation restores the groups after it loaded the book, so the
-// save that follows fails.
-class BookBreakingHost final : public testing::ForwardingHost {
- public:
-  using ForwardingHost::ForwardingHost;
-  bool reg_write(Hive hive, std::string_view path, std::string_view name, const RegValue& value) override {
-    break_book();
-    return inner_.reg_write(hive, path, name, value);
-  }
-  bool reg_delete_value(Hive hive, std::string_view path, std::string_view name) override {
-    break_book();
-    return inner_.reg_delete_value(hive, path, name);
-  }
-  std::string held;  // what the file held when it was broken
-
- private:
-  void break_book() {
-    if (!held.empty()) return;
-    held = read_file(profile_book_path());
-    std::filesystem::remove(profile_book_path());
-    std::filesystem::create_directories(profile_book_path() / "x");
-  }
-};
 
 TEST_F(ProfileBookTest, AnEndTheBookCouldNotRecordStaysEndedForThisRunUntilASaveLands) {
   const MachineState before = host.state();

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "apps/desktop/shell/process_exit.hpp"
+#include "engine/common/sized_thread.hpp"
 
 namespace tarvex::shell {
 

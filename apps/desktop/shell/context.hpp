@@ -34,10 +34,6 @@ Result<Context> build_context(AssetTable assets);
 // "1.2.3" → {1, 2, 3}; nothing else parses.
 Result<SemanticVersion> parse_semantic_version(std::string_view text);
 
-// Runs `work` on a new thread with the given stack size and waits for it.
-// False when the thread cannot be created.
-bool run_on_sized_thread(std::size_t stack_bytes, const std::function<void()>& work);
-
 inline constexpr std::size_t k_context_thread_stack = 8u * 1024u * 1024u;
 inline constexpr int k_context_failure_exit_code = 101;
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/common/environment.hpp"
+#include "engine/common/sized_thread.hpp"
 #include "engine/test_support/child_process.hpp"
 #include "engine/test_support/scoped_env.hpp"
 

@@ -11,7 +11,7 @@
 #include "engine/common/utf8_path.hpp"
 #include "engine/games/profile_book.hpp"
 #include "engine/games/user_games.hpp"
-#include "engine/test_support/forwarding_host.hpp"
+#include "engine/test_support/book_breaking_host.hpp"
 
 namespace tarvex::app::games {
 namespace {
@@ -175,38 +175,12 @@ TEST_F(GameCommandsTest, SetProfileKeepsThePresetGroupsAmongTheTextsInTableOrder
   EXPECT_FALSE(engine::load_profile_book().active);
 }
 
-// Turns game-profiles.json into a folder at the first registry change, that
-// is while a stop restores the preset's groups, so the end cannot be saved.
-class BookBreakingHost final : public tarvex::testing::ForwardingHost {
- public:
-  using ForwardingHost::ForwardingHost;
-  bool reg_write(engine::Hive hive, std::string_view path, std::string_view name,
-                 const engine::RegValue& value) override {
-    break_book();
-    return inner_.reg_write(hive, path, name, value);
-  }
-  bool reg_delete_value(engine::Hive hive, std::string_view path, std::string_view name) override {
-    break_book();
-    return inner_.reg_delete_value(hive, path, name);
-  }
-  std::string held;  // what the file held when it was broken
-
- private:
-  void break_book() {
-    if (!held.empty()) return;
-    const std::filesystem::path book = engine::profile_book_path();
-    held = tarvex::testing::read_file(book);
-    std::filesystem::remove(book);
-    std::filesystem::create_directories(book / "x");
-  }
-};
-
 TEST_F(GameCommandsTest, AStopTheBookCannotRecordAnswersTheErrorAndThePresetIsNeverAppliedAgain) {
   const std::string racer = add("Racer.exe");
   const engine::MachineState before = host_.state();
   ASSERT_EQ(activate_game(host_, racer).active->game, racer);
 
-  BookBreakingHost breaking(host_);
+  tarvex::testing::BookBreakingHost breaking(host_);
   const Result<engine::GamesStatus> stopped = stop_game_boost(breaking);
   ASSERT_FALSE(stopped.ok());
   EXPECT_TRUE(stopped.error().starts_with(game_command_texts::boost_end_not_saved)) << stopped.error();

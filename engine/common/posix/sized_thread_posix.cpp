@@ -1,8 +1,8 @@
 #include <pthread.h>
 
-#include "apps/desktop/shell/context.hpp"
+#include "engine/common/sized_thread.hpp"
 
-namespace tarvex::shell {
+namespace tarvex {
 namespace {
 
 void* run_work(void* work) {
@@ -24,4 +24,4 @@ bool run_on_sized_thread(std::size_t stack_bytes, const std::function<void()>& w
   return true;
 }
 
-}  // namespace tarvex::shell
+}  // namespace tarvex

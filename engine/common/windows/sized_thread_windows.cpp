@@ -2,10 +2,12 @@
 
 #include <process.h>
 
-#include "apps/desktop/shell/context.hpp"
+#include <cstdint>
+
+#include "engine/common/sized_thread.hpp"
 #include "engine/common/windows/unique_handle.hpp"
 
-namespace tarvex::shell {
+namespace tarvex {
 namespace {
 
 unsigned __stdcall run_work(void* work) {
@@ -26,4 +28,4 @@ bool run_on_sized_thread(std::size_t stack_bytes, const std::function<void()>& w
   return true;
 }
 
-}  // namespace tarvex::shell
+}  // namespace tarvex

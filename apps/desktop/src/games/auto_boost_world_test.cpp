@@ -36,6 +36,18 @@ class TooltipTest : public testing::AppFixture {
     put("game-profiles.json", engine::profile_book_json(book));
   }
 
+  // The detected game's process, running for the user under `exe`.
+  void run_apex(std::string exe) {
+    engine::SimProcess game;
+    game.pid = k_apex_pid;
+    game.exe = std::move(exe);
+    game.user = true;
+    game.image = "C:\\Games\\Apex\\r5apex.exe";
+    game.created = 133790120000000000ull;
+    host_.add_process(game);
+  }
+
+  static constexpr std::uint32_t k_apex_pid = 40400;
   tarvex::testing::GameTree tree_;
 };
 
@@ -59,13 +71,7 @@ TEST_F(TooltipTest, NamesTheActiveGameByItsUserNameItsDetectedNameOrItsIdBetween
 }
 
 TEST_F(TooltipTest, TheLiveTickBoostsARunningDetectedGameOnlyWhileArmed) {
-  engine::SimProcess game;
-  game.pid = 40400;
-  game.exe = "R5APEX.EXE";
-  game.user = true;
-  game.image = "C:\\Games\\Apex\\r5apex.exe";
-  game.created = 133790120000000000ull;
-  host_.add_process(game);
+  run_apex("R5APEX.EXE");
   set_auto_boost_game(std::nullopt);
 
   auto_boost_tick(live_auto_boost_world(host_));
@@ -76,9 +82,9 @@ TEST_F(TooltipTest, TheLiveTickBoostsARunningDetectedGameOnlyWhileArmed) {
   ASSERT_TRUE(engine::load_profile_book().active);
   EXPECT_EQ(engine::load_profile_book().active->game, "steam:1172470");
   EXPECT_EQ(auto_boost_game_id(), "steam:1172470");
-  EXPECT_EQ(host_.process(40400)->priority, engine::PriorityClass::High);
+  EXPECT_EQ(host_.process(k_apex_pid)->priority, engine::PriorityClass::High);
 
-  host_.remove_process(40400);
+  host_.remove_process(k_apex_pid);
   auto_boost_tick(live_auto_boost_world(host_));
   EXPECT_FALSE(engine::load_profile_book().active);
   EXPECT_EQ(auto_boost_game_id(), std::nullopt);
@@ -89,13 +95,7 @@ TEST_F(TooltipTest, TheLiveTickBoostsARunningDetectedGameOnlyWhileArmed) {
 class LiveTickTest : public TooltipTest {
  protected:
   LiveTickTest() {
-    engine::SimProcess game;
-    game.pid = k_apex_pid;
-    game.exe = "r5apex.exe";
-    game.user = true;
-    game.image = "C:\\Games\\Apex\\r5apex.exe";
-    game.created = 133790120000000000ull;
-    host_.add_process(game);
+    run_apex("r5apex.exe");
     set_auto_boost_game(std::nullopt);
     put("auto.json", R"({"on":true})");
   }
@@ -108,8 +108,6 @@ class LiveTickTest : public TooltipTest {
     const std::optional<engine::ActiveProfile> active = engine::load_profile_book().active;
     return active ? std::optional<std::string>(active->game) : std::nullopt;
   }
-
-  static constexpr std::uint32_t k_apex_pid = 40400;
 };
 
 TEST_F(LiveTickTest, ABoostTheUserStartsWhileTheTickLooksIsNeverEndedByIt) {

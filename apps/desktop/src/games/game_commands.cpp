@@ -7,6 +7,7 @@
 #include "apps/desktop/src/games/game_boost_session.hpp"
 #include "apps/desktop/src/games/game_command_texts.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
+#include "engine/common/bidi_isolate.hpp"
 #include "engine/games/genre.hpp"
 #include "engine/games/preset_groups.hpp"
 #include "engine/games/profile_book.hpp"
@@ -41,7 +42,7 @@ engine::GamesStatus activate_game(engine::Host& host, std::string_view id) {
 Result<engine::GamesStatus> stop_game_boost(engine::Host& host) {
   set_auto_boost_game(std::nullopt);
   const Status ended = end_game_boost(host);
-  if (!ended) return Error{game_command_texts::boost_end_not_saved + ("\u2068" + ended.error() + "\u2069")};
+  if (!ended) return Error{game_command_texts::boost_end_not_saved + bidi_isolated(ended.error())};
   return build_games_status(host, false);
 }
 

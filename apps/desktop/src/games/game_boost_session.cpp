@@ -153,12 +153,15 @@ BoostStart start_boost(engine::Host& host, std::string_view game_id, Starter sta
         engine::make_game_profile(game_id, name, engine::group_texts(known_group_names(groups)));
     if (Status stored = engine::upsert_game_profile(preset); !stored) return Error{stored.error()};
   }
+  const bool replaces_a_boost = engine::load_profile_book().active.has_value();
   const engine::PresetStart started = engine::activate_profile(host, game_id, dashboard_groups());
   if (!started.saved) {
     // The book undid the start and ended the preset it replaced: the rest of
     // that boost ends with it, so nothing runs that no screen shows.
-    (void)end_boost(host);
-    set_auto_boost_game(std::nullopt);
+    if (replaces_a_boost) {
+      (void)end_boost(host);
+      set_auto_boost_game(std::nullopt);
+    }
     return Error{started.saved.error()};
   }
   if (!started.active) return std::optional<std::string>();

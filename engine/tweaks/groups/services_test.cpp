@@ -243,8 +243,11 @@ class RacingStep {
     std::unique_lock lock(progress_lock_);
     progress_.wait_for(lock, std::chrono::milliseconds(500), [this] { return finished_ || held_up_; });
   }
-  void join() {
-    if (thread_.joinable()) thread_.join();
+  // False when no step was started.
+  bool join() {
+    if (!thread_.joinable()) return false;
+    thread_.join();
+    return true;
   }
 
  private:
@@ -263,7 +266,10 @@ class RacingStep {
 
 // A capture racing a boost's pause or end: whichever of the two goes first,
 // a service the boost paused is recorded as running, so the group's apply and
-// revert, with the boost's end, leave all three running.
+// revert, with the boost's end, leave all three running. The last row is the
+// mirror: a capture right after the pause's stops finds the record too, both
+// because the pause saves it before any stop and because the cleaner's lock
+// keeps the capture out until the pause is done.
 TEST_F(ServicesGroup, CaptureRacingAPauseOrRestoreRecordsPausedServicesAsRunning) {
   enum class Step { capture, pause, restore };
   struct Row {
@@ -298,7 +304,7 @@ TEST_F(ServicesGroup, CaptureRacingAPauseOrRestoreRecordsPausedServicesAsRunning
     HookedHost host(sim, row.call, row.service,
                     [&] { racing.start([&] { run(row.racing, sim); }, row.racing != Step::capture); });
     run(row.first, host);
-    racing.join();
+    ASSERT_TRUE(racing.join()) << "the hook never ran";
 
     EXPECT_EQ(captured.services,
               (std::vector<ServiceSnapshot>{{"SysMain", true}, {"WSearch", true}, {"DiagTrack", true}}));

@@ -10,12 +10,30 @@ UniqueHandle open_for_shared_read(const std::filesystem::path& path) {
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+namespace {
+
+constexpr const char* k_not_regular = "not a regular file";
+
+bool is_folder(const std::filesystem::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
 Result<std::string> read_file_bytes(const std::filesystem::path& path) {
   const UniqueHandle file = open_for_shared_read(path);
-  if (!file) return Error{os_error_text(GetLastError())};
+  if (!file) {
+    // A folder cannot be opened as a file: Windows answers "access denied".
+    const DWORD code = GetLastError();
+    if (code == ERROR_ACCESS_DENIED && is_folder(path)) return Error{k_not_regular};
+    return Error{os_error_text(code)};
+  }
+  // A device or a pipe in the file's place could be read without end.
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) return Error{k_not_regular};
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(file.get(), &info)) return Error{os_error_text(GetLastError())};
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return Error{"not a regular file"};
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return Error{k_not_regular};
   std::string bytes;
   char buffer[64 * 1024];
   for (;;) {

@@ -19,9 +19,12 @@ Result<engine::GamesStatus> add_game(engine::Host& host, std::string_view exe, s
                                      std::string_view genre) {
   const std::optional<engine::Genre> parsed = engine::parse_genre(genre);
   if (!parsed) return Error{game_command_texts::unknown_genre_prefix + std::string(genre)};
-  const std::variant<engine::UserGame, engine::UserGameError> added = engine::add_user_game(exe, name, *parsed);
+  const engine::AddedUserGame added = engine::add_user_game(exe, name, *parsed);
   if (const auto* refused = std::get_if<engine::UserGameError>(&added)) {
     return Error{std::string(engine::add_game_error_text(*refused))};
+  }
+  if (const auto* failed = std::get_if<Error>(&added)) {
+    return Error{game_command_texts::game_list_untouched + bidi_isolated(failed->text)};
   }
   return build_games_status(host, false);
 }

@@ -19,6 +19,8 @@
 #include "engine/games/profile_book.hpp"
 #include "engine/games/user_games.hpp"
 #include "engine/test_support/book_breaking_host.hpp"
+#include "engine/test_support/held_file.hpp"
+#include "engine/test_support/set_aside_record.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
 #include "engine/tweaks/store/snapshot_file.hpp"
 
@@ -88,6 +90,35 @@ TEST_F(GameCommandsTest, AddRefusesAnUnknownGenreAsSentAndTheUsersRefusalsInPers
     EXPECT_EQ(status.error(), row.error);
   }
   EXPECT_FALSE(exists("user-games.json"));
+}
+
+// The list file stays as it was and the answer says why, in the file's own
+// words, inside the Persian sentence.
+TEST_F(GameCommandsTest, AddAnswersTheErrorOfAListFileThatCannotBeReadOrSetAside) {
+  using tarvex::testing::HeldFile;
+  const struct {
+    const char* bytes;
+    HeldFile::Against against;
+    const char* error;
+  } rows[] = {
+      {R"([{"id":"user:1","name":"a","exe":"C:\\a.exe","genre":"racing"}])", HeldFile::Against::reads,
+       "user-games.json could not be read: "},
+      {"[", HeldFile::Against::moves, "user-games.json could not be set aside: "},
+  };
+  for (const auto& row : rows) {
+    put("user-games.json", row.bytes);
+    Result<engine::GamesStatus> status = Error{};
+    {
+      const HeldFile held(file("user-games.json"), row.against);
+      status = add_game(host_, path_to_utf8(exe("Racer.exe")), std::nullopt, "racing");
+    }
+    ASSERT_FALSE(status.ok()) << row.error;
+    const std::string start = std::string(game_command_texts::game_list_untouched) + "\u2068" + row.error;
+    EXPECT_TRUE(status.error().starts_with(start)) << status.error();
+    EXPECT_TRUE(status.error().ends_with("\u2069")) << status.error();
+    EXPECT_EQ(contents("user-games.json"), row.bytes);
+    EXPECT_EQ(tarvex::testing::set_aside_copies(file("user-games.json")), std::vector<std::string>{});
+  }
 }
 
 TEST_F(GameCommandsTest, AddWithoutANameListsTheGameUnderItsFileStem) {

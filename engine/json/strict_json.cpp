@@ -2,70 +2,50 @@
 
 #include <limits>
 #include <set>
+#include <tuple>
+#include <utility>
 
 namespace tarvex::json {
 namespace {
 
 // Builds a Value tree from the parser's events, keeping repeated members.
+// Each value is made in its place, the root or the end of its container, and
+// never moved after.
 class TreeBuilder final : public nlohmann::json_sax<Json> {
  public:
   explicit TreeBuilder(ParseLimits limits) : limits_(limits) {}
 
-  bool null() override { return scalar(Value{}); }
+  bool null() override { return scalar(Value::Kind::Null) != nullptr; }
   bool boolean(bool v) override {
-    Value value;
-    value.kind = Value::Kind::Bool;
-    value.boolean = v;
-    return scalar(std::move(value));
+    Value* value = scalar(Value::Kind::Bool);
+    if (value) value->boolean = v;
+    return value != nullptr;
   }
   bool number_integer(number_integer_t v) override {
-    Value value;
-    if (v >= 0) {
-      value.kind = Value::Kind::Unsigned;
-      value.unsigned_ = static_cast<std::uint64_t>(v);
-    } else {
-      value.kind = Value::Kind::Integer;
-      value.integer = v;
-    }
-    return scalar(std::move(value));
+    if (v >= 0) return number_unsigned(static_cast<number_unsigned_t>(v));
+    Value* value = scalar(Value::Kind::Integer);
+    if (value) value->integer = v;
+    return value != nullptr;
   }
   bool number_unsigned(number_unsigned_t v) override {
-    Value value;
-    value.kind = Value::Kind::Unsigned;
-    value.unsigned_ = v;
-    return scalar(std::move(value));
+    Value* value = scalar(Value::Kind::Unsigned);
+    if (value) value->unsigned_ = v;
+    return value != nullptr;
   }
-  bool number_float(number_float_t, const string_t&) override {
-    Value value;
-    value.kind = Value::Kind::Float;
-    return scalar(std::move(value));
-  }
+  bool number_float(number_float_t, const string_t&) override { return scalar(Value::Kind::Float) != nullptr; }
   bool string(string_t& v) override {
-    Value value;
-    value.kind = Value::Kind::String;
-    value.text = std::move(v);
-    return scalar(std::move(value));
+    Value* value = scalar(Value::Kind::String);
+    if (value) value->text = std::move(v);
+    return value != nullptr;
   }
   bool binary(binary_t&) override { return false; }
-  bool start_object(std::size_t) override {
-    if (!open_one()) return false;
-    Value value;
-    value.kind = Value::Kind::Object;
-    open_.push_back(std::move(value));
-    return true;
-  }
+  bool start_object(std::size_t) override { return open(Value::Kind::Object); }
   bool key(string_t& name) override {
-    keys_.push_back(std::move(name));
+    key_ = std::move(name);
     return true;
   }
   bool end_object() override { return close(); }
-  bool start_array(std::size_t) override {
-    if (!open_one()) return false;
-    Value value;
-    value.kind = Value::Kind::Array;
-    open_.push_back(std::move(value));
-    return true;
-  }
+  bool start_array(std::size_t) override { return open(Value::Kind::Array); }
   bool end_array() override { return close(); }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
     return false;
@@ -80,34 +60,41 @@ class TreeBuilder final : public nlohmann::json_sax<Json> {
   // Counts one value; false once the document holds more than it may.
   bool count_one() { return ++values_ <= limits_.max_values; }
 
-  bool open_one() { return open_.size() < limits_.max_depth && count_one(); }
-  bool scalar(Value value) { return count_one() && put(std::move(value)); }
-
-  bool close() {
-    Value done = std::move(open_.back());
-    open_.pop_back();
-    return put(std::move(done));
+  Value* scalar(Value::Kind kind) {
+    if (!count_one()) return nullptr;
+    Value& value = slot();
+    value.kind = kind;
+    return &value;
   }
 
-  bool put(Value value) {
-    if (open_.empty()) {
-      root_ = std::move(value);
-      return true;
-    }
-    Value& parent = open_.back();
-    if (parent.kind == Value::Kind::Object) {
-      parent.members.emplace_back(std::move(keys_.back()), std::move(value));
-      keys_.pop_back();
-    } else {
-      parent.items.push_back(std::move(value));
-    }
+  bool open(Value::Kind kind) {
+    if (open_.size() >= limits_.max_depth || !count_one()) return false;
+    Value& value = slot();
+    value.kind = kind;
+    open_.push_back(&value);
     return true;
+  }
+
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  Value& slot() {
+    if (open_.empty()) return root_.emplace();
+    Value& parent = *open_.back();
+    if (parent.kind == Value::Kind::Object) {
+      return parent.members.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(key_)),
+                                         std::forward_as_tuple())
+          .second;
+    }
+    return parent.items.emplace_back();
   }
 
   ParseLimits limits_;
   std::size_t values_ = 0;
-  std::vector<Value> open_;
-  std::vector<std::string> keys_;
+  std::vector<Value*> open_;  // the containers around the next value
+  std::string key_;
   std::optional<Value> root_;
 };
 

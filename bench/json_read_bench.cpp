@@ -16,11 +16,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The fastest of as many reads as fit in a fifth of a second, at least one.
+// The fastest of three reads, or of as many as fit in half a second.
 double best_seconds(const std::function<bool()>& read, bool& accepted) {
   double best = 0;
   const auto start = Clock::now();
-  for (int runs = 0; runs == 0 || Clock::now() - start < std::chrono::milliseconds(200); ++runs) {
+  for (int runs = 0; runs < 3 || Clock::now() - start < std::chrono::milliseconds(500); ++runs) {
     const auto one = Clock::now();
     accepted = read();
     const double seconds = std::chrono::duration<double>(Clock::now() - one).count();

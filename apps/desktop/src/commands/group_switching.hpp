@@ -42,7 +42,8 @@ std::vector<engine::GroupId> group_kind(const std::vector<std::string>& texts);
 
 // Reverts every group that prefs.json has off and the active game preset
 // does not hold (last first), then applies the others, leaving alone the
-// groups a running boost holds. Saves nothing.
+// groups a running boost holds. Saves nothing. A prefs.json that cannot be
+// read changes nothing: the switches it holds are unknown.
 void reconcile_groups(AppContext& context);
 
 // Makes the day's restore point when elevated and none was made today;

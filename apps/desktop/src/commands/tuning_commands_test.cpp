@@ -276,6 +276,26 @@ TEST_F(TuningCommands, FailedSavesAreReportedAsFailures) {
   EXPECT_TRUE(row(status, GroupId::game_mode).on);
 }
 
+// Read as all off, a prefs.json another program holds for a moment would
+// have the next switch drop every flag and the reconciliation undo them.
+TEST_F(TuningCommands, PrefsThatCannotBeReadAreNeitherReplacedNorReconciled) {
+  ASSERT_TRUE(row(group_set(context_, "game_mode", true), GroupId::game_mode).on);
+  const std::string saved = contents("prefs.json");
+  const engine::MachineState before = host_.state();
+  {
+    const tarvex::testing::HeldFile held(file("prefs.json"), tarvex::testing::HeldFile::Against::reads);
+    const DashboardStatus status = group_set(context_, "gpu", true);
+    EXPECT_TRUE(row(status, GroupId::gpu).locked);
+    EXPECT_EQ(row(status, GroupId::gpu).reason, std::optional<std::string>(dashboard_texts::group_failed_reason));
+    reconcile_groups(context_);
+  }
+  EXPECT_EQ(contents("prefs.json"), saved);
+  EXPECT_TRUE(has_snapshot(GroupId::game_mode));
+  EXPECT_FALSE(has_snapshot(GroupId::gpu));
+  const engine::MachineState after = engine::without_created_empty_keys(host_.state(), before);
+  EXPECT_EQ(after, before) << engine::state_difference(before, after);
+}
+
 // Switching a tweak back on finds nothing to change in the defaults: the
 // answer must still be the read's error, not a success.
 TEST_F(TuningCommands, ATweakSwitchOverAFileThatCannotBeReadAnswersWhyAndChangesNothing) {

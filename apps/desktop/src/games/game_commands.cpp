@@ -48,8 +48,10 @@ Result<engine::GamesStatus> stop_game_boost(engine::Host& host) {
   return build_games_status(host, false);
 }
 
-bool set_auto_boost(engine::Host& host, bool on) {
-  (void)save_auto_boost(on);
+Result<bool> set_auto_boost(engine::Host& host, bool on) {
+  // Unsaved, the switch is not in force: the tick still reads the old one.
+  const Status saved = save_auto_boost(on);
+  if (!saved) return Error{saved.error()};
   if (!on) (void)end_automatic_boost(host);
   return auto_boost_armed();
 }

@@ -187,13 +187,41 @@ TEST_F(GameCommandsTest, SwitchingAutoOffEndsOnlyTheBoostTheTickStarted) {
   };
   const Row rows[] = {{"started by the tick", true, std::nullopt}, {"started by hand", false, racer}};
   for (const Row& row : rows) {
-    EXPECT_TRUE(set_auto_boost(host_, true)) << row.name;
+    EXPECT_TRUE(set_auto_boost(host_, true).value()) << row.name;
     (void)activate_game(host_, racer);
     if (row.by_tick) set_auto_boost_game(racer);
-    EXPECT_FALSE(set_auto_boost(host_, false)) << row.name;
+    EXPECT_FALSE(set_auto_boost(host_, false).value()) << row.name;
     EXPECT_EQ(contents("auto.json"), R"({"on":false})");
     EXPECT_EQ(active_game(), row.active_after) << row.name;
     EXPECT_EQ(auto_boost_game_id(), std::nullopt) << row.name;
+    (void)stop_game_boost(host_);
+  }
+}
+
+// The switch is not in force until auto.json takes it: the answer is the
+// save's error, and the boost the tick started goes on.
+TEST_F(GameCommandsTest, AnAutoSwitchThatCannotBeStoredAnswersWhyAndEndsNothing) {
+  using tarvex::testing::HeldFile;
+  const std::string racer = add("Racer.exe");
+  const struct {
+    HeldFile::Against against;
+    const char* error;
+  } rows[] = {{HeldFile::Against::reads, "auto.json could not be read: "}, {HeldFile::Against::moves, ""}};
+  for (const auto& row : rows) {
+    ASSERT_TRUE(set_auto_boost(host_, true).value());
+    (void)activate_game(host_, racer);
+    set_auto_boost_game(racer);
+    Result<bool> armed = false;
+    {
+      const HeldFile held(file("auto.json"), row.against);
+      armed = set_auto_boost(host_, false);
+    }
+    ASSERT_FALSE(armed.ok()) << row.error;
+    EXPECT_TRUE(armed.error().starts_with(row.error)) << armed.error();
+    EXPECT_NE(armed.error().find("(os error "), std::string::npos) << armed.error();
+    EXPECT_EQ(contents("auto.json"), R"({"on":true})");
+    EXPECT_EQ(active_game(), racer);
+    EXPECT_EQ(auto_boost_game_id(), racer);
     (void)stop_game_boost(host_);
   }
 }

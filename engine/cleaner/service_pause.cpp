@@ -8,6 +8,7 @@
 #include "engine/common/quit_gate.hpp"
 #include "engine/common/utf8.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
+#include "engine/tweaks/host/unreadable_file.hpp"
 
 namespace tarvex::engine {
 
@@ -152,11 +153,17 @@ json::Json last_clean_json(const LastClean& last) {
   return out;
 }
 
-std::vector<ServiceSnapshot> load_clean_record() {
-  const std::optional<std::string> bytes = read_state_file(clean_record_path());
-  if (!bytes) return {};
-  return parse_clean_record(*bytes).value_or(std::vector<ServiceSnapshot>{});
+namespace {
+
+// The record as the file holds it: one that is there but cannot be read is
+// told apart, so that nothing is stopped and written over what it names.
+StateFileRead<std::vector<ServiceSnapshot>> read_clean_record() {
+  return read_state_file<std::vector<ServiceSnapshot>>(clean_record_path(), parse_clean_record);
 }
+
+}  // namespace
+
+std::vector<ServiceSnapshot> load_clean_record() { return read_clean_record().value; }
 
 Status save_clean_record(const std::vector<ServiceSnapshot>& services) {
   json::Json entries = json::Json::array();
@@ -211,7 +218,11 @@ ServicesOutcome pause_services(Host& host) {
   // Quitting: the quit path's restore may already have run; the last outcome stays.
   if (quit_gate_closed()) return ServicesOutcome{CleanState::Failed, {}, pause_reasons::quitting};
 
-  const std::vector<ServiceSnapshot> pending = load_clean_record();
+  const StateFileRead<std::vector<ServiceSnapshot>> record_read = read_clean_record();
+  if (record_read.state == StateFileState::ReadFailed) {
+    return record_last_clean(CleanState::Failed, {}, pause_reasons::record_not_read);
+  }
+  const std::vector<ServiceSnapshot>& pending = record_read.value;
   if (!pending.empty()) {
     std::vector<std::string> still_down;
     for (const auto& entry : pending) {
@@ -251,7 +262,11 @@ ServicesOutcome pause_services(Host& host) {
 
 ServicesOutcome restore_services(Host& host) {
   const std::lock_guard<std::mutex> guard(cleaner_lock());
-  const std::vector<ServiceSnapshot> pending = load_clean_record();
+  const StateFileRead<std::vector<ServiceSnapshot>> record_read = read_clean_record();
+  if (record_read.state == StateFileState::ReadFailed) {
+    return record_last_clean(CleanState::Failed, {}, pause_reasons::record_not_read_kept);
+  }
+  const std::vector<ServiceSnapshot>& pending = record_read.value;
   if (pending.empty()) return ServicesOutcome{};
   if (!host.is_elevated()) return record_last_clean(CleanState::Failed, {}, pause_reasons::restore_needs_admin);
 

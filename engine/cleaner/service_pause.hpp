@@ -54,6 +54,10 @@ inline constexpr const char* could_not_restart = "could not restart {} — the r
 inline constexpr const char* quitting = "the program is quitting";
 inline constexpr const char* record_not_saved =
     "could not save the record of the services to stop, so none was stopped";
+inline constexpr const char* record_not_read =
+    "could not read the record of the services stopped before, so none was stopped";
+inline constexpr const char* record_not_read_kept =
+    "could not read the record of the stopped services — it is kept for the next launch";
 }  // namespace pause_reasons
 
 // Serialises every read-modify-write of cleaner-snapshot.json with the service

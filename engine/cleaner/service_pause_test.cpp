@@ -6,6 +6,7 @@
 
 #include "engine/common/utf8_path.hpp"
 #include "engine/sim/sim_host.hpp"
+#include "engine/test_support/held_file.hpp"
 #include "engine/test_support/scoped_env.hpp"
 #include "engine/test_support/temp_dir.hpp"
 
@@ -13,6 +14,7 @@ namespace tarvex::engine {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::HeldFile;
 using testing::read_file;
 using testing::ScopedEnv;
 using testing::TempDir;
@@ -259,13 +261,51 @@ TEST(ServicePauseTransitions, EveryRowOfTheStateTable) {
 
 TEST_F(ServicePause, RecordThatCannotBeSavedStopsNothing) {
   all_three(Running);
-  // A folder where the record belongs: the atomic rename over it fails.
-  fs::create_directories(clean_record_path());
-  const ServicesOutcome outcome = pause_services(host_);
+  record({});
+  const std::optional<std::string> empty_record = file(clean_record_path());
+  const ServicesOutcome outcome = [&] {
+    const HeldFile held(clean_record_path(), HeldFile::Against::moves);
+    return pause_services(host_);
+  }();
   EXPECT_EQ(outcome, (ServicesOutcome{CleanState::Failed, {}, pause_reasons::record_not_saved}));
   for (std::string_view name : k_pausable_services) EXPECT_EQ(state_of(std::string(name)), Running) << name;
-  ASSERT_TRUE(load_last_clean());
-  EXPECT_EQ(load_last_clean()->reason, std::optional<std::string>(pause_reasons::record_not_saved));
+  EXPECT_EQ(file(clean_record_path()), empty_record);
+}
+
+// A record that is there but cannot be read may name services a pause stopped:
+// neither a pause nor a restore acts on it or writes over it.
+TEST_F(ServicePause, RecordThatCannotBeReadIsKeptAndNothingIsStoppedOrStarted) {
+  struct Row {
+    const char* condition;
+    bool pause;
+    ServicesOutcome outcome;
+  };
+  const Row rows[] = {
+      {"pause", true, ServicesOutcome{CleanState::Failed, {}, pause_reasons::record_not_read}},
+      {"restore", false, ServicesOutcome{CleanState::Failed, {}, pause_reasons::record_not_read_kept}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.condition);
+    service("SysMain", Stopped);
+    service("WSearch", Stopped);
+    service("DiagTrack", Running);
+    record({{"SysMain", true}, {"WSearch", true}});
+    const std::optional<std::string> bytes = file(clean_record_path());
+    const ServicesOutcome outcome = [&] {
+      const HeldFile held(clean_record_path(), HeldFile::Against::reads);
+      return row.pause ? pause_services(host_) : restore_services(host_);
+    }();
+    EXPECT_EQ(outcome, row.outcome);
+    EXPECT_EQ(file(clean_record_path()), bytes);
+    EXPECT_EQ(state_of("SysMain"), Stopped);
+    EXPECT_EQ(state_of("WSearch"), Stopped);
+    EXPECT_EQ(state_of("DiagTrack"), Running);
+  }
+  // A folder in the record's place cannot be read either.
+  fs::remove(clean_record_path());
+  fs::create_directories(clean_record_path());
+  EXPECT_EQ(pause_services(host_), (ServicesOutcome{CleanState::Failed, {}, pause_reasons::record_not_read}));
+  EXPECT_EQ(state_of("DiagTrack"), Running);
   EXPECT_TRUE(fs::is_directory(clean_record_path()));
 }
 

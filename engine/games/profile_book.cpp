@@ -209,4 +209,9 @@ PresetEnd deactivate_profile(Host& host, const std::vector<GroupId>& kept) {
   return end;
 }
 
+void forget_unrecorded_end() {
+  const std::lock_guard guard(g_unrecorded_end_lock);
+  g_unrecorded_end.reset();
+}
+
 }  // namespace tarvex::engine

@@ -108,4 +108,8 @@ struct PresetEnd {
 // again, no screen shows it running) until a later save of the book lands.
 PresetEnd deactivate_profile(Host& host, const std::vector<GroupId>& kept = {});
 
+// Forgets an end this run could not record, as a process that ended would:
+// for tests that play a restart within one process.
+void forget_unrecorded_end();
+
 }  // namespace tarvex::engine

@@ -57,8 +57,10 @@ inline constexpr const char* record_not_saved =
 }  // namespace pause_reasons
 
 // Serialises every read-modify-write of cleaner-snapshot.json with the service
-// changes that go with it. Lock order: this before the application's
-// last-clean lock; no other lock is taken while it is held.
+// changes that go with it, and a services capture's state reads with its read
+// of the record. Lock order: the snapshot store's lock (lock_snapshots) before
+// this one, as a capture runs under the store's; while it is held no other lock
+// is taken (the host's own locks end inside each host call).
 std::mutex& cleaner_lock();
 
 // Stops the running services of the list and records them first, so an

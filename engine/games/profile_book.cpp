@@ -29,16 +29,27 @@ struct UnrecordedEnd {
 std::mutex g_unrecorded_end_lock;  // guards g_unrecorded_end; a leaf
 std::optional<UnrecordedEnd> g_unrecorded_end;
 
-void hide_unrecorded_end(const std::filesystem::path& file, ProfileBook& book) {
+// The end this run could not record, while the file may still name it: a
+// file that names it or cannot be read. A readable file naming anything else
+// was written since, and the memory goes.
+std::optional<ActiveProfile> unrecorded_end_in(const std::filesystem::path& file,
+                                               const StateFileRead<ProfileBook>& read) {
   const std::lock_guard guard(g_unrecorded_end_lock);
-  if (g_unrecorded_end && g_unrecorded_end->file == file && book.active == g_unrecorded_end->active) {
-    book.active.reset();
+  if (!g_unrecorded_end || g_unrecorded_end->file != file) return std::nullopt;
+  if (read.state == StateFileState::Valid && read.value.active != g_unrecorded_end->active) {
+    g_unrecorded_end.reset();
+    return std::nullopt;
   }
+  return g_unrecorded_end->active;
 }
 
 void set_unrecorded_end(std::optional<UnrecordedEnd> end) {
   const std::lock_guard guard(g_unrecorded_end_lock);
   if (end || (g_unrecorded_end && g_unrecorded_end->file == profile_book_path())) g_unrecorded_end = std::move(end);
+}
+
+void remember_unrecorded_end(const ActiveProfile& ended) {
+  set_unrecorded_end(UnrecordedEnd{profile_book_path(), ended});
 }
 
 // A member that may be absent; when present it must convert, else the reader
@@ -94,17 +105,33 @@ std::optional<ProfileBook> read_profile_book(const Value& root) {
 }
 
 // The book as a change under the lock finds it: an unreadable file is set
-// aside by the save that replaces it, so no preset in it is lost unseen.
-StateFileRead<ProfileBook> read_book_for_change() {
+// aside by the save that replaces it, so no preset in it is lost unseen. An
+// end this run could not record is taken out of the active member, since its
+// groups were restored then; only the file still names it.
+struct BookForChange {
+  StateFileRead<ProfileBook> read;
+  std::optional<ActiveProfile> unrecorded_end;
+};
+
+BookForChange read_book_for_change() {
   const std::filesystem::path file = profile_book_path();
-  StateFileRead<ProfileBook> read = read_state_file<ProfileBook>(file, parse_profile_book);
-  hide_unrecorded_end(file, read.value);
-  return read;
+  BookForChange book{read_state_file<ProfileBook>(file, parse_profile_book), std::nullopt};
+  book.unrecorded_end = unrecorded_end_in(file, book.read);
+  if (book.unrecorded_end) book.read.value.active.reset();
+  return book;
 }
 
 Status save_changed_book(StateFileRead<ProfileBook>& read) {
   Status saved = replace_state_file(profile_book_path(), read.state, profile_book_json(read.value));
   if (saved) set_unrecorded_end(std::nullopt);
+  return saved;
+}
+
+// The save of a change that took the active preset `ended` off the machine:
+// when the file cannot record that, the run remembers the end.
+Status save_book_after_end(StateFileRead<ProfileBook>& read, const std::optional<ActiveProfile>& ended) {
+  Status saved = save_changed_book(read);
+  if (!saved && ended) remember_unrecorded_end(*ended);
   return saved;
 }
 
@@ -124,7 +151,7 @@ std::optional<ProfileBook> parse_profile_book(std::string_view bytes) {
   return json::read_document(bytes, read_profile_book);
 }
 
-ProfileBook load_profile_book() { return read_book_for_change().value; }
+ProfileBook load_profile_book() { return read_book_for_change().read.value; }
 
 std::string profile_book_json(const ProfileBook& book) {
   Json profiles = Json::object();
@@ -174,42 +201,51 @@ std::optional<ActiveProfile> activate_profile_in(ProfileBook& book, Host& host, 
 
 Status upsert_game_profile(const GameProfile& profile) {
   const auto lock = profile_book_lock();
-  StateFileRead<ProfileBook> read = read_book_for_change();
-  read.value.profiles.insert_or_assign(profile.id, profile);
-  return save_changed_book(read);
+  BookForChange book = read_book_for_change();
+  book.read.value.profiles.insert_or_assign(profile.id, profile);
+  return save_changed_book(book.read);
 }
 
-Status reset_game_profile(Host& host, std::string_view game) {
+Status reset_game_profile(Host& host, std::string_view game, const std::vector<GroupId>& kept) {
   const auto lock = profile_book_lock();
-  StateFileRead<ProfileBook> read = read_book_for_change();
-  ProfileBook& book = read.value;
-  if (book.active && book.active->game == game) (void)take_active_profile(book, host);
-  book.profiles.erase(std::string(game));
-  return save_changed_book(read);
+  BookForChange book = read_book_for_change();
+  ProfileBook& value = book.read.value;
+  std::optional<ActiveProfile> ended;
+  if (value.active && value.active->game == game) ended = take_active_profile(value, host, kept);
+  value.profiles.erase(std::string(game));
+  return save_book_after_end(book.read, ended);
 }
 
-std::optional<ActiveProfile> activate_profile(Host& host, std::string_view game, const std::vector<GroupId>& kept) {
+PresetStart activate_profile(Host& host, std::string_view game, const std::vector<GroupId>& kept) {
   const auto lock = profile_book_lock();
   // Checked under the book's lock: the quit path's deactivation, which takes
   // it too, then finds every activation that began before it finished.
-  if (quit_gate_closed()) return std::nullopt;
-  StateFileRead<ProfileBook> read = read_book_for_change();
-  std::optional<ActiveProfile> active = activate_profile_in(read.value, host, game, kept);
-  if (!active || !save_changed_book(read)) return std::nullopt;
-  return active;
+  if (quit_gate_closed()) return {};
+  BookForChange book = read_book_for_change();
+  const std::optional<ActiveProfile> replaced = book.read.value.active;
+  PresetStart start{activate_profile_in(book.read.value, host, game, kept), {}};
+  if (!start.active) return start;
+  start.saved = save_book_after_end(book.read, replaced);
+  if (start.saved) return start;
+  // A start the file cannot record is undone, so that no preset runs that
+  // only this run's memory knows of.
+  (void)take_active_profile(book.read.value, host, kept);
+  start.active.reset();
+  return start;
 }
 
 PresetEnd deactivate_profile(Host& host, const std::vector<GroupId>& kept) {
   const auto lock = profile_book_lock();
-  StateFileRead<ProfileBook> read = read_book_for_change();
-  PresetEnd end{take_active_profile(read.value, host, kept), {}};
+  BookForChange book = read_book_for_change();
+  PresetEnd end{take_active_profile(book.read.value, host, kept), {}};
+  // An end an earlier save could not record is saved again now.
+  if (!end.former) end.former = book.unrecorded_end;
   if (!end.former) return end;
-  end.saved = save_changed_book(read);
-  if (!end.saved) set_unrecorded_end(UnrecordedEnd{profile_book_path(), *end.former});
+  end.saved = save_book_after_end(book.read, end.former);
   return end;
 }
 
-void forget_unrecorded_end() {
+void forget_profile_book_memory() {
   const std::lock_guard guard(g_unrecorded_end_lock);
   g_unrecorded_end.reset();
 }

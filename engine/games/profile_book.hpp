@@ -86,15 +86,22 @@ std::optional<ActiveProfile> activate_profile_in(ProfileBook& book, Host& host, 
 // preset stays as recorded.
 Status upsert_game_profile(const GameProfile& profile);
 
-// Ends the game's preset when it is the active one, removes its stored
-// preset, and saves in every case.
-Status reset_game_profile(Host& host, std::string_view game);
+// Ends the game's preset when it is the active one, restoring its groups but
+// `kept`, removes its stored preset, and saves in every case.
+Status reset_game_profile(Host& host, std::string_view game, const std::vector<GroupId>& kept = {});
 
-// activate_profile_in and save; nothing when no preset is stored for the game
-// or the book could not be saved (the groups then stay as the step left them),
-// and nothing, changing nothing, once the quit gate is closed.
-std::optional<ActiveProfile> activate_profile(Host& host, std::string_view game,
-                                              const std::vector<GroupId>& kept = {});
+// What activating a game's preset did.
+struct PresetStart {
+  std::optional<ActiveProfile> active;  // none when nothing was activated
+  Status saved;                         // the book's save; success when nothing was to save
+};
+
+// activate_profile_in and save. Nothing, changing nothing, when no preset is
+// stored for the game or once the quit gate is closed. When the book cannot
+// be saved the start is undone (its groups restored) and the save's error
+// answered; the preset it replaced stays ended, as deactivate_profile leaves
+// one whose end could not be saved.
+PresetStart activate_profile(Host& host, std::string_view game, const std::vector<GroupId>& kept = {});
 
 // What ending the active preset did.
 struct PresetEnd {
@@ -104,12 +111,13 @@ struct PresetEnd {
 
 // Ends the active preset, restoring its groups but `kept`; writes nothing
 // when none is active. When the book cannot be saved the preset still counts
-// as ended for every read of this run (no reconciliation applies its groups
-// again, no screen shows it running) until a later save of the book lands.
+// as ended for every read of this run (its groups are off the machine, so no
+// reconciliation applies them again and no screen shows it running), and the
+// next change of the book, this call again included, saves the end.
 PresetEnd deactivate_profile(Host& host, const std::vector<GroupId>& kept = {});
 
-// Forgets an end this run could not record, as a process that ended would:
-// for tests that play a restart within one process.
-void forget_unrecorded_end();
+// Forgets what this run remembers of the book, as a process that ended
+// would: for tests that play a restart within one process.
+void forget_profile_book_memory();
 
 }  // namespace tarvex::engine

@@ -156,7 +156,7 @@ TEST_F(ProfileBookTest, TheFirstChangeSetsAnUnreadableBookAsideAndLogsIt) {
       {"reset", [](Host& h) { ASSERT_TRUE(reset_game_profile(h, "steam:1")); }, {}},
       {"activate of a preset stored after", [&](Host& h) {
          ASSERT_TRUE(upsert_game_profile(dota));
-         ASSERT_TRUE(activate_profile(h, "steam:570"));
+         ASSERT_TRUE(activate_profile(h, "steam:570").active);
        }, {{{"steam:570", dota}}, ActiveProfile{"steam:570", {"game_mode"}}}},
   };
   for (const Row& row : rows) {
@@ -182,7 +182,7 @@ TEST_F(ProfileBookTest, AnAbsentBookHoldsNothingAndDeactivatingCreatesNoFile) {
   EXPECT_TRUE(held_profile_groups().empty());
   EXPECT_FALSE(find_game_profile("steam:730"));
   EXPECT_FALSE(deactivate_profile(host).former);
-  EXPECT_FALSE(activate_profile(host, "steam:730"));
+  EXPECT_FALSE(activate_profile(host, "steam:730").active);
   EXPECT_FALSE(book_exists());
 }
 
@@ -194,7 +194,7 @@ TEST_F(ProfileBookTest, HeldGroupsAreTheActivePresetsPresetGroupsInTableOrder) {
 
 TEST_F(ProfileBookTest, UpsertReplacesThePresetAndLeavesTheActiveOneAsRecorded) {
   store({"steam:730", "Counter-Strike 2", {"game_mode", "gpu"}});
-  ASSERT_TRUE(activate_profile(host, "steam:730"));
+  ASSERT_TRUE(activate_profile(host, "steam:730").active);
   store({"steam:730", "CS2", {"network"}});
   EXPECT_EQ(find_game_profile("steam:730"), (GameProfile{"steam:730", "CS2", {"network"}}));
   EXPECT_EQ(load_profile_book().active, (ActiveProfile{"steam:730", {"game_mode", "gpu"}}));
@@ -207,7 +207,7 @@ TEST_F(ProfileBookTest, APresetAppliesOnlyGroupsTheDashboardHasNotAppliedAndRest
   const MachineState with_power = host.state();
   store({"steam:730", "Counter-Strike 2", {"game_mode", "power"}});
 
-  EXPECT_EQ(activate_profile(host, "steam:730"), (ActiveProfile{"steam:730", {"game_mode"}}));
+  EXPECT_EQ(activate_profile(host, "steam:730").active, (ActiveProfile{"steam:730", {"game_mode"}}));
   EXPECT_EQ(load_profile_book().active, (ActiveProfile{"steam:730", {"game_mode"}}));
   EXPECT_NE(host.state(), with_power);
 
@@ -223,8 +223,8 @@ TEST_F(ProfileBookTest, SwitchingGamesRestoresTheFormerGroupsBeforeApplyingTheNe
   store({"epic:Sugar", "Rocket League", {"game_mode", "gpu"}});
   store({"steam:570", "Dota 2", {"gpu", "network", "timer"}});
 
-  ASSERT_EQ(activate_profile(host, "epic:Sugar"), (ActiveProfile{"epic:Sugar", {"game_mode", "gpu"}}));
-  EXPECT_EQ(activate_profile(host, "steam:570"), (ActiveProfile{"steam:570", {"network", "gpu"}}));
+  ASSERT_EQ(activate_profile(host, "epic:Sugar").active, (ActiveProfile{"epic:Sugar", {"game_mode", "gpu"}}));
+  EXPECT_EQ(activate_profile(host, "steam:570").active, (ActiveProfile{"steam:570", {"network", "gpu"}}));
   EXPECT_EQ(held_snapshots(), (std::vector<GroupId>{GroupId::network, GroupId::gpu}));
 
   // gpu was restored with game_mode and captured again, so it records the
@@ -236,30 +236,30 @@ TEST_F(ProfileBookTest, SwitchingGamesRestoresTheFormerGroupsBeforeApplyingTheNe
 
 TEST_F(ProfileBookTest, ActivatingTheActivePresetAgainRecordsWhatTheSecondActivationApplied) {
   store({"steam:570", "Dota 2", {"gpu", "network"}});
-  ASSERT_TRUE(activate_profile(host, "steam:570"));
+  ASSERT_TRUE(activate_profile(host, "steam:570").active);
   // Its own groups are restored first, so both are applied and recorded again.
-  EXPECT_EQ(activate_profile(host, "steam:570"), (ActiveProfile{"steam:570", {"network", "gpu"}}));
+  EXPECT_EQ(activate_profile(host, "steam:570").active, (ActiveProfile{"steam:570", {"network", "gpu"}}));
   // A group the dashboard applied meanwhile is left to the dashboard.
   ASSERT_TRUE(deactivate_profile(host).former);
   ASSERT_TRUE(apply_group(host, "gpu", {}));
-  EXPECT_EQ(activate_profile(host, "steam:570"), (ActiveProfile{"steam:570", {"network"}}));
+  EXPECT_EQ(activate_profile(host, "steam:570").active, (ActiveProfile{"steam:570", {"network"}}));
 }
 
 TEST_F(ProfileBookTest, ActivatingAGameWithoutAPresetChangesNothing) {
   store({"steam:570", "Dota 2", {"gpu"}});
-  ASSERT_TRUE(activate_profile(host, "steam:570"));
+  ASSERT_TRUE(activate_profile(host, "steam:570").active);
   const std::string file = read_file(profile_book_path());
   const MachineState before = host.state();
-  EXPECT_FALSE(activate_profile(host, "steam:730"));
-  EXPECT_FALSE(activate_profile(host, "STEAM:570"));
+  EXPECT_FALSE(activate_profile(host, "steam:730").active);
+  EXPECT_FALSE(activate_profile(host, "STEAM:570").active);
   EXPECT_EQ(read_file(profile_book_path()), file);
   EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
 }
 
 TEST_F(ProfileBookTest, ActivationFindsThePresetByKeyAndRecordsItsIdField) {
   write_book(R"({"profiles":{"steam:1":{"id":"steam:2","name":"x","groups":["network"]}},"active":null})");
-  EXPECT_EQ(activate_profile(host, "steam:1"), (ActiveProfile{"steam:2", {"network"}}));
-  EXPECT_FALSE(activate_profile(host, "steam:2"));
+  EXPECT_EQ(activate_profile(host, "steam:1").active, (ActiveProfile{"steam:2", {"network"}}));
+  EXPECT_FALSE(activate_profile(host, "steam:2").active);
 }
 
 TEST_F(ProfileBookTest, AnActivePresetWithoutStoredPresetsIsStillHeldAndRestored) {
@@ -276,7 +276,7 @@ TEST_F(ProfileBookTest, ResetEndsTheActivePresetOnlyForItsOwnGame) {
   const MachineState before = host.state();
   store({"steam:570", "Dota 2", {"gpu"}});
   store({"steam:730", "Counter-Strike 2", {"network"}});
-  ASSERT_TRUE(activate_profile(host, "steam:570"));
+  ASSERT_TRUE(activate_profile(host, "steam:570").active);
 
   ASSERT_TRUE(reset_game_profile(host, "steam:730"));
   EXPECT_EQ(load_profile_book().active, (ActiveProfile{"steam:570", {"gpu"}}));
@@ -299,44 +299,97 @@ TEST_F(ProfileBookTest, AFailedSaveReportsTheErrorAndActivationAnswersNothing) {
   std::filesystem::create_directories(profile_book_path() / "x");
   EXPECT_FALSE(upsert_game_profile({"steam:730", "Counter-Strike 2", {"gpu"}}));
   EXPECT_FALSE(reset_game_profile(host, "steam:570"));
-  EXPECT_FALSE(activate_profile(host, "steam:570"));
+  EXPECT_FALSE(activate_profile(host, "steam:570").active);
 }
 
-TEST_F(ProfileBookTest, AnEndTheBookCouldNotRecordStaysEndedForThisRunUntilASaveLands) {
+TEST_F(ProfileBookTest, AnEndTheBookCouldNotRecordStaysEndedAndTheNextEndSavesIt) {
   const MachineState before = host.state();
   store({"steam:570", "Dota 2", {"gpu", "network"}});
-  ASSERT_TRUE(activate_profile(host, "steam:570"));
+  ASSERT_TRUE(activate_profile(host, "steam:570").active);
 
   BookBreakingHost breaking(host);
   const PresetEnd end = deactivate_profile(breaking);
   EXPECT_EQ(end.former, (ActiveProfile{"steam:570", {"network", "gpu"}}));
   EXPECT_FALSE(end.saved.ok());
   EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
+  EXPECT_EQ(load_profile_book().active, std::nullopt);
 
-  // The file comes back as it was, still naming the preset active.
+  // While the file still cannot be written, the next end answers that again.
+  const PresetEnd again = deactivate_profile(host);
+  EXPECT_EQ(again.former, end.former);
+  EXPECT_FALSE(again.saved.ok());
+
+  // The file comes back as it was, still naming the preset active: reads show
+  // it ended, and the next end records that without restoring anything again.
   std::filesystem::remove_all(profile_book_path());
   write_book(breaking.held);
   EXPECT_EQ(load_profile_book().active, std::nullopt);
   EXPECT_TRUE(held_profile_groups().empty());
-  EXPECT_FALSE(deactivate_profile(host).former);
+  const PresetEnd recorded = deactivate_profile(host);
+  EXPECT_EQ(recorded.former, end.former);
+  EXPECT_TRUE(recorded.saved.ok());
+  EXPECT_NE(read_file(profile_book_path()).find("\"active\":null"), std::string::npos);
   EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
   EXPECT_TRUE(find_game_profile("steam:570"));
 
-  // The next save records the end; a new activation is the book's own again.
-  ASSERT_TRUE(activate_profile(host, "steam:570"));
-  EXPECT_EQ(load_profile_book().active, (ActiveProfile{"steam:570", {"network", "gpu"}}));
-  ASSERT_TRUE(deactivate_profile(host).saved.ok());
-  EXPECT_NE(read_file(profile_book_path()).find("\"active\":null"), std::string::npos);
+  // Recorded, the end leaves nothing to a new process but the file.
+  forget_profile_book_memory();
+  EXPECT_EQ(load_profile_book().active, std::nullopt);
+  EXPECT_FALSE(deactivate_profile(host).former);
+}
+
+TEST_F(ProfileBookTest, AStartOrResetTheBookCannotRecordLeavesNoPresetOnTheMachine) {
+  struct Row {
+    const char* change;
+    bool first_active;  // a preset runs, recorded, before the change
+    std::function<Status(Host&)> run;
+  };
+  const Row rows[] = {
+      {"a start", false, [](Host& h) { return activate_profile(h, "steam:730").saved; }},
+      {"a start over a running preset", true, [](Host& h) { return activate_profile(h, "steam:730").saved; }},
+      {"a start after an unrecorded end", true,
+       [this](Host& h) {
+         BookBreakingHost first(host);
+         EXPECT_FALSE(deactivate_profile(first).saved.ok());
+         std::filesystem::remove_all(profile_book_path());
+         write_book(first.held);
+         return activate_profile(h, "steam:730").saved;
+       }},
+      {"a reset of the running preset", true, [](Host& h) { return reset_game_profile(h, "steam:570"); }},
+  };
+  for (const Row& row : rows) {
+    const MachineState before = host.state();
+    store({"steam:570", "Dota 2", {"gpu", "network"}});
+    store({"steam:730", "Counter-Strike 2", {"game_mode", "gpu"}});
+    if (row.first_active) {
+      ASSERT_TRUE(activate_profile(host, "steam:570").active) << row.change;
+    }
+
+    BookBreakingHost breaking(host);
+    EXPECT_FALSE(row.run(breaking).ok()) << row.change;
+    EXPECT_EQ(host.state(), before) << row.change << state_difference(before, host.state());
+    EXPECT_EQ(load_profile_book().active, std::nullopt) << row.change;
+    EXPECT_TRUE(held_snapshots().empty()) << row.change;
+
+    // Writable again: a stop records the end of whatever the file names.
+    std::filesystem::remove_all(profile_book_path());
+    if (!breaking.held.empty()) write_book(breaking.held);
+    EXPECT_TRUE(deactivate_profile(host).saved.ok()) << row.change;
+    forget_profile_book_memory();
+    EXPECT_EQ(load_profile_book().active, std::nullopt) << row.change;
+    EXPECT_EQ(host.state(), before) << row.change << state_difference(before, host.state());
+    std::filesystem::remove_all(profile_book_path());
+  }
 }
 
 TEST_F(ProfileBookTest, KeptGroupsStayAppliedWhenThePresetEnds) {
   store({"steam:570", "Dota 2", {"gpu", "network"}});
   store({"steam:730", "Counter-Strike 2", {"game_mode"}});
-  ASSERT_TRUE(activate_profile(host, "steam:570"));
+  ASSERT_TRUE(activate_profile(host, "steam:570").active);
   // Replacing the preset keeps gpu; ending the next one keeps network too.
-  ASSERT_EQ(activate_profile(host, "steam:730", {GroupId::gpu}), (ActiveProfile{"steam:730", {"game_mode"}}));
+  ASSERT_EQ(activate_profile(host, "steam:730", {GroupId::gpu}).active, (ActiveProfile{"steam:730", {"game_mode"}}));
   EXPECT_EQ(held_snapshots(), (std::vector<GroupId>{GroupId::game_mode, GroupId::gpu}));
-  ASSERT_TRUE(activate_profile(host, "steam:570", {GroupId::gpu}));
+  ASSERT_TRUE(activate_profile(host, "steam:570", {GroupId::gpu}).active);
   EXPECT_EQ(deactivate_profile(host, {GroupId::network, GroupId::gpu}).former,
             (ActiveProfile{"steam:570", {"network"}}));
   EXPECT_EQ(held_snapshots(), (std::vector<GroupId>{GroupId::network, GroupId::gpu}));
@@ -346,12 +399,12 @@ TEST_F(ProfileBookTest, NoPresetIsActivatedOnceTheQuitGateClosesButTheActiveOneS
   const MachineState before = host.state();
   store({"steam:570", "Dota 2", {"gpu"}});
   store({"steam:730", "Counter-Strike 2", {"network"}});
-  ASSERT_TRUE(activate_profile(host, "steam:570"));
+  ASSERT_TRUE(activate_profile(host, "steam:570").active);
   const std::string file = read_file(profile_book_path());
   const MachineState during = host.state();
 
   close_quit_gate();
-  EXPECT_FALSE(activate_profile(host, "steam:730"));
+  EXPECT_FALSE(activate_profile(host, "steam:730").active);
   EXPECT_EQ(read_file(profile_book_path()), file);
   EXPECT_EQ(host.state(), during) << state_difference(during, host.state());
   EXPECT_TRUE(deactivate_profile(host).former);

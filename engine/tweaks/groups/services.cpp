@@ -1,6 +1,7 @@
 #include "engine/tweaks/groups/services.hpp"
 
 #include <algorithm>
+#include <mutex>
 
 #include "engine/cleaner/service_pause.hpp"
 #include "engine/common/utf8.hpp"
@@ -8,14 +9,15 @@
 namespace tarvex::engine {
 
 void capture_services(Host& host, std::span<const std::string_view> names, Snapshot& snapshot) {
+  // A service a game boost has paused ran for the user: that is the state to
+  // put back. The states and the pause record are read under the cleaner's
+  // lock, so a pause or restore lies wholly before or wholly after both; a
+  // restore between the two would leave its services stopped for good.
+  const std::lock_guard<std::mutex> guard(cleaner_lock());
   const std::size_t first = snapshot.services.size();
   for (const std::string_view name : names) {
     snapshot.services.push_back(ServiceSnapshot{std::string(name), host.service_running(name) == true});
   }
-  // A service a game boost has paused ran for the user: that is the state to
-  // put back. The pause saves its record before it stops anything, so the
-  // record read after the states names every service found stopped by it
-  // (read without the cleaner's lock, which is never held with the store's).
   const std::vector<ServiceSnapshot> paused = load_clean_record();
   for (std::size_t i = first; i < snapshot.services.size(); ++i) {
     ServiceSnapshot& service = snapshot.services[i];

@@ -23,7 +23,8 @@ using SwitchedOffKeys = std::set<std::string, std::less<>>;
 // The store lock: one process-wide mutex guarding tweaks-snapshot.json,
 // held from the load to the save of every operation below, registry writes
 // and hooks included. Lock order: the game-profile book's lock first, this
-// one second; nothing is locked while this one is held.
+// one second, the cleaner's lock (cleaner_lock, taken by a services capture)
+// third; beyond those, only leaf locks are taken while this one is held.
 std::unique_lock<std::mutex> lock_snapshots();
 
 // Record functions: they work on a loaded record and take no lock.

@@ -147,7 +147,9 @@ Result<Json> game_remove_body(CommandEnv& env, const CommandArgs& args) {
 }
 
 Result<Json> game_activate_body(CommandEnv& env, const CommandArgs& args) {
-  return engine::games_status_json(games::activate_game(env.context.host, args.text(0)));
+  const Result<engine::GamesStatus> status = games::activate_game(env.context.host, args.text(0));
+  if (!status) return Error{status.error()};
+  return engine::games_status_json(*status);
 }
 
 Result<Json> game_deactivate_body(CommandEnv& env, const CommandArgs&) {

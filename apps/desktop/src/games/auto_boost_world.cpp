@@ -5,6 +5,7 @@
 #include "apps/desktop/src/games/game_boost_session.hpp"
 #include "apps/desktop/src/games/game_command_texts.hpp"
 #include "engine/common/bidi_isolate.hpp"
+#include "engine/common/diagnostics.hpp"
 #include "engine/games/process_tuning.hpp"
 #include "engine/games/profile_book.hpp"
 
@@ -26,7 +27,13 @@ AutoBoostWorld live_auto_boost_world(engine::Host& host) {
   world.detected_games = [&host] { return scan_games_cached(host, false).games; };
   world.user_games = [] { return engine::load_user_games(); };
   world.running_exe = [&host](const std::vector<std::string>& names) { return engine::running_game_exe(host, names); };
-  world.start_boost = [&host](const std::string& id) { return start_automatic_boost(host, id); };
+  world.start_boost = [&host](const std::string& id) -> std::optional<std::string> {
+    BoostStart started = start_automatic_boost(host, id);
+    if (started) return std::move(*started);
+    // No one waits for the tick's answer: the log keeps why the boost did not start.
+    engine::diagnostic_line("automatic boost: the start could not be recorded: " + started.error());
+    return std::nullopt;
+  };
   world.end_boost = [&host] { (void)end_automatic_boost(host); };
   return world;
 }

@@ -126,31 +126,52 @@ std::optional<std::string> tune_first_adapter(engine::Host& host) {
   return adapter->subkey;
 }
 
-std::optional<std::string> start_boost(engine::Host& host, std::string_view game_id, Starter starter) {
+// The stop sequence; the caller holds the switch lock.
+Status end_boost(engine::Host& host) {
+  (void)end_game_tuning(host);
+  set_boost_held_groups({});
+  engine::PresetEnd ended = engine::deactivate_profile(host, dashboard_groups());
+  restore_boost_adapter(host);
+  (void)engine::restore_services(host);
+  return std::move(ended.saved);
+}
+
+BoostStart start_boost(engine::Host& host, std::string_view game_id, Starter starter) {
   const engine::GamesStatus library = build_games_status(host, false);
   const auto game = std::find_if(library.games.begin(), library.games.end(),
                                  [&](const engine::Game& row) { return row.id == game_id; });
-  if (game == library.games.end()) return std::nullopt;
+  if (game == library.games.end()) return std::optional<std::string>();
   const std::optional<std::string> exe = game->exe;
   const std::optional<engine::Genre> genre = game->genre;
   const std::string name = game->name;
   const std::vector<std::string> groups = game->groups;
 
   const auto lock = group_switch_lock();
-  if (starter == Starter::Automatic && !automatic_start_wanted()) return std::nullopt;
+  if (starter == Starter::Automatic && !automatic_start_wanted()) return std::optional<std::string>();
   if (!engine::find_game_profile(game_id)) {
     const engine::GameProfile preset =
         engine::make_game_profile(game_id, name, engine::group_texts(known_group_names(groups)));
-    if (!engine::upsert_game_profile(preset)) return std::nullopt;
+    if (Status stored = engine::upsert_game_profile(preset); !stored) return Error{stored.error()};
   }
-  const std::optional<engine::ActiveProfile> active = engine::activate_profile(host, game_id, dashboard_groups());
-  if (!active) return std::nullopt;
+  const bool replaces_a_boost = engine::load_profile_book().active.has_value();
+  const engine::PresetStart started = engine::activate_profile(host, game_id, dashboard_groups());
+  if (!started.saved) {
+    // The book undid the start and ended the preset it replaced: the rest of
+    // that boost ends with it, so nothing runs that no screen shows.
+    if (replaces_a_boost) {
+      (void)end_boost(host);
+      set_auto_boost_game(std::nullopt);
+    }
+    return Error{started.saved.error()};
+  }
+  if (!started.active) return std::optional<std::string>();
+  const engine::ActiveProfile& active = *started.active;
   set_auto_boost_game(starter == Starter::Automatic ? std::optional<std::string>(game_id) : std::nullopt);
   // The activation restored the previous preset's groups, network among them.
   set_boost_held_groups({});
 
   const bool elevated = host.is_elevated();
-  const std::vector<engine::GroupId> applied = engine::active_profile_groups(*active);
+  const std::vector<engine::GroupId> applied = engine::active_profile_groups(active);
   (void)end_game_tuning(host);
   restore_boost_adapter(host);
 
@@ -174,17 +195,7 @@ std::optional<std::string> start_boost(engine::Host& host, std::string_view game
                                        elevated ? engine::PriorityClass::High : engine::PriorityClass::AboveNormal});
     (void)tune_game_processes(host);
   }
-  return std::string(game_id);
-}
-
-// The stop sequence; the caller holds the switch lock.
-Status end_boost(engine::Host& host) {
-  (void)end_game_tuning(host);
-  set_boost_held_groups({});
-  engine::PresetEnd ended = engine::deactivate_profile(host, dashboard_groups());
-  restore_boost_adapter(host);
-  (void)engine::restore_services(host);
-  return std::move(ended.saved);
+  return std::optional<std::string>(game_id);
 }
 
 }  // namespace
@@ -321,17 +332,25 @@ void set_tuning_pass_hook(std::function<void()> hook) {
   replace_under(state.hook_lock, state.tuning_pass_hook, std::move(hook));
 }
 
-std::optional<std::string> start_game_boost(engine::Host& host, std::string_view game) {
+BoostStart start_game_boost(engine::Host& host, std::string_view game) {
   return start_boost(host, game, Starter::User);
 }
 
-std::optional<std::string> start_automatic_boost(engine::Host& host, std::string_view game) {
+BoostStart start_automatic_boost(engine::Host& host, std::string_view game) {
   return start_boost(host, game, Starter::Automatic);
 }
 
 Status end_game_boost(engine::Host& host) {
   const auto lock = group_switch_lock();
   return end_boost(host);
+}
+
+Status reset_game_preset(engine::Host& host, std::string_view game, RunningBoost running) {
+  const auto lock = group_switch_lock();
+  const std::optional<engine::ActiveProfile> active = engine::load_profile_book().active;
+  // A stop whose end the book could not record is recorded by the reset's save.
+  if (running == RunningBoost::Ended && active && active->game == game) (void)end_boost(host);
+  return engine::reset_game_profile(host, game, dashboard_groups());
 }
 
 bool end_automatic_boost(engine::Host& host) {

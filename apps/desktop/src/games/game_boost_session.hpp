@@ -54,27 +54,43 @@ engine::GameScan scan_games_cached(engine::Host& host, bool rescan);
 // The game library as the game screen shows it, read afresh.
 engine::GamesStatus build_games_status(engine::Host& host, bool rescan);
 
+// What a start did: the game's id, or nothing, changing nothing, for a game
+// not in the library, a closed quit gate or (automatic) a start no longer
+// wanted; an error when game-profiles.json could not record the preset or
+// its activation.
+using BoostStart = Result<std::optional<std::string>>;
+
 // Starts the game's boost for the user: its preset (stored first when it has
 // none) is activated, the previous boost's processes and adapter are put
 // back, when elevated the genre's network profile, the first tunable adapter
 // and the service pause follow, and last the game's process is raised. The
 // automatic game is cleared with the start, so the tick never ends this boost.
 // Groups the user's switches hold on stay applied when a previous boost's
-// preset is put back. Answers the id, or nothing (changing nothing) for a game
-// not in the library, a preset that cannot be stored or an activation that
-// fails.
-std::optional<std::string> start_game_boost(engine::Host& host, std::string_view game);
+// preset is put back. A preset that cannot be stored changes nothing; an
+// activation the book cannot record is undone and the previous boost ends.
+BoostStart start_game_boost(engine::Host& host, std::string_view game);
 
 // The automatic mode's start: as start_game_boost, but decided again under the
 // switch lock: nothing when auto.json no longer arms it, or when a preset runs
 // that the mode did not start. The game becomes the automatic game with it.
-std::optional<std::string> start_automatic_boost(engine::Host& host, std::string_view game);
+BoostStart start_automatic_boost(engine::Host& host, std::string_view game);
 
 // Ends the boost: processes, preset groups (but those the user's switches hold
 // on), adapter, paused services. Runs every step whatever the one before did,
 // also with no boost running. Answers the error when game-profiles.json could
 // not record the end (the preset still counts as ended for this run).
 Status end_game_boost(engine::Host& host);
+
+// How reset_game_preset treats a running boost of the game.
+enum class RunningBoost {
+  PresetOnly,  // only its preset ends, but the groups the user's switches hold on
+  Ended,       // the whole boost ends first, as a stop ends it
+};
+
+// Removes the game's stored preset under the switch lock, so that neither a
+// reconciliation nor the automatic tick acts between the end and the removal.
+// Answers the error when game-profiles.json could not record it.
+Status reset_game_preset(engine::Host& host, std::string_view game, RunningBoost running);
 
 // Ends the boost the automatic mode started, when that one still runs, and
 // clears the automatic game; checked under the switch lock, so a boost the

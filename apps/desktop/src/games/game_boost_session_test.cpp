@@ -8,6 +8,7 @@
 #include "apps/desktop/src/commands/group_switching.hpp"
 #include "apps/desktop/src/commands/tuning_commands.hpp"
 #include "apps/desktop/src/test_support/app_fixture.hpp"
+#include "apps/desktop/src/test_support/boost_start.hpp"
 #include "engine/cleaner/service_pause.hpp"
 #include "engine/common/quit_gate.hpp"
 #include "engine/games/profile_book.hpp"
@@ -243,7 +244,7 @@ class BoostSession : public testing::AppFixture {
 TEST_F(BoostSession, NotElevatedRaisesTheSmallestPidToAboveNormalAndTouchesNoAdapterNetworkOrService) {
   set_elevated(false);
   CallRecorder recorder(host_);
-  EXPECT_EQ(start_game_boost(recorder, game), game);
+  EXPECT_EQ(testing::started_id(start_game_boost(recorder, game)), game);
 
   EXPECT_EQ(priority_of(512), engine::PriorityClass::AboveNormal);
   EXPECT_EQ(priority_of(7040), engine::PriorityClass::Normal);
@@ -261,7 +262,7 @@ TEST_F(BoostSession, NotElevatedRaisesTheSmallestPidToAboveNormalAndTouchesNoAda
 
 TEST_F(BoostSession, ElevatedBoostAppliesTheGenresProfileTunesTheFirstAdapterPausesAndPutsAllBack) {
   const MachineState before = host_.state();
-  EXPECT_EQ(start_game_boost(host_, game), game);
+  EXPECT_EQ(testing::started_id(start_game_boost(host_, game)), game);
 
   EXPECT_EQ(hklm(k_qos_key, "Application Name"), engine::RegValue::sz("game.exe"));
   EXPECT_EQ(hklm(k_system_profile, "SystemResponsiveness"), engine::RegValue::dword(0)) << "aggressive profile";
@@ -284,10 +285,10 @@ TEST_F(BoostSession, ElevatedBoostAppliesTheGenresProfileTunesTheFirstAdapterPau
 
 TEST_F(BoostSession, StartingGameBOverGameAPutsABackFirst) {
   const MachineState before = host_.state();
-  ASSERT_EQ(start_game_boost(host_, game), game);
+  ASSERT_EQ(testing::started_id(start_game_boost(host_, game)), game);
   ASSERT_EQ(priority_of(512), engine::PriorityClass::High);
 
-  EXPECT_EQ(start_game_boost(host_, other), other);
+  EXPECT_EQ(testing::started_id(start_game_boost(host_, other)), other);
   EXPECT_EQ(priority_of(512), engine::PriorityClass::Normal);
   EXPECT_EQ(priority_of(3300), engine::PriorityClass::High);
   EXPECT_EQ(hklm(k_qos_key, "Application Name"), std::nullopt) << "strategy's preset has no network group";
@@ -300,15 +301,15 @@ TEST_F(BoostSession, StartingGameBOverGameAPutsABackFirst) {
 }
 
 TEST_F(BoostSession, AnUnknownGameLeavesTheRunningBoostAlone) {
-  ASSERT_EQ(start_game_boost(host_, game), game);
+  ASSERT_EQ(testing::started_id(start_game_boost(host_, game)), game);
   const MachineState during = host_.state();
-  EXPECT_EQ(start_game_boost(host_, "user:0000000000000000"), std::nullopt);
+  EXPECT_EQ(testing::started_id(start_game_boost(host_, "user:0000000000000000")), std::nullopt);
   EXPECT_EQ(host_.state(), during);
   EXPECT_EQ(active_game_rule_copy()->game, game);
 }
 
 TEST_F(BoostSession, AReconciliationInTheMiddleOfABoostChangesNothingOfIt) {
-  ASSERT_EQ(start_game_boost(host_, game), game);
+  ASSERT_EQ(testing::started_id(start_game_boost(host_, game)), game);
   const MachineState during = host_.state();
   reconcile_groups(context_);
   EXPECT_EQ(host_.state(), during) << engine::state_difference(during, host_.state());
@@ -324,7 +325,7 @@ TEST_F(BoostSession, ADashboardAdapterGroupStaysAppliedAcrossABoost) {
   ASSERT_EQ(eee_of("0009"), engine::RegValue::sz("0"));
   const MachineState with_adapter = host_.state();
 
-  ASSERT_EQ(start_game_boost(host_, game), game);
+  ASSERT_EQ(testing::started_id(start_game_boost(host_, game)), game);
   EXPECT_EQ(eee_of("0000"), engine::RegValue::sz("0"));
   EXPECT_EQ(eee_of("0009"), engine::RegValue::sz("0")) << "the dashboard's group still covers every adapter";
   EXPECT_EQ(active_game_rule_copy()->adapter, std::nullopt);
@@ -336,7 +337,7 @@ TEST_F(BoostSession, ADashboardAdapterGroupStaysAppliedAcrossABoost) {
 
 TEST_F(BoostSession, AGameNamedProcessInTheSystemFolderAndAReusedPidAreLeftUntouched) {
   host_.add_process(user_process(100, "game.exe", "C:\\Windows\\System32\\game.exe", 100));
-  ASSERT_EQ(start_game_boost(host_, game), game);
+  ASSERT_EQ(testing::started_id(start_game_boost(host_, game)), game);
   EXPECT_EQ(priority_of(100), engine::PriorityClass::Normal);
   EXPECT_EQ(priority_of(512), engine::PriorityClass::High);
 
@@ -368,7 +369,7 @@ TEST_F(BoostSession, GroupsTheUsersSwitchesTurnedOnDuringABoostStayAppliedWhenIt
       {"gpu switched on, another game boosted over it",
        [&] { ASSERT_TRUE(set_group(context_, engine::GroupId::gpu, true).empty()); },
        [&] {
-         ASSERT_EQ(start_game_boost(host_, other), other);
+         ASSERT_EQ(testing::started_id(start_game_boost(host_, other)), other);
          ASSERT_TRUE(engine::group_snapshot(engine::load_snapshots(), "gpu"));
          ASSERT_TRUE(end_game_boost(host_).ok());
        },
@@ -377,7 +378,7 @@ TEST_F(BoostSession, GroupsTheUsersSwitchesTurnedOnDuringABoostStayAppliedWhenIt
        [&] { ASSERT_TRUE(end_game_boost(host_).ok()); }, [&] { (void)boost_set(context_, false); }, true},
   };
   for (const Row& row : rows) {
-    ASSERT_EQ(start_game_boost(host_, game), game) << row.name;
+    ASSERT_EQ(testing::started_id(start_game_boost(host_, game)), game) << row.name;
     ASSERT_TRUE(engine::group_snapshot(engine::load_snapshots(), "gpu")) << row.name;
     row.switch_on();
     row.end();
@@ -404,14 +405,14 @@ TEST_F(BoostSession, GroupsTheUsersSwitchesTurnedOnDuringABoostStayAppliedWhenIt
 
 TEST_F(BoostSession, NoBoostStartsOnceTheQuitGateClosesAndItsEndStillRestores) {
   const MachineState before = host_.state();
-  ASSERT_EQ(start_game_boost(host_, game), game);
+  ASSERT_EQ(testing::started_id(start_game_boost(host_, game)), game);
   engine::close_quit_gate();
-  EXPECT_EQ(start_game_boost(host_, other), std::nullopt);
+  EXPECT_EQ(testing::started_id(start_game_boost(host_, other)), std::nullopt);
   EXPECT_EQ(engine::load_profile_book().active->game, game);
   EXPECT_EQ(priority_of(3300), engine::PriorityClass::Normal);
   (void)tune_game_processes(host_);
   EXPECT_TRUE(end_game_boost(host_).ok());
-  EXPECT_EQ(start_game_boost(host_, other), std::nullopt);
+  EXPECT_EQ(testing::started_id(start_game_boost(host_, other)), std::nullopt);
   engine::reopen_quit_gate();
   EXPECT_FALSE(engine::load_profile_book().active);
   EXPECT_EQ(testing::changes_left(before, host_.state()), "");

@@ -18,6 +18,10 @@ inline constexpr const char* tooltip_separator = " \u2014 ";
 // followed by the write's error, isolated.
 inline constexpr const char* boost_end_not_saved = "پایان بوست در فایل ذخیره نشد: ";
 
+// The answer of a start whose preset or activation game-profiles.json could
+// not record, followed by the error, isolated.
+inline constexpr const char* boost_start_failed = "بوست شروع نشد: ";
+
 // "unknown genre: {genre}", with the text as the page sent it.
 inline constexpr const char* unknown_genre_prefix = "unknown genre: ";
 

@@ -27,15 +27,14 @@ Result<engine::GamesStatus> add_game(engine::Host& host, std::string_view exe, s
 }
 
 engine::GamesStatus remove_game(engine::Host& host, std::string_view id) {
-  const std::optional<engine::ActiveProfile> active = engine::load_profile_book().active;
-  if (active && active->game == id) (void)end_game_boost(host);
-  (void)engine::reset_game_profile(host, id);
+  (void)reset_game_preset(host, id, RunningBoost::Ended);
   (void)engine::remove_user_game(id);
   return build_games_status(host, false);
 }
 
-engine::GamesStatus activate_game(engine::Host& host, std::string_view id) {
-  (void)start_game_boost(host, id);
+Result<engine::GamesStatus> activate_game(engine::Host& host, std::string_view id) {
+  const BoostStart started = start_game_boost(host, id);
+  if (!started) return Error{game_command_texts::boost_start_failed + bidi_isolated(started.error())};
   return build_games_status(host, false);
 }
 
@@ -61,7 +60,7 @@ engine::GamesStatus set_game_profile(engine::Host& host, std::string_view id, co
 }
 
 engine::GamesStatus reset_game_profile(engine::Host& host, std::string_view id) {
-  (void)engine::reset_game_profile(host, id);
+  (void)reset_game_preset(host, id, RunningBoost::PresetOnly);
   return build_games_status(host, false);
 }
 

@@ -23,8 +23,9 @@ Result<engine::GamesStatus> add_game(engine::Host& host, std::string_view exe, s
 engine::GamesStatus remove_game(engine::Host& host, std::string_view id);
 
 // Boosts the game; a boost started by hand is never ended by the tick. An
-// unknown id answers the status unchanged.
-engine::GamesStatus activate_game(engine::Host& host, std::string_view id);
+// unknown id answers the status unchanged; a start game-profiles.json could
+// not record answers its error.
+Result<engine::GamesStatus> activate_game(engine::Host& host, std::string_view id);
 
 // Ends the running boost, whoever started it; the Persian error with the
 // write's own when game-profiles.json could not record the end.
@@ -39,7 +40,8 @@ bool set_auto_boost(engine::Host& host, bool on);
 // order; the active preset is not touched.
 engine::GamesStatus set_game_profile(engine::Host& host, std::string_view id, const std::vector<std::string>& groups);
 
-// Removes the game's preset (restoring its groups when it is the active one).
+// Removes the game's preset (restoring its groups when it is the active one,
+// but those the user's switches hold on).
 engine::GamesStatus reset_game_profile(engine::Host& host, std::string_view id);
 
 }  // namespace tarvex::app::games

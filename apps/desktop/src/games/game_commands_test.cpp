@@ -2,16 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <future>
+#include <thread>
+#include <utility>
+
 #include "apps/desktop/src/games/auto_boost.hpp"
 #include "apps/desktop/src/games/game_boost_session.hpp"
 #include "apps/desktop/src/games/process_status.hpp"
 #include "apps/desktop/src/commands/group_switching.hpp"
 #include "apps/desktop/src/games/game_command_texts.hpp"
 #include "apps/desktop/src/test_support/app_fixture.hpp"
+#include "apps/desktop/src/test_support/program_quit.hpp"
 #include "engine/common/utf8_path.hpp"
 #include "engine/games/profile_book.hpp"
 #include "engine/games/user_games.hpp"
 #include "engine/test_support/book_breaking_host.hpp"
+#include "engine/tweaks/store/snapshot_engine.hpp"
+#include "engine/tweaks/store/snapshot_file.hpp"
 
 namespace tarvex::app::games {
 namespace {
@@ -58,6 +67,9 @@ class GameCommandsTest : public testing::AppFixture {
   }
 
   PriorityClass priority() const { return host_.process(k_game_pid)->priority; }
+
+  std::string racer_id() const { return engine::user_game_id(path_to_utf8(exe("Racer.exe"))); }
+  void boost_racer_preset();
 };
 
 TEST_F(GameCommandsTest, AddRefusesAnUnknownGenreAsSentAndTheUsersRefusalsInPersianStoringNothing) {
@@ -89,16 +101,18 @@ TEST_F(GameCommandsTest, AddWithoutANameListsTheGameUnderItsFileStem) {
 TEST_F(GameCommandsTest, ActivatingByHandBoostsTheProcessAndClearsTheAutomaticGame) {
   const std::string racer = add("Racer.exe");
   set_auto_boost_game("steam:1");
-  const engine::GamesStatus status = activate_game(host_, racer);
-  ASSERT_TRUE(status.active);
-  EXPECT_EQ(status.active->game, racer);
+  const Result<engine::GamesStatus> status = activate_game(host_, racer);
+  ASSERT_TRUE(status.ok()) << status.error();
+  ASSERT_TRUE(status->active);
+  EXPECT_EQ(status->active->game, racer);
   EXPECT_EQ(auto_boost_game_id(), std::nullopt);
   EXPECT_EQ(priority(), PriorityClass::High);
 
   // An id not in the library changes nothing and is no error.
   set_auto_boost_game("steam:1");
-  const engine::GamesStatus unknown = activate_game(host_, "steam:404");
-  EXPECT_EQ(unknown.active->game, racer);
+  const Result<engine::GamesStatus> unknown = activate_game(host_, "steam:404");
+  ASSERT_TRUE(unknown.ok()) << unknown.error();
+  EXPECT_EQ(unknown->active->game, racer);
   EXPECT_EQ(auto_boost_game_id(), "steam:1");
 }
 
@@ -178,7 +192,7 @@ TEST_F(GameCommandsTest, SetProfileKeepsThePresetGroupsAmongTheTextsInTableOrder
 TEST_F(GameCommandsTest, AStopTheBookCannotRecordAnswersTheErrorAndThePresetIsNeverAppliedAgain) {
   const std::string racer = add("Racer.exe");
   const engine::MachineState before = host_.state();
-  ASSERT_EQ(activate_game(host_, racer).active->game, racer);
+  ASSERT_EQ(activate_game(host_, racer)->active->game, racer);
 
   tarvex::testing::BookBreakingHost breaking(host_);
   const Result<engine::GamesStatus> stopped = stop_game_boost(breaking);
@@ -186,13 +200,118 @@ TEST_F(GameCommandsTest, AStopTheBookCannotRecordAnswersTheErrorAndThePresetIsNe
   EXPECT_TRUE(stopped.error().starts_with(game_command_texts::boost_end_not_saved)) << stopped.error();
   EXPECT_EQ(testing::changes_left(before, host_.state()), "");
 
-  // The file is back as it was and still names the preset active.
+  // The file is back as it was and still names the preset active: nothing
+  // applies its groups again, and the tray's quit records the end.
   std::filesystem::remove_all(engine::profile_book_path());
   put("game-profiles.json", breaking.held);
   reconcile_groups(context_);
   EXPECT_EQ(testing::changes_left(before, host_.state()), "");
   EXPECT_FALSE(build_games_status(host_, false).active);
+  testing::quit_program(context_);
+  EXPECT_NE(contents("game-profiles.json").find("\"active\":null"), std::string::npos);
+
+  // The next process knows only the file: its start applies nothing.
+  engine::forget_profile_book_memory();
+  reconcile_groups(context_);
+  EXPECT_EQ(testing::changes_left(before, host_.state()), "");
+  EXPECT_FALSE(build_games_status(host_, false).active);
+}
+
+TEST_F(GameCommandsTest, AStartTheBookCannotRecordAnswersTheErrorAndLeavesNoBoost) {
+  const std::string racer = add("Racer.exe");
+  const std::string builder = add("Builder.exe", "sandbox");
+  (void)set_game_profile(host_, racer, {"gpu", "network"});
+  (void)set_game_profile(host_, builder, {"game_mode"});
+  const engine::MachineState before = host_.state();
+  ASSERT_TRUE(activate_game(host_, racer).ok());
+
+  tarvex::testing::BookBreakingHost breaking(host_);
+  const Result<engine::GamesStatus> started = activate_game(breaking, builder);
+  ASSERT_FALSE(started.ok());
+  EXPECT_TRUE(started.error().starts_with(game_command_texts::boost_start_failed)) << started.error();
+  EXPECT_EQ(testing::changes_left(before, host_.state()), "");
+  EXPECT_EQ(priority(), PriorityClass::Normal);
+  EXPECT_FALSE(active_game_rule_copy());
+
+  // Writable again, a stop records the end of the preset the file still names.
+  std::filesystem::remove_all(engine::profile_book_path());
+  put("game-profiles.json", breaking.held);
+  EXPECT_FALSE(build_games_status(host_, false).active);
   EXPECT_TRUE(stop_game_boost(host_).ok());
+  EXPECT_NE(contents("game-profiles.json").find("\"active\":null"), std::string::npos);
+}
+
+// The racer boosted with a preset of gpu and network, added again when a row
+// removed it.
+void GameCommandsTest::boost_racer_preset() {
+  if (!engine::find_user_game(racer_id())) add("Racer.exe");
+  (void)set_game_profile(host_, racer_id(), {"gpu", "network"});
+  ASSERT_TRUE(activate_game(host_, racer_id()).ok());
+}
+
+// The reset of the running game's preset, alone or by the game's removal.
+struct ResetRow {
+  const char* name;
+  std::function<void(engine::Host&, const std::string&)> reset;
+};
+const ResetRow k_reset_rows[] = {
+    {"game_profile_reset", [](engine::Host& host, const std::string& id) { (void)games::reset_game_profile(host, id); }},
+    {"game_remove", [](engine::Host& host, const std::string& id) { (void)remove_game(host, id); }},
+};
+
+TEST_F(GameCommandsTest, AResetOfTheRunningPresetKeepsTheGroupsTheSwitchesHoldOn) {
+  for (const ResetRow& row : k_reset_rows) {
+    boost_racer_preset();
+    ASSERT_TRUE(set_group(context_, engine::GroupId::gpu, true).empty()) << row.name;
+    row.reset(host_, racer_id());
+    EXPECT_FALSE(engine::load_profile_book().active) << row.name;
+    EXPECT_TRUE(engine::group_snapshot(engine::load_snapshots(), "gpu")) << row.name;
+    EXPECT_FALSE(engine::group_snapshot(engine::load_snapshots(), "network")) << row.name;
+    ASSERT_TRUE(set_group(context_, engine::GroupId::gpu, false).empty()) << row.name;
+  }
+}
+
+// Runs `during` once, when a reconciliation that read the switches and the
+// active preset reverts the timer group: outside every lock but the switch
+// lock, before it applies the groups it wants.
+class ReconcilingTimer final : public engine::TimerResolutionApi {
+ public:
+  explicit ReconcilingTimer(engine::TimerResolutionApi& inner) : inner_(inner) {}
+  std::function<void()> during;
+
+  std::optional<std::int32_t> nt_set_timer_resolution(std::uint32_t desired_100ns, bool set) override {
+    if (const std::function<void()> once = std::exchange(during, nullptr)) once();
+    return inner_.nt_set_timer_resolution(desired_100ns, set);
+  }
+
+ private:
+  engine::TimerResolutionApi& inner_;
+};
+
+TEST_F(GameCommandsTest, AResetWaitsForAReconciliationThatReadTheActivePreset) {
+  for (const ResetRow& row : k_reset_rows) {
+    boost_racer_preset();
+    ReconcilingTimer reconciling(timer_);
+    AppContext context(host_, reconciling, memory_, restore_points_, lighting_);
+    std::promise<void> reset_done;
+    std::future<void> reset_finished = reset_done.get_future();
+    std::thread resetting;
+    reconciling.during = [&] {
+      resetting = std::thread([&] {
+        row.reset(host_, racer_id());
+        reset_done.set_value();
+      });
+      // A reset that does not wait for the switch lock lands here.
+      (void)reset_finished.wait_for(std::chrono::milliseconds(300));
+    };
+    reconcile_groups(context);
+    resetting.join();
+    EXPECT_FALSE(engine::load_profile_book().active) << row.name;
+    // No switch is on: neither group may stay applied once the preset is gone.
+    EXPECT_FALSE(engine::group_snapshot(engine::load_snapshots(), "gpu")) << row.name;
+    EXPECT_FALSE(engine::group_snapshot(engine::load_snapshots(), "network")) << row.name;
+    (void)stop_game_boost(host_);
+  }
 }
 
 }  // namespace

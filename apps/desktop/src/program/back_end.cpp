@@ -69,7 +69,13 @@ void BackEnd::stop_changes() { engine::close_quit_gate(); }
 
 void BackEnd::end_game_tuning() { quietly([this] { (void)games::end_game_tuning(context_.host); }); }
 
-void BackEnd::deactivate_profile() { quietly([this] { (void)engine::deactivate_profile(context_.host); }); }
+void BackEnd::deactivate_profile() {
+  quietly([this] {
+    const engine::PresetEnd end = engine::deactivate_profile(context_.host);
+    // The quit answers no one: the log keeps that the file still names the preset.
+    if (!end.saved) app::append_log_line("quit: the end of the game preset could not be saved: " + end.saved.error());
+  });
+}
 
 void BackEnd::restore_all_groups() { quietly([this] { engine::restore_all_groups(context_.host); }); }
 

@@ -27,7 +27,7 @@ void forget_process_memory(engine::Host& host) {
   (void)games::scan_games_cached(host, true);
   engine::reset_app_selection();
   engine::forget_battery_answer();
-  engine::forget_unrecorded_end();
+  engine::forget_profile_book_memory();
   engine::reopen_quit_gate();
   set_start_minimized(false);
   engine::set_diagnostics_sink({});

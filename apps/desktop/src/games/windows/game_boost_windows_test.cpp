@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/desktop/src/games/game_boost_session.hpp"
+#include "apps/desktop/src/test_support/boost_start.hpp"
 #include "engine/common/utf8_path.hpp"
 #include "engine/common/windows/unique_handle.hpp"
 #include "engine/games/profile_book.hpp"
@@ -71,7 +72,7 @@ TEST(WindowsGameBoost, TheGamesPriorityClassRisesWithItsBoostAndReturnsToNormalA
   ASSERT_EQ(game.priority_class(), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
 
   engine::WindowsHost host;
-  EXPECT_EQ(start_game_boost(host, id), id);
+  EXPECT_EQ(testing::started_id(start_game_boost(host, id)), id);
   // Wine reports every process as elevated, so the boost asks for High.
   EXPECT_EQ(game.priority_class(), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
   const std::optional<GameBoostRule> rule = active_game_rule_copy();

@@ -101,6 +101,17 @@ describe("GameLibraryScreen", () => {
     expect($("[data-active-preset]")).toBeNull();
   });
 
+  it("a stop whose end was not saved shows the answer and then the game as ended", async () => {
+    mocked.gamesStatus.mockResolvedValueOnce(activeLibrary).mockResolvedValue(library);
+    mocked.gameDeactivate.mockRejectedValue("پایان بوست در فایل ذخیره نشد: \u2068Access is denied\u2069");
+    await show();
+    expect($('[data-active-preset="steam:730"]')).not.toBeNull();
+    await click("[data-active-stop]");
+    expect($("[data-active-preset]")).toBeNull();
+    expect(host.textContent).toContain("پایان بوست در فایل ذخیره نشد: \u2068Access is denied\u2069");
+    expect(mocked.dashboardStatus).toHaveBeenCalled();
+  });
+
   it("adds with a blank name as null, closes the form at once and shows a refusal after its fixed text", async () => {
     mocked.gameAddDialog.mockResolvedValueOnce("C:\\Games\\Foo\\Foo.EXE").mockResolvedValueOnce(null);
     mocked.gameAdd.mockRejectedValue("این بازی از قبل در فهرست است.");

@@ -96,7 +96,10 @@ export function GameLibraryScreen({ status, onStatus, onBack }: GameLibraryScree
     }
   };
 
-  const general = (command: () => Promise<GamesStatus>) =>
+  // A boost's start or stop that fails answers why, and may have changed what
+  // runs (a stop whose end the file could not record still ended the boost),
+  // so the list is read again for the line and the rest of the screen.
+  const general = (command: () => Promise<GamesStatus>, boost = false) =>
     exclusive(async () => {
       setError(null);
       try {
@@ -104,9 +107,19 @@ export function GameLibraryScreen({ status, onStatus, onBack }: GameLibraryScree
         if (!alive.current) return;
         setGames(next);
         setNow(nowSeconds());
-      } catch {
-        if (alive.current) setError(t.actionFailed);
-        return;
+      } catch (e) {
+        if (!alive.current) return;
+        if (!boost) {
+          setError(t.actionFailed);
+          return;
+        }
+        setError(errorText(e));
+        try {
+          const next = await commands.gamesStatus();
+          if (alive.current) setGames(next);
+        } catch {
+          // The list keeps its last record.
+        }
       }
       try {
         const next = await commands.processStatus();
@@ -230,7 +243,7 @@ export function GameLibraryScreen({ status, onStatus, onBack }: GameLibraryScree
               type="button"
               className={`${actionClass} w-full bg-white/[0.06] hover:bg-white/[0.12]`}
               disabled={busy}
-              onClick={() => void general(commands.gameDeactivate)}
+              onClick={() => void general(commands.gameDeactivate, true)}
               data-active-stop="true"
             >
               {t.stopAll}
@@ -280,8 +293,8 @@ export function GameLibraryScreen({ status, onStatus, onBack }: GameLibraryScree
                 active={active}
                 dashboardGroups={status.groups}
                 busy={busy}
-                onActivate={(id) => void general(() => commands.gameActivate(id))}
-                onStop={() => void general(commands.gameDeactivate)}
+                onActivate={(id) => void general(() => commands.gameActivate(id), true)}
+                onStop={() => void general(commands.gameDeactivate, true)}
                 onRemove={(id) => void remove(id)}
               />
             ))}

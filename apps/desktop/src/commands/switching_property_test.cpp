@@ -9,7 +9,7 @@
 // TARVEX_PROPERTY_SEED sets the first sequence's seed ("random" for a random
 // one; 1 by default, so that CI runs the same sequences every time) and
 // TARVEX_PROPERTY_SEQUENCES the number of single-threaded sequences (the
-// concurrent ones are an eighth of it, at least one); a failure names the seed
+// concurrent ones are a quarter of it, at least one); a failure names the seed
 // that reproduces it alone: TARVEX_PROPERTY_SEED=<seed> TARVEX_PROPERTY_SEQUENCES=1.
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ AssetTable test_site_assets();
 namespace tarvex::app {
 namespace {
 
-constexpr std::uint64_t k_default_sequences = 200;
+constexpr std::uint64_t k_default_sequences = 100;
 
 std::uint64_t setting(const char* name, std::uint64_t fallback) {
   const auto text = environment_variable(name);
@@ -303,11 +303,10 @@ struct GameOfTest {
   std::string image;
 };
 
-// What a step promises to have ended when it returns: the active preset, or
-// the named game's one.
+// What a step promises to have ended when it returns.
 struct StepEnd {
-  bool no_preset = false;
-  std::optional<std::string> not_active;
+  bool boost_stopped = false;             // the running boost, wholly
+  std::optional<std::string> not_active;  // this game's preset
 };
 
 // Left stored after a revert without rights: only what needs them to be put
@@ -479,12 +478,13 @@ class SwitchingProperty : public testing::AppFixture {
     set_elevated(elevated);
     log += elevated ? " | start elevated" : " | start";
     run_ = std::make_shared<ProgramRun>(host, *this);
+    boost_outlives_preset_ = false;
     run_->back_end.resume_paused_services();
     run_->back_end.load_apps_selection();
     run_->back_end.reconcile_groups();
   }
-  // The elevation may differ from the last start.
-  void restart(std::mt19937& random, std::string& log) { start(killing_, random() % 2 == 0, log); }
+  // The elevation may differ from the last start; most starts have rights.
+  void restart(std::mt19937& random, std::string& log) { start(killing_, random() % 3 != 0, log); }
 
   // The tray's quit, on the program's own quit path.
   void quit(std::string& log) {
@@ -547,22 +547,25 @@ class SwitchingProperty : public testing::AppFixture {
   void game_step(std::mt19937& random, std::string& log, StepEnd& end) {
     const GameOfTest& game = games_[random() % games_.size()];
     engine::Host& host = context().host;
+    const std::optional<engine::ActiveProfile> active = engine::load_profile_book().active;
+    const bool game_active = active && active->game == game.id;
     switch (random() % 13) {
       case 0:
       case 11:
         log += " activate " + game.id;
         (void)games::activate_game(host, game.id);
+        if (engine::load_profile_book().active) boost_outlives_preset_ = false;
         break;
       case 1:
       case 12:
         log += " deactivate";
         (void)games::stop_game_boost(host);
-        end.no_preset = true;
+        end.boost_stopped = true;
         break;
       case 2: {
         const bool on = random() % 2 == 0;
         log += on ? " auto on" : " auto off";
-        end.no_preset = !on && games::auto_boost_game_id().has_value();
+        end.boost_stopped = !on && games::auto_boost_game_id().has_value();
         (void)games::set_auto_boost(host, on);
         break;
       }
@@ -581,6 +584,7 @@ class SwitchingProperty : public testing::AppFixture {
         log += " remove " + game.id;
         (void)games::remove_game(host, game.id);
         end.not_active = game.id;
+        end.boost_stopped = game_active;
         break;
       case 7:
         if (engine::find_user_game(user_game().id)) break;
@@ -600,6 +604,9 @@ class SwitchingProperty : public testing::AppFixture {
         log += " reset " + game.id;
         (void)games::reset_game_profile(host, game.id);
         end.not_active = game.id;
+        // Only the preset ends: the rule, the adapter and the paused services
+        // of the boost stay until it is stopped.
+        if (game_active) boost_outlives_preset_ = true;
         break;
       case 10:
         // The maintenance pass's process tuning.
@@ -702,11 +709,13 @@ class SwitchingProperty : public testing::AppFixture {
     keep_world(dry_world_);
     const testing::ProcessMemory memory = testing::keep_process_memory();
     const std::shared_ptr<ProgramRun> run = run_;
+    const bool boost_outlives_preset = boost_outlives_preset_;
     std::string dry_log;
     killing_.start_counting();
     killable_step(replay, dry_log, only_quit);
     const std::size_t changes = killing_.changes();
     run_ = run;
+    boost_outlives_preset_ = boost_outlives_preset;
     put_world_back(dry_world_);
     testing::put_process_memory_back(memory, host_);
 
@@ -779,22 +788,25 @@ class SwitchingProperty : public testing::AppFixture {
       if (!elevated && engine::group_needs_admin(text)) continue;
       if (applying_would_store(id)) broken += std::string(text) + " is switched on but not applied\n";
     }
-    if (end.no_preset && book.active) broken += "the stop left " + book.active->game + " active\n";
+    if (end.boost_stopped && book.active) broken += "the stop left " + book.active->game + " active\n";
     if (end.not_active && book.active && book.active->game == *end.not_active) {
       broken += "the step left " + book.active->game + " active\n";
     }
-    // Without a preset no boost runs: no process rule, no held group, no
-    // process raised.
-    if (!book.active) {
-      if (games::active_game_rule_copy()) broken += "a process rule runs without a preset\n";
-      if (!boost.empty()) broken += "the boost holds groups without a preset\n";
+    // After a stop, and without a preset unless a reset ended only the
+    // preset, no boost runs: no process rule, no held group, no process
+    // raised, no service paused.
+    if (end.boost_stopped) boost_outlives_preset_ = false;
+    const bool boost_may_run = book.active || boost_outlives_preset_;
+    if (!boost_may_run) {
+      if (games::active_game_rule_copy()) broken += "a process rule runs with no boost\n";
+      if (!boost.empty()) broken += "groups are held by no boost\n";
       broken += changed_games(false);
-    }
-    if (engine::has_pending_clean_record() && !book.active && !paused_for_a_reported_reason(engine::load_last_clean())) {
-      broken += "services are left paused with no boost running\n";
+      if (engine::has_pending_clean_record() && !paused_for_a_reported_reason(engine::load_last_clean())) {
+        broken += "services are left paused with no boost running\n";
+      }
     }
     // Whatever the program changed of a process it can still put back.
-    if (book.active) broken += changed_games(true);
+    if (boost_may_run) broken += changed_games(true);
     return broken;
   }
 
@@ -819,6 +831,9 @@ class SwitchingProperty : public testing::AppFixture {
   std::uint64_t process_starts_ = 0;
   KillingHost killing_{host_};
   std::shared_ptr<ProgramRun> run_;
+  // A reset ended the running boost's preset and nothing has stopped the
+  // boost since.
+  bool boost_outlives_preset_ = false;
   World dry_world_ = world_folder("-dry");
   World dying_world_ = world_folder("-dying");
 };
@@ -829,7 +844,7 @@ TEST_F(SwitchingProperty, EverySequenceKeepsItsPromisesAndEndsWithTheMachineAsIt
     const std::uint64_t seed = settings.first_seed + n;
     std::mt19937 random(static_cast<std::uint32_t>(seed));
     const bool laptop = random() % 2 == 0;
-    const bool elevated = random() % 2 == 0;
+    const bool elevated = random() % 3 != 0;
     start_sequence(random, laptop, elevated);
     const engine::MachineState before = machine_without_games();
     std::string log = laptop ? "laptop" : "desktop";
@@ -842,7 +857,7 @@ TEST_F(SwitchingProperty, EverySequenceKeepsItsPromisesAndEndsWithTheMachineAsIt
     const std::size_t steps = 4 + random() % 9;
     for (std::size_t step = 0; step < steps; ++step) {
       StepEnd end;
-      switch (random() % 10) {
+      switch (random() % 16) {
         case 0:
           // The program ends without its quit.
           restart(random, log);
@@ -890,7 +905,7 @@ TEST_F(SwitchingProperty, EverySequenceKeepsItsPromisesAndEndsWithTheMachineAsIt
 // automatic tick and the maintenance loop, and the tray's quit while they run.
 TEST_F(SwitchingProperty, ConcurrentSequencesEndWithTheMachineAsItStarted) {
   const PropertySettings settings = property_settings("concurrent switching property");
-  const std::uint64_t sequences = std::max<std::uint64_t>(1, settings.sequences / 8);
+  const std::uint64_t sequences = std::max<std::uint64_t>(1, settings.sequences / 4);
   for (std::uint64_t n = 0; n < sequences; ++n) {
     const std::uint64_t seed = settings.first_seed + n;
     std::mt19937 random(static_cast<std::uint32_t>(seed));

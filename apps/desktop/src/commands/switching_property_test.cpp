@@ -622,6 +622,7 @@ class SwitchingProperty : public testing::AppFixture {
     } else {
       game_step(random, log, end);
     }
+    if (end.boost_stopped) boost_outlives_preset_ = false;
   }
 
   // A user's command of a concurrent sequence: mostly the boosts and the
@@ -795,7 +796,6 @@ class SwitchingProperty : public testing::AppFixture {
     // After a stop, and without a preset unless a reset ended only the
     // preset, no boost runs: no process rule, no held group, no process
     // raised, no service paused.
-    if (end.boost_stopped) boost_outlives_preset_ = false;
     const bool boost_may_run = book.active || boost_outlives_preset_;
     if (!boost_may_run) {
       if (games::active_game_rule_copy()) broken += "a process rule runs with no boost\n";

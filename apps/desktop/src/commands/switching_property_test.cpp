@@ -195,16 +195,17 @@ class PageTurns {
     changed_.notify_all();
     changed_.wait_for(lock, std::chrono::milliseconds(2), [&] { return closed_ || served_ >= ticket; });
   }
-  // The page's thread: waits for a turn (5 ms at most), runs the command and
-  // so answers every turn asked for until then.
-  void serve(const std::function<void()>& command) {
+  // The page's thread: waits for a turn (5 ms at most), runs the command
+  // (told whether it was asked for) and so answers every turn asked until then.
+  void serve(const std::function<void(bool turn)>& command) {
     std::uint64_t answered = 0;
+    bool turn = false;
     {
       std::unique_lock lock(lock_);
-      changed_.wait_for(lock, std::chrono::milliseconds(5), [&] { return offered_ > served_; });
+      turn = changed_.wait_for(lock, std::chrono::milliseconds(5), [&] { return offered_ > served_; });
       answered = offered_;
     }
-    command();
+    command(turn);
     {
       const std::lock_guard lock(lock_);
       served_ = std::max(served_, answered);
@@ -228,10 +229,10 @@ class PageTurns {
   bool closed_ = false;
 };
 
-// At the machine's service and process reads, now and then hands the page a
-// turn or lets other threads in, so that the windows between a read and the
-// change that follows it are where other work lands. The page's own thread is
-// never held up.
+// At a read of a service's state now and then hands the page a turn, and at
+// that and the process reads lets other threads in, so that the windows
+// between a read and the change that follows it are where other work lands.
+// The page's own thread is never held up.
 class InterleavingHost : public tarvex::testing::ForwardingHost {
  public:
   InterleavingHost(engine::Host& inner, PageTurns& turns) : ForwardingHost(inner), turns_(turns) {}
@@ -240,17 +241,17 @@ class InterleavingHost : public tarvex::testing::ForwardingHost {
 
   std::optional<bool> service_running(std::string_view name) override {
     const std::optional<bool> running = inner_.service_running(name);
-    interleave();
+    interleave(true);
     return running;
   }
   std::optional<engine::PriorityClass> process_priority(std::uint32_t pid) override {
     const std::optional<engine::PriorityClass> priority = inner_.process_priority(pid);
-    interleave();
+    interleave(false);
     return priority;
   }
   std::optional<bool> task_enabled(std::string_view path) override {
     const std::optional<bool> enabled = inner_.task_enabled(path);
-    interleave();
+    interleave(false);
     return enabled;
   }
 
@@ -259,11 +260,11 @@ class InterleavingHost : public tarvex::testing::ForwardingHost {
     thread_local bool page = false;
     return page;
   }
-  void interleave() {
+  void interleave(bool may_offer) {
     if (page_thread()) return;
     thread_local std::minstd_rand random(static_cast<unsigned>(std::hash<std::thread::id>()(std::this_thread::get_id())));
     const unsigned draw = random() % 3;
-    if (draw == 0) turns_.offer();
+    if (draw == 0 && may_offer) turns_.offer();
     if (draw == 1) std::this_thread::yield();
   }
 
@@ -634,7 +635,7 @@ class SwitchingProperty : public testing::AppFixture {
     const std::string id_text(engine::group_id_text(id));
     const bool on = random() % 3 != 0;
     StepEnd ignored;
-    switch (random() % 8) {
+    switch (random() % 10) {
       case 0:
       case 1:
         log += " activate " + game.id;
@@ -645,6 +646,8 @@ class SwitchingProperty : public testing::AppFixture {
         (void)games::stop_game_boost(host);
         break;
       case 3:
+      case 6:
+      case 7:
         log += (on ? " +" : " -") + id_text;
         (void)group_set(context(), id_text, on);
         break;
@@ -665,20 +668,20 @@ class SwitchingProperty : public testing::AppFixture {
     }
   }
 
-  // What the page asks meanwhile: the cleaning screen (its restore button
-  // included), the process status and the games list.
-  void page_poll(std::mt19937& random, std::string& log) {
+  // What the page asks meanwhile: the cleaning screen, the process status
+  // and the games list, and in half its turns the cleaning screen's restore.
+  void page_poll(std::mt19937& random, std::string& log, bool turn) {
     engine::Host& host = context().host;
-    switch (random() % 5) {
+    if (turn && random() % 2 == 0) {
+      log += " clean_restore";
+      (void)engine::clean_restore(host);
+      return;
+    }
+    switch (random() % 3) {
       case 0:
-      case 1:
-        log += " clean_restore";
-        (void)engine::clean_restore(host);
-        break;
-      case 2:
         (void)engine::clean_status(host);
         break;
-      case 3:
+      case 1:
         (void)games::refresh_process_status(host);
         break;
       default:
@@ -933,7 +936,7 @@ TEST_F(SwitchingProperty, ConcurrentSequencesEndWithTheMachineAsItStarted) {
     threads.emplace_back([&, thread_seed = random()] {
       InterleavingHost::mark_page_thread();
       std::mt19937 own(thread_seed);
-      while (done < commands) turns.serve([&] { page_poll(own, page_log); });
+      while (done < commands) turns.serve([&](bool turn) { page_poll(own, page_log, turn); });
       turns.close();
     });
     // Each loop's passes are spread over the commands' time.

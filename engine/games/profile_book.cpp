@@ -122,7 +122,7 @@ BookForChange read_book_for_change() {
 }
 
 Status save_changed_book(StateFileRead<ProfileBook>& read) {
-  Status saved = replace_state_file(profile_book_path(), read.state, profile_book_json(read.value));
+  Status saved = replace_state_file(profile_book_path(), read, profile_book_json(read.value));
   if (saved) set_unrecorded_end(std::nullopt);
   return saved;
 }

@@ -9,6 +9,7 @@
 #include "engine/common/utf8_path.hpp"
 #include "engine/sim/sim_host.hpp"
 #include "engine/test_support/book_breaking_host.hpp"
+#include "engine/test_support/held_file.hpp"
 #include "engine/test_support/scoped_env.hpp"
 #include "engine/test_support/set_aside_record.hpp"
 #include "engine/test_support/temp_dir.hpp"
@@ -175,6 +176,32 @@ TEST_F(ProfileBookTest, TheFirstChangeSetsAnUnreadableBookAsideAndLogsIt) {
     EXPECT_NE(log.lines()[0].find("game-profiles-unreadable-"), std::string::npos) << log.lines()[0];
     (void)deactivate_profile(host);
   }
+}
+
+TEST_F(ProfileBookTest, ABookThatCannotBeReadIsNeverReplacedAndTheChangeAnswersWhy) {
+  const GameProfile dota{"steam:570", "Dota 2", {"game_mode"}};
+  store(dota);
+  const std::string valid = read_file(profile_book_path());
+  const struct {
+    const char* change;
+    std::function<Status()> run;
+  } rows[] = {
+      {"upsert", [&] { return upsert_game_profile(GameProfile{"steam:730", "CS2", {"gpu"}}); }},
+      {"reset", [&] { return reset_game_profile(host, "steam:570"); }},
+  };
+  testing::DiagnosticLines log;
+  for (const auto& row : rows) {
+    Status changed;
+    {
+      const testing::HeldFile held(profile_book_path(), testing::HeldFile::Against::reads);
+      changed = row.run();
+    }
+    ASSERT_FALSE(changed.ok()) << row.change;
+    EXPECT_TRUE(changed.error().starts_with("game-profiles.json could not be read: ")) << changed.error();
+    EXPECT_EQ(read_file(profile_book_path()), valid) << row.change;
+  }
+  EXPECT_TRUE(testing::set_aside_copies(profile_book_path()).empty());
+  EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(ProfileBookTest, AnAbsentBookHoldsNothingAndDeactivatingCreatesNoFile) {

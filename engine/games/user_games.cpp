@@ -75,13 +75,14 @@ std::optional<std::string_view> extension(std::string_view path) {
 }
 
 // The list as a change under the lock finds it: an unreadable file is set
-// aside by the save that replaces it, so no game in it is lost unseen.
+// aside by the save that replaces it, so no game in it is lost unseen, and a
+// file that could not be read is never replaced.
 StateFileRead<std::vector<UserGame>> read_games_for_change() {
   return read_state_file<std::vector<UserGame>>(user_games_path(), parse_user_games);
 }
 
 Status save_changed_games(StateFileRead<std::vector<UserGame>>& read) {
-  return replace_state_file(user_games_path(), read.state, user_games_json(read.value));
+  return replace_state_file(user_games_path(), read, user_games_json(read.value));
 }
 
 std::string normalised_windows_path(std::string_view text) {
@@ -140,8 +141,8 @@ std::string exe_stem_name(std::string_view exe) {
   return std::string(stem);
 }
 
-std::variant<UserGame, UserGameError> add_user_game(std::string_view exe_given, std::optional<std::string_view> name,
-                                                    Genre genre, const ExistingFileTest& is_file) {
+AddedUserGame add_user_game(std::string_view exe_given, std::optional<std::string_view> name, Genre genre,
+                            const ExistingFileTest& is_file) {
   if (exe_given.empty()) return UserGameError::NotFound;
   const std::string exe = sanitize_utf8(exe_given);
   if (exe.size() > k_user_game_path_limit) return UserGameError::Unusable;
@@ -156,18 +157,22 @@ std::variant<UserGame, UserGameError> add_user_game(std::string_view exe_given, 
 
   const std::lock_guard lock(g_user_games_mutex);
   StateFileRead<std::vector<UserGame>> read = read_games_for_change();
+  if (read.state == StateFileState::ReadFailed) return Error{read.error};
   std::vector<UserGame>& games = read.value;
   const auto listed = [&](const UserGame& other) { return other.id == game.id; };
   if (std::any_of(games.begin(), games.end(), listed)) return UserGameError::AlreadyListed;
   if (game.name.size() > k_user_game_name_limit) return UserGameError::Unusable;
   games.push_back(game);
   sort_by_game_order(games);
-  if (!save_changed_games(read)) return UserGameError::Unusable;
+  const Status saved = save_changed_games(read);
+  // Still unreadable after a failed save: the set-aside failed, and the user
+  // learns why rather than a refusal of the path.
+  if (!saved && read.state == StateFileState::Unreadable) return Error{saved.error()};
+  if (!saved) return UserGameError::Unusable;
   return game;
 }
 
-std::variant<UserGame, UserGameError> add_user_game(std::string_view exe, std::optional<std::string_view> name,
-                                                    Genre genre) {
+AddedUserGame add_user_game(std::string_view exe, std::optional<std::string_view> name, Genre genre) {
   return add_user_game(exe, name, genre, is_existing_file);
 }
 
@@ -181,6 +186,7 @@ std::optional<UserGame> find_user_game(std::string_view id) {
 Result<bool> remove_user_game(std::string_view id) {
   const std::lock_guard lock(g_user_games_mutex);
   StateFileRead<std::vector<UserGame>> read = read_games_for_change();
+  if (read.state == StateFileState::ReadFailed) return Error{read.error};
   if (std::erase_if(read.value, [&](const UserGame& game) { return game.id == id; }) == 0) return false;
   const Status saved = save_changed_games(read);
   if (!saved) return Error{saved.error()};

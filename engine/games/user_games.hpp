@@ -44,8 +44,8 @@ std::string user_games_json(const std::vector<UserGame>& games);
 // one JSON array.
 std::optional<std::vector<UserGame>> parse_user_games(std::string_view bytes);
 
-// The list in the file, read afresh; empty when it is missing or unreadable.
-// Never writes.
+// The list in the file, read afresh; empty when it is missing, unreadable or
+// cannot be read. Never writes.
 std::vector<UserGame> load_user_games();
 
 Status save_user_games(const std::vector<UserGame>& games);
@@ -60,21 +60,26 @@ std::string exe_stem_name(std::string_view exe);
 // Tells whether a path names an existing file; the native test by default.
 using ExistingFileTest = std::function<bool(std::string_view path)>;
 
+// The game added, the user's refusal, or the error of a list file that
+// could not be read or set aside (it then stays as it was).
+using AddedUserGame = std::variant<UserGame, UserGameError, Error>;
+
 // Checks the path (empty or unusable as a file name, too long, not ".exe",
 // not an existing file, a system file), then the list (already listed) and
 // the name (the trimmed name given, else the file stem; too long), and
-// stores the game in game order. Nothing is written when a check fails; a
-// failed save is Unusable.
-std::variant<UserGame, UserGameError> add_user_game(std::string_view exe, std::optional<std::string_view> name,
-                                                    Genre genre, const ExistingFileTest& is_file);
-std::variant<UserGame, UserGameError> add_user_game(std::string_view exe, std::optional<std::string_view> name,
-                                                    Genre genre);
+// stores the game in game order. Nothing is written when a check fails. A
+// list file that cannot be read, or is unreadable and cannot be set aside,
+// answers that error; a failed write is Unusable.
+AddedUserGame add_user_game(std::string_view exe, std::optional<std::string_view> name, Genre genre,
+                            const ExistingFileTest& is_file);
+AddedUserGame add_user_game(std::string_view exe, std::optional<std::string_view> name, Genre genre);
 
 // The first game of a fresh load with exactly that id.
 std::optional<UserGame> find_user_game(std::string_view id);
 
 // Removes every game with that id and saves: true when one was removed,
-// false (writing nothing) when none was listed, or the save's error.
+// false (writing nothing) when none was listed, or the read's or the save's
+// error.
 Result<bool> remove_user_game(std::string_view id);
 
 }  // namespace tarvex::engine

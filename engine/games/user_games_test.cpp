@@ -7,6 +7,7 @@
 
 #include "engine/common/utf8_path.hpp"
 #include "engine/games/game_file.hpp"
+#include "engine/test_support/held_file.hpp"
 #include "engine/test_support/scoped_env.hpp"
 #include "engine/test_support/set_aside_record.hpp"
 #include "engine/test_support/temp_dir.hpp"
@@ -19,7 +20,7 @@ using testing::TempDir;
 using testing::read_file;
 using testing::write_file;
 
-using AddResult = std::variant<UserGame, UserGameError>;
+using AddResult = AddedUserGame;
 
 std::string persian_letters(std::size_t count) {
   std::string text;
@@ -220,6 +221,42 @@ TEST_F(UserGames, AnAddSetsAnUnreadableListAsideBeforeReplacingItAndLogsIt) {
   EXPECT_EQ(log.lines().size(), 1u);
 }
 
+TEST_F(UserGames, AListThatCannotBeReadOrSetAsideFailsTheChangeWithItsErrorAndStaysAsItWas) {
+  const char* const valid = R"([{"id":"user:1","name":"a","exe":"C:\\a.exe","genre":"racing"}])";
+  const char* const unreadable = R"([{"id":"user:1","name":"a","exe":"C:\\a.exe","genre":"rhythm"}])";
+  const struct {
+    const char* name;
+    const char* bytes;
+    testing::HeldFile::Against against;
+    const char* error_start;
+    std::size_t log_lines;
+  } rows[] = {
+      {"a valid list that cannot be read", valid, testing::HeldFile::Against::reads,
+       "user-games.json could not be read: ", 0},
+      {"an unreadable list that cannot be set aside", unreadable, testing::HeldFile::Against::moves,
+       "user-games.json could not be set aside: ", 1},
+  };
+  files = {"D:\\Games\\b.exe"};
+  for (const auto& row : rows) {
+    write_file(user_games_path(), row.bytes);
+    testing::DiagnosticLines log;
+    {
+      const testing::HeldFile held(user_games_path(), row.against);
+      const AddResult added = add("D:\\Games\\b.exe");
+      ASSERT_TRUE(std::holds_alternative<Error>(added)) << row.name;
+      EXPECT_TRUE(std::get<Error>(added).text.starts_with(row.error_start)) << std::get<Error>(added).text;
+      const Result<bool> removed = remove_user_game("user:1");
+      if (row.against == testing::HeldFile::Against::reads) {
+        ASSERT_FALSE(removed.ok()) << row.name;
+        EXPECT_EQ(removed.error(), std::get<Error>(added).text);
+      }
+    }
+    EXPECT_EQ(read_file(user_games_path()), row.bytes) << row.name;
+    EXPECT_TRUE(testing::set_aside_copies(user_games_path()).empty()) << row.name;
+    EXPECT_EQ(log.lines().size(), row.log_lines) << row.name;
+  }
+}
+
 TEST_F(UserGames, RemovingDropsEveryEntryOfTheIdAndKeepsTheOthersInOrder) {
   EXPECT_EQ(remove_user_game("user:1").value(), false);
   EXPECT_FALSE(std::filesystem::exists(user_games_path()));
@@ -234,12 +271,24 @@ TEST_F(UserGames, RemovingDropsEveryEntryOfTheIdAndKeepsTheOthersInOrder) {
   EXPECT_EQ(remove_user_game("user:1").value(), true);
   EXPECT_EQ(load_user_games(), (std::vector<UserGame>{games[1], games[3]}));
 
-  // A folder where the file must go: the save fails and says why.
+  // A folder where the file must go: the save fails and says why, and an
+  // add cannot read the list.
   std::filesystem::remove(user_games_path());
   std::filesystem::create_directories(user_games_path() / "x");
   ASSERT_TRUE(save_user_games({}).ok() == false);
   files.insert("C:\\Games\\Foo.exe");
-  EXPECT_EQ(std::get<UserGameError>(add("C:\\Games\\Foo.exe")), UserGameError::Unusable);
+  const AddResult blocked = add("C:\\Games\\Foo.exe");
+  ASSERT_TRUE(std::holds_alternative<Error>(blocked));
+  EXPECT_EQ(std::get<Error>(blocked).text, "user-games.json could not be read: not a regular file");
+
+  // A list that reads but cannot be replaced: the failed write is Unusable.
+  std::filesystem::remove_all(user_games_path());
+  write_file(user_games_path(), "[]");
+  {
+    const testing::HeldFile held(user_games_path(), testing::HeldFile::Against::moves);
+    EXPECT_EQ(std::get<UserGameError>(add("C:\\Games\\Foo.exe")), UserGameError::Unusable);
+  }
+  EXPECT_EQ(read_file(user_games_path()), "[]");
 }
 
 // Real files through the platform's own existence test.

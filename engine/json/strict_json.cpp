@@ -1,70 +1,51 @@
 #include "engine/json/strict_json.hpp"
 
 #include <limits>
+#include <set>
+#include <tuple>
+#include <utility>
 
 namespace tarvex::json {
 namespace {
 
 // Builds a Value tree from the parser's events, keeping repeated members.
+// Each value is made in its place, the root or the end of its container, and
+// never moved after.
 class TreeBuilder final : public nlohmann::json_sax<Json> {
  public:
   explicit TreeBuilder(ParseLimits limits) : limits_(limits) {}
 
-  bool null() override { return scalar(Value{}); }
+  bool null() override { return scalar(Value::Kind::Null) != nullptr; }
   bool boolean(bool v) override {
-    Value value;
-    value.kind = Value::Kind::Bool;
-    value.boolean = v;
-    return scalar(std::move(value));
+    Value* value = scalar(Value::Kind::Bool);
+    if (value) value->boolean = v;
+    return value != nullptr;
   }
   bool number_integer(number_integer_t v) override {
-    Value value;
-    if (v >= 0) {
-      value.kind = Value::Kind::Unsigned;
-      value.unsigned_ = static_cast<std::uint64_t>(v);
-    } else {
-      value.kind = Value::Kind::Integer;
-      value.integer = v;
-    }
-    return scalar(std::move(value));
+    if (v >= 0) return number_unsigned(static_cast<number_unsigned_t>(v));
+    Value* value = scalar(Value::Kind::Integer);
+    if (value) value->integer = v;
+    return value != nullptr;
   }
   bool number_unsigned(number_unsigned_t v) override {
-    Value value;
-    value.kind = Value::Kind::Unsigned;
-    value.unsigned_ = v;
-    return scalar(std::move(value));
+    Value* value = scalar(Value::Kind::Unsigned);
+    if (value) value->unsigned_ = v;
+    return value != nullptr;
   }
-  bool number_float(number_float_t, const string_t&) override {
-    Value value;
-    value.kind = Value::Kind::Float;
-    return scalar(std::move(value));
-  }
+  bool number_float(number_float_t, const string_t&) override { return scalar(Value::Kind::Float) != nullptr; }
   bool string(string_t& v) override {
-    Value value;
-    value.kind = Value::Kind::String;
-    value.text = std::move(v);
-    return scalar(std::move(value));
+    Value* value = scalar(Value::Kind::String);
+    if (value) value->text = std::move(v);
+    return value != nullptr;
   }
   bool binary(binary_t&) override { return false; }
-  bool start_object(std::size_t) override {
-    if (!open_one()) return false;
-    Value value;
-    value.kind = Value::Kind::Object;
-    open_.push_back(std::move(value));
-    return true;
-  }
+  bool start_object(std::size_t) override { return open(Value::Kind::Object); }
   bool key(string_t& name) override {
-    keys_.push_back(std::move(name));
+    key_ = std::move(name);
     return true;
   }
   bool end_object() override { return close(); }
-  bool start_array(std::size_t) override {
-    if (!open_one()) return false;
-    Value value;
-    value.kind = Value::Kind::Array;
-    open_.push_back(std::move(value));
-    return true;
-  }
+  bool start_array(std::size_t) override { return open(Value::Kind::Array); }
   bool end_array() override { return close(); }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
     return false;
@@ -79,35 +60,163 @@ class TreeBuilder final : public nlohmann::json_sax<Json> {
   // Counts one value; false once the document holds more than it may.
   bool count_one() { return ++values_ <= limits_.max_values; }
 
-  bool open_one() { return open_.size() < limits_.max_depth && count_one(); }
-  bool scalar(Value value) { return count_one() && put(std::move(value)); }
-
-  bool close() {
-    Value done = std::move(open_.back());
-    open_.pop_back();
-    return put(std::move(done));
+  Value* scalar(Value::Kind kind) {
+    if (!count_one()) return nullptr;
+    Value& value = slot();
+    value.kind = kind;
+    return &value;
   }
 
-  bool put(Value value) {
-    if (open_.empty()) {
-      root_ = std::move(value);
-      return true;
-    }
-    Value& parent = open_.back();
-    if (parent.kind == Value::Kind::Object) {
-      parent.members.emplace_back(std::move(keys_.back()), std::move(value));
-      keys_.pop_back();
-    } else {
-      parent.items.push_back(std::move(value));
-    }
+  bool open(Value::Kind kind) {
+    if (open_.size() >= limits_.max_depth || !count_one()) return false;
+    Value& value = slot();
+    value.kind = kind;
+    open_.push_back(&value);
     return true;
+  }
+
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  Value& slot() {
+    if (open_.empty()) return root_.emplace();
+    Value& parent = *open_.back();
+    if (parent.kind == Value::Kind::Object) {
+      return parent.members.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(key_)),
+                                         std::forward_as_tuple())
+          .second;
+    }
+    return parent.items.emplace_back();
   }
 
   ParseLimits limits_;
   std::size_t values_ = 0;
-  std::vector<Value> open_;
-  std::vector<std::string> keys_;
+  std::vector<Value*> open_;  // the containers around the next value
+  std::string key_;
   std::optional<Value> root_;
+};
+
+// Builds nlohmann's document from the parser's events in time close to linear
+// in the text, whatever its shape. nlohmann's own builders are not: the one
+// that takes a callback rescans a container each time a child of it closes,
+// and an ordered object looks each new name up among all before it. Here a
+// member goes straight onto its object's vector, and an object past a few
+// members gets an index of its names. A repeated name keeps nlohmann's rule:
+// the member stays where the name first came, with the last value.
+class DocumentBuilder final : public nlohmann::json_sax<Json> {
+ public:
+  DocumentBuilder() { open_.reserve(k_max_depth); }
+
+  bool null() override { return put(nullptr); }
+  bool boolean(bool v) override { return put(v); }
+  bool number_integer(number_integer_t v) override { return put(v); }
+  bool number_unsigned(number_unsigned_t v) override { return put(v); }
+  bool number_float(number_float_t v, const string_t&) override { return put(v); }
+  bool string(string_t& v) override { return put(std::move(v)); }
+  bool binary(binary_t&) override { return false; }
+  bool start_object(std::size_t) override { return open(Json::value_t::object); }
+  bool key(string_t& name) override {
+    key_ = std::move(name);
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(Json::value_t::array); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+  std::optional<Json> take_root() {
+    if (!open_.empty()) return std::nullopt;
+    return std::move(root_);
+  }
+
+ private:
+  using Members = Json::object_t::Container;
+
+  // Orders member places by their names, so an index holds places rather
+  // than copies of the names.
+  struct ByName {
+    using is_transparent = void;
+    const Members* members;
+    std::string_view name(std::size_t place) const { return (*members)[place].first; }
+    std::string_view name(std::string_view text) const { return text; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return name(a) < name(b);
+    }
+  };
+  using Index = std::set<std::size_t, ByName>;
+
+  struct Open {
+    Json* container;
+    Members* members;  // objects only
+    Index index;       // empty until the object has k_scanned_members
+  };
+
+  // Objects this small are searched member by member; most are.
+  static constexpr std::size_t k_scanned_members = 8;
+
+  template <class Scalar>
+  bool put(Scalar&& value) {
+    slot() = Json(std::forward<Scalar>(value));
+    return true;
+  }
+
+  bool open(Json::value_t kind) {
+    if (open_.size() >= k_max_depth) return false;
+    Json& container = slot();
+    container = Json(kind);
+    Members* members = container.is_object() ? container.get_ptr<Json::object_t*>() : nullptr;
+    open_.push_back(Open{&container, members, Index(ByName{members})});
+    return true;
+  }
+
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  // Where the next value goes: the root, a new item, or its member.
+  Json& slot() {
+    if (open_.empty()) return root_;
+    Open& parent = open_.back();
+    if (!parent.members) {
+      Json::array_t& items = *parent.container->get_ptr<Json::array_t*>();
+      items.emplace_back();
+      return items.back();
+    }
+    return member(parent);
+  }
+
+  Json& member(Open& object) {
+    Members& members = *object.members;
+    if (object.index.empty() && members.size() < k_scanned_members) {
+      for (auto& [name, value] : members) {
+        if (name == key_) return value;
+      }
+      return added(members);
+    }
+    if (object.index.empty()) {
+      for (std::size_t place = 0; place < members.size(); ++place) object.index.insert(place);
+    }
+    const auto found = object.index.lower_bound(std::string_view(key_));
+    if (found != object.index.end() && members[*found].first == key_) return members[*found].second;
+    Json& value = added(members);
+    object.index.insert(found, members.size() - 1);
+    return value;
+  }
+
+  Json& added(Members& members) {
+    members.emplace_back(std::move(key_), nullptr);
+    return members.back().second;
+  }
+
+  Json root_;
+  std::vector<Open> open_;
+  std::string key_;
 };
 
 }  // namespace
@@ -128,21 +237,13 @@ std::optional<Value> parse_strict(std::string_view bytes, ParseLimits limits) {
 }
 
 std::optional<Json> parse_document(std::string_view bytes) {
-  // The callback cannot stop the parser; it drops each too-deep container
-  // unbuilt and marks the whole document refused.
-  bool too_deep = false;
-  const auto within_depth = [&too_deep](int depth, Json::parse_event_t event, Json&) {
-    const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
-    if (opens && static_cast<std::size_t>(depth) >= k_max_depth) {
-      too_deep = true;
-      return false;
-    }
-    return true;
-  };
   try {
-    Json document = Json::parse(bytes.begin(), bytes.end(), within_depth, false);
-    if (too_deep || document.is_discarded()) return std::nullopt;
-    return document;
+    DocumentBuilder builder;
+    if (!Json::sax_parse(bytes.begin(), bytes.end(), &builder, nlohmann::detail::input_format_t::json, true,
+                         false)) {
+      return std::nullopt;
+    }
+    return builder.take_root();
   } catch (...) {
     return std::nullopt;
   }

@@ -51,8 +51,10 @@ struct ParseLimits {
 std::optional<Value> parse_strict(std::string_view bytes, ParseLimits limits = {});
 
 // One JSON value as nlohmann's document, for readers that walk it with that
-// API. Invalid UTF-8, trailing text or nesting deeper than `k_max_depth` give
-// nothing.
+// API, read in time close to linear in its length whatever its shape. Invalid
+// UTF-8, trailing text or nesting deeper than `k_max_depth` give nothing; the
+// parser stops at the first container past that depth. A repeated name keeps
+// its first place and its last value.
 std::optional<Json> parse_document(std::string_view bytes);
 
 // Compact form: no white space, members in order, UTF-8 written raw, only the
@@ -78,7 +80,9 @@ class ObjectReader {
   void fail() { ok_ = false; }
 
   // The member of that exact name when it occurs once; nullptr when absent.
-  // A repeated name marks the reader (records refuse repeated fields).
+  // A repeated name marks the reader (records refuse repeated fields). Each
+  // call walks every member: a record asks for a fixed handful of names, and
+  // a reader of an open-ended set of names walks `members()` once instead.
   const Value* find(std::string_view name);
 
   // The member, which must be present; marks the reader when it is not.

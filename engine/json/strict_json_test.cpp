@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <set>
 
+#include "engine/test_support/json_shapes.hpp"
 #include "engine/test_support/small_stack.hpp"
 
 namespace tarvex::json {
@@ -208,6 +211,62 @@ TEST(StrictJson, DocumentReaderTakesOneValueOfValidText) {
   for (const std::string_view bad : {"", "{} x", "{\"a\":\"\xC3\"}", "[1,]", "/*c*/{}"}) {
     EXPECT_FALSE(parse_document(bad)) << bad;
   }
+}
+
+// nlohmann's own parser is the reference: the document reader builds the same
+// value, repeated names included (first place, last value), and refuses the
+// same texts.
+TEST(StrictJson, DocumentReaderBuildsWhatNlohmannsParserBuilds) {
+  const std::string_view documents[] = {
+      R"({"a":1,"b":2,"a":3})",
+      R"({"a":[1],"b":2,"a":{"x":1,"x":2}})",
+      R"({"1":0,"2":0,"3":0,"4":0,"5":0,"6":0,"7":0,"8":0,"9":0,"10":0,"3":{"z":1},"10":[],"11":"x","1":null})",
+      R"({"k":{"a":{},"b":[],"c":[{},[]],"d":{"e":{"f":"\u0641\ud83d\ude00"}}},"z":true,"y":false})",
+      "\xEF\xBB\xBF {\"bom\":1}",
+      "[0,-1,18446744073709551615,-9223372036854775808,1.5,-0.0,2e3,\"\",null]",
+      "\"\xD9\x81\"",
+      "17",
+      "[1,2",
+      "{\"a\":1,}",
+      "[1e400]",
+      "\"\\ud800\"",
+      "{\"a\" 1}",
+  };
+  for (const std::string_view document : documents) {
+    const std::optional<Json> read = parse_document(document);
+    const Json reference = Json::parse(document, nullptr, false);
+    ASSERT_EQ(read.has_value(), !reference.is_discarded()) << document;
+    if (read) {
+      EXPECT_EQ(write_compact(*read), write_compact(reference)) << document;
+    }
+  }
+  const std::optional<Json> numbers = parse_document("[1,-1,1.0]");
+  ASSERT_TRUE(numbers);
+  EXPECT_TRUE(numbers->at(0).is_number_unsigned());
+  EXPECT_TRUE(numbers->at(1).is_number_integer() && !numbers->at(1).is_number_unsigned());
+  EXPECT_TRUE(numbers->at(2).is_number_float());
+}
+
+// A read whose time grows with the square of its input spends minutes on
+// these shapes at the assistant's reply cap (1 MiB; over an hour in a debug
+// build), a linear one about a second for each under the sanitizers of a busy
+// machine and milliseconds in a release build. The ceiling is far from both.
+TEST(StrictJson, BothReadersTakeHostileShapesAtTheReplyCapInLinearTime) {
+  const auto start = std::chrono::steady_clock::now();
+  for (const tarvex::testing::JsonShape& shape : tarvex::testing::hostile_json_shapes()) {
+    const std::optional<Json> document = parse_document(shape.document);
+    const std::optional<Value> value = parse_strict(shape.document);
+    EXPECT_EQ(document.has_value(), !shape.deep) << shape.name;
+    EXPECT_EQ(value.has_value(), !shape.deep) << shape.name;
+    if (!document || !value) continue;
+    // Every member kept by the strict reader, repeats folded by the other.
+    std::set<std::string_view> names;
+    for (const auto& [name, member] : value->members) names.insert(name);
+    const std::size_t entries = value->is_object() ? value->members.size() : value->items.size();
+    EXPECT_GT(entries, 10'000u) << shape.name;
+    EXPECT_EQ(document->size(), value->is_object() ? names.size() : entries) << shape.name;
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
 }  // namespace

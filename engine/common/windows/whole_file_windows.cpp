@@ -1,6 +1,7 @@
 #include "engine/common/windows/whole_file_windows.hpp"
 
 #include "engine/common/whole_file.hpp"
+#include "engine/common/windows/win_text.hpp"
 
 namespace tarvex {
 
@@ -9,18 +10,35 @@ UniqueHandle open_for_shared_read(const std::filesystem::path& path) {
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
+namespace {
+
+constexpr const char* k_not_regular = "not a regular file";
+
+bool is_folder(const std::filesystem::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+Result<std::string> read_file_bytes(const std::filesystem::path& path) {
   const UniqueHandle file = open_for_shared_read(path);
-  if (!file) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(file.get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return std::nullopt;
+  if (!file) {
+    // A folder cannot be opened as a file: Windows answers "access denied".
+    const DWORD code = GetLastError();
+    if (code == ERROR_ACCESS_DENIED && is_folder(path)) return Error{k_not_regular};
+    return Error{os_error_text(code)};
   }
+  // A device or a pipe in the file's place could be read without end.
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) return Error{k_not_regular};
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file.get(), &info)) return Error{os_error_text(GetLastError())};
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return Error{k_not_regular};
   std::string bytes;
   char buffer[64 * 1024];
   for (;;) {
     DWORD read = 0;
-    if (!ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) return std::nullopt;
+    if (!ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) return Error{os_error_text(GetLastError())};
     if (read == 0) return bytes;
     bytes.append(buffer, read);
   }

@@ -6,6 +6,7 @@
 #include "engine/common/diagnostics.hpp"
 #include "engine/common/utf8.hpp"
 #include "engine/common/utf8_path.hpp"
+#include "engine/common/whole_file.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
 
 namespace tarvex::engine {
@@ -29,12 +30,11 @@ std::string utc_stamp() {
 
 std::string file_name_text(const std::filesystem::path& path) { return sanitize_utf8(path_to_utf8(path.filename())); }
 
-}  // namespace
-
-Result<std::filesystem::path> set_aside_unreadable_file(const std::filesystem::path& path) {
+// The move itself; its errors do not name the file yet.
+Result<std::filesystem::path> move_aside(const std::filesystem::path& path) {
   // A folder or a device in the file's place is nothing this program wrote.
   std::error_code kind;
-  if (!std::filesystem::is_regular_file(path, kind)) return Error{file_name_text(path) + " is not a file"};
+  if (!std::filesystem::is_regular_file(path, kind)) return Error{"not a regular file"};
   const std::string base = sanitize_utf8(path_to_utf8(path.stem())) + "-unreadable-" + utc_stamp();
   const std::string extension = sanitize_utf8(path_to_utf8(path.extension()));
   for (int attempt = 1; attempt < k_name_attempts; ++attempt) {
@@ -49,20 +49,42 @@ Result<std::filesystem::path> set_aside_unreadable_file(const std::filesystem::p
     if (std::filesystem::exists(target, code) || code) continue;
     std::filesystem::rename(path, target, code);
     if (code) return Error{code.message() + " (os error " + std::to_string(code.value()) + ")"};
-    diagnostic_line("state file: " + file_name_text(path) + " could not be read and was set aside as " + name);
     return target;
   }
-  return Error{"no free name to set the unreadable " + file_name_text(path) + " aside"};
+  return Error{"no free name"};
 }
 
-Status replace_state_file(const std::filesystem::path& path, StateFileState& state, std::string_view bytes) {
-  if (state == StateFileState::Unreadable) {
+}  // namespace
+
+std::optional<Result<std::string>> read_state_file_bytes(const std::filesystem::path& path) {
+  std::error_code code;
+  if (std::filesystem::status(path, code).type() == std::filesystem::file_type::not_found) return std::nullopt;
+  Result<std::string> bytes = read_file_bytes(path);
+  if (!bytes) return Result<std::string>(Error{file_name_text(path) + " could not be read: " + bytes.error()});
+  return bytes;
+}
+
+Result<std::filesystem::path> set_aside_unreadable_file(const std::filesystem::path& path) {
+  Result<std::filesystem::path> moved = move_aside(path);
+  if (!moved) {
+    diagnostic_line("state file: " + file_name_text(path) + " is unreadable and could not be set aside: " +
+                    moved.error());
+    return Error{file_name_text(path) + " could not be set aside: " + moved.error()};
+  }
+  diagnostic_line("state file: " + file_name_text(path) + " is unreadable and was set aside as " +
+                  file_name_text(*moved));
+  return moved;
+}
+
+Status replace_state_file(const std::filesystem::path& path, StateFileFound& found, std::string_view bytes) {
+  if (found.state == StateFileState::ReadFailed) return Error{found.error};
+  if (found.state == StateFileState::Unreadable) {
     const Result<std::filesystem::path> moved = set_aside_unreadable_file(path);
     if (!moved) return Error{moved.error()};
-    state = StateFileState::Missing;
+    found.state = StateFileState::Missing;
   }
   Status written = write_atomic(path, bytes);
-  if (written) state = StateFileState::Valid;
+  if (written) found.state = StateFileState::Valid;
   return written;
 }
 

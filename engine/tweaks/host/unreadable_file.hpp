@@ -4,33 +4,47 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
+#include <utility>
 
 #include "engine/common/result.hpp"
-#include "engine/common/whole_file.hpp"
 
 namespace tarvex::engine {
 
-// A state file as one load-change-save found it.
-enum class StateFileState { Missing, Valid, Unreadable };
+// A state file as one load-change-save found it. Unreadable: its bytes were
+// read and the parser refused them. ReadFailed: the bytes could not be read
+// at all (another program holding the file, an access right), so what it
+// holds is unknown and may well be valid.
+enum class StateFileState { Missing, Valid, Unreadable, ReadFailed };
 
-template <class T>
-struct StateFileRead {
-  T value{};  // the default unless the file was valid
+// How the load found the file; what replace_state_file decides by.
+struct StateFileFound {
   StateFileState state = StateFileState::Missing;
+  std::string error;  // with ReadFailed: "{file} could not be read: {reason}"
 };
 
-// Reads and parses the whole file; there but unreadable (a read error or
-// content `parse` refuses) is told apart from missing. Leaves the file alone.
+template <class T>
+struct StateFileRead : StateFileFound {
+  T value{};  // the default unless the file was valid
+};
+
+// The bytes of a state file: nothing when it is missing, else its bytes or
+// an error that names the file and the system's reason.
+std::optional<Result<std::string>> read_state_file_bytes(const std::filesystem::path& path);
+
+// Reads and parses the whole file, telling missing, valid, refused by
+// `parse` and not read apart. Leaves the file alone.
 template <class T, class Parse>
 StateFileRead<T> read_state_file(const std::filesystem::path& path, Parse parse) {
   StateFileRead<T> read;
-  std::error_code code;
-  if (std::filesystem::status(path, code).type() == std::filesystem::file_type::not_found) return read;
-  read.state = StateFileState::Unreadable;
-  const std::optional<std::string> bytes = read_whole_file(path);
+  std::optional<Result<std::string>> bytes = read_state_file_bytes(path);
   if (!bytes) return read;
-  if (std::optional<T> value = parse(*bytes)) {
+  if (!*bytes) {
+    read.state = StateFileState::ReadFailed;
+    read.error = bytes->error();
+    return read;
+  }
+  read.state = StateFileState::Unreadable;
+  if (std::optional<T> value = parse(bytes->value())) {
     read.value = std::move(*value);
     read.state = StateFileState::Valid;
   }
@@ -40,12 +54,15 @@ StateFileRead<T> read_state_file(const std::filesystem::path& path, Parse parse)
 // Moves an unreadable state file out of the way under a name that says so,
 // with the UTC time in it ("{stem}-unreadable-YYYYMMDD-HHMMSS{extension}",
 // "-2"... when taken), so what it held can still be recovered by hand, and
-// logs the move. Answers the new path.
+// logs the move. Answers the new path; a move that fails is logged too, and
+// its error names the file.
 Result<std::filesystem::path> set_aside_unreadable_file(const std::filesystem::path& path);
 
-// The save of a load-change-save: a file the load found unreadable is set
-// aside first (the state becomes Missing), and when that fails nothing is
+// The save of a load-change-save. Nothing is written over a file the load
+// could not read: its read error is answered, so no content it may hold is
+// lost. A file the load found unreadable is set aside first (the state
+// becomes Missing); when that fails the state stays Unreadable, nothing is
 // written and its error is answered. Then the atomic write.
-Status replace_state_file(const std::filesystem::path& path, StateFileState& state, std::string_view bytes);
+Status replace_state_file(const std::filesystem::path& path, StateFileFound& found, std::string_view bytes);
 
 }  // namespace tarvex::engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "engine/common/diagnostics.hpp"
 #include "engine/common/quit_gate.hpp"
 #include "engine/common/utf8.hpp"
 #include "engine/device/device_facts.hpp"
@@ -39,6 +40,7 @@ class Transaction {
   Transaction() : lock_(lock_snapshots()) {
     SnapshotFileRead read = read_snapshot_file();
     unreadable_ = read.state == SnapshotFileState::Unreadable;
+    if (read.state == SnapshotFileState::ReadFailed) read_error_ = std::move(read.error);
     on_disk_ = read.store;
     work = std::move(read.store);
   }
@@ -52,10 +54,16 @@ class Transaction {
   }
 
   // True when the file now holds `work` (or, with no group left, is gone).
-  // An unreadable file is set aside before anything replaces it; when that
-  // fails it is left alone and nothing is saved.
+  // A file that could not be read may hold every previous value there is,
+  // so nothing ever replaces or removes it. An unreadable file is set aside
+  // before anything replaces it; when that fails it is left alone and
+  // nothing is saved.
   bool persist() {
     if (work == on_disk_) return true;
+    if (!read_error_.empty()) {
+      diagnostic_line("snapshot store: " + read_error_ + "; nothing was saved over it");
+      return false;
+    }
     if (unreadable_) {
       if (!set_aside_snapshot_file().ok()) return false;
       unreadable_ = false;
@@ -72,6 +80,7 @@ class Transaction {
   std::unique_lock<std::mutex> lock_;
   GroupSnapshot on_disk_;
   bool unreadable_ = false;
+  std::string read_error_;  // set when the file could not be read
 };
 
 // Entry identity, for merging two snapshots of one group.

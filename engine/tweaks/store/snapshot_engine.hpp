@@ -46,9 +46,10 @@ std::optional<std::uint64_t> seconds_since_applied(const GroupSnapshot& record, 
 // Engine operations. Each is one transaction under the store lock on the
 // host it is given; none fails or throws.
 // - A group's snapshot is on disk before its first write, so a crash midway
-//   leaves a record that restores the machine; when it cannot be saved (an
-//   unreadable file that cannot be set aside, a failed write) the group
-//   writes nothing.
+//   leaves a record that restores the machine; when it cannot be saved (a
+//   file that could not be read, which is then never replaced; an
+//   unreadable file that cannot be set aside; a failed write) the group
+//   writes nothing, and the reason is logged.
 // - A re-apply never stores less than it found: without rights a refresh is
 //   not done, and values a re-apply writes that the kept snapshot lacks are
 //   recorded first.

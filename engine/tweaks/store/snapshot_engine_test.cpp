@@ -15,7 +15,9 @@
 #include "engine/sim/sim_host.hpp"
 #include "engine/test_support/child_process.hpp"
 #include "engine/test_support/forwarding_host.hpp"
+#include "engine/test_support/held_file.hpp"
 #include "engine/test_support/scoped_env.hpp"
+#include "engine/test_support/set_aside_record.hpp"
 #include "engine/test_support/temp_dir.hpp"
 #include "engine/tweaks/groups/bios_tuner.hpp"
 #include "engine/tweaks/groups/game_mode.hpp"
@@ -366,6 +368,38 @@ TEST_F(SnapshotEngine, CorruptFileIsSetAsideAndReplacedByTheNewRecord) {
     if (name.rfind("tweaks-snapshot-unreadable-", 0) == 0) aside.push_back(testing::read_file(entry.path()));
   }
   EXPECT_EQ(aside, std::vector<std::string>{"{\"bios_tuner\":{\"regs\":["});
+}
+
+// Losing the previous values a store holds is the worst that can happen: a
+// store that cannot be read (its content unknown) or, unreadable, cannot be
+// set aside is never written over, so no group applies.
+TEST_F(SnapshotEngine, AStoreThatCannotBeReadOrSetAsideIsNeverWrittenOverAndNoGroupApplies) {
+  using testing::HeldFile;
+  ASSERT_TRUE(apply_group(host, "bios_tuner", {}));
+  const std::string valid = testing::read_file(snapshot_path());
+  const struct {
+    std::string bytes;
+    HeldFile::Against against;
+    const char* logged;
+  } rows[] = {
+      {valid, HeldFile::Against::reads, "snapshot store: tweaks-snapshot.json could not be read: "},
+      {"{\"gpu\":", HeldFile::Against::moves, "state file: tweaks-snapshot.json is unreadable and could not be set aside: "},
+  };
+  for (const auto& row : rows) {
+    testing::write_file(snapshot_path(), row.bytes);
+    const MachineState before = host.state();
+    testing::DiagnosticLines log;
+    {
+      const HeldFile held(snapshot_path(), row.against);
+      EXPECT_FALSE(apply_group(host, "game_mode", {})) << row.logged;
+      restore_all_groups(host);
+    }
+    EXPECT_EQ(host.state(), before) << state_difference(before, host.state());
+    EXPECT_EQ(testing::read_file(snapshot_path()), row.bytes);
+    EXPECT_TRUE(testing::set_aside_copies(snapshot_path()).empty()) << row.logged;
+    ASSERT_FALSE(log.lines().empty()) << row.logged;
+    EXPECT_TRUE(log.lines()[0].starts_with(row.logged)) << log.lines()[0];
+  }
 }
 
 TEST_F(SnapshotEngine, NothingIsWrittenWhenThePreviousValuesCannotBeKept) {

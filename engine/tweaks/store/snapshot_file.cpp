@@ -289,7 +289,7 @@ std::optional<GroupSnapshot> snapshots_from_json(std::string_view bytes) {
 
 SnapshotFileRead read_snapshot_file() {
   StateFileRead<GroupSnapshot> read = read_state_file<GroupSnapshot>(snapshot_path(), snapshots_from_json);
-  return SnapshotFileRead{std::move(read.value), read.state};
+  return SnapshotFileRead{std::move(read.value), read.state, std::move(read.error)};
 }
 
 GroupSnapshot load_snapshots() { return read_snapshot_file().store; }

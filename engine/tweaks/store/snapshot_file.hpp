@@ -25,13 +25,16 @@ using SnapshotFileState = StateFileState;
 struct SnapshotFileRead {
   GroupSnapshot store;  // empty unless the file was valid
   SnapshotFileState state = SnapshotFileState::Missing;
+  std::string error;  // with ReadFailed: "tweaks-snapshot.json could not be read: {reason}"
 };
 
-// Reads the file and tells whether it was missing, valid, or there but
-// unreadable (a read error or invalid content). Leaves the file untouched.
+// Reads the file and tells whether it was missing, valid, unreadable
+// (content the parser refuses) or could not be read at all (what it holds
+// is unknown). Leaves the file untouched.
 SnapshotFileRead read_snapshot_file();
 
-// The store in the file; the empty store when it is missing or unreadable.
+// The store in the file; the empty store when it is missing, unreadable or
+// cannot be read.
 GroupSnapshot load_snapshots();
 
 // Writes the whole store through the atomic writer.

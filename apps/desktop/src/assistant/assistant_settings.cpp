@@ -6,7 +6,7 @@
 #include "apps/desktop/src/assistant/sealed_key.hpp"
 #include "apps/desktop/src/assistant/service_url.hpp"
 #include "apps/desktop/src/elevation/diagnostics_log.hpp"
-#include "engine/common/whole_file.hpp"
+#include "apps/desktop/src/store/state_document.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
 #include "engine/tweaks/host/host_values.hpp"
 
@@ -38,14 +38,15 @@ std::optional<StoredSettings> read_stored(const json::Value& root) {
 
 std::string trimmed(std::string_view text) { return std::string(engine::trim_white_space(text)); }
 
-// The file's values as they stand; the defaults, with no key, when it is
-// missing or unusable.
-StoredSettings read_stored_file() {
-  const AssistantSettings defaults = default_assistant_settings();
-  const StoredSettings none{defaults.base_url, defaults.model, defaults.api_key};
-  const std::optional<std::string> bytes = read_whole_file(assistant_settings_path());
-  if (!bytes) return none;
-  return json::read_document(*bytes, read_stored).value_or(none);
+// The file's values as they stand; the defaults, with no key, unless it is
+// valid. The state tells a file that could not be read from a missing one.
+engine::StateFileRead<StoredSettings> read_stored_file() {
+  engine::StateFileRead<StoredSettings> read = state_document::load_for_change(assistant_settings_path(), read_stored);
+  if (read.state != engine::StateFileState::Valid) {
+    const AssistantSettings defaults = default_assistant_settings();
+    read.value = StoredSettings{defaults.base_url, defaults.model, defaults.api_key};
+  }
+  return read;
 }
 
 AssistantStatus refuse(KeyProtection& protection, const char* reason) {
@@ -73,7 +74,7 @@ std::filesystem::path assistant_settings_path() { return engine::data_file("assi
 AssistantSettings default_assistant_settings() { return AssistantSettings{}; }
 
 AssistantSettings load_assistant_settings(KeyProtection& protection) {
-  const StoredSettings stored = read_stored_file();
+  const StoredSettings stored = read_stored_file().value;
   return AssistantSettings{stored.base_url, stored.model, open_stored_key(stored.api_key, protection)};
 }
 
@@ -92,7 +93,10 @@ Result<AssistantStatus> configure_assistant(KeyProtection& protection, std::stri
                                             std::string_view model, std::string_view api_key) {
   // The stored key as the file holds it: one that cannot be opened now is
   // still the user's and is neither dropped nor carried to another host.
-  const StoredSettings stored = read_stored_file();
+  const engine::StateFileRead<StoredSettings> read = read_stored_file();
+  // Nor is a file that could not be read replaced: it may hold a key.
+  if (read.state == engine::StateFileState::ReadFailed) return not_saved(read.error);
+  const StoredSettings& stored = read.value;
   const std::string new_base = trimmed(base_url).empty() ? stored.base_url : trimmed(base_url);
   const std::optional<std::string> new_host = url_host(new_base);
   if (!new_host || !parse_service_url(new_base)) return refuse(protection, k_refused_address);

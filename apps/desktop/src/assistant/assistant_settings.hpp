@@ -31,9 +31,9 @@ struct AssistantStatus {
 std::filesystem::path assistant_settings_path();
 AssistantSettings default_assistant_settings();
 
-// assistant.json; the defaults when it is missing, unreadable or invalid. A
-// protected key that cannot be unprotected reads as no key; a key stored in
-// the clear is taken as it stands.
+// assistant.json; the defaults when it is missing, cannot be read or is
+// invalid. A protected key that cannot be unprotected reads as no key; a key
+// stored in the clear is taken as it stands.
 AssistantSettings load_assistant_settings(KeyProtection& protection);
 
 AssistantStatus assistant_status_of(const AssistantSettings& settings);
@@ -42,8 +42,8 @@ json::Json assistant_status_json(const AssistantStatus& status);
 // The three arguments as the page sends them: a blank one keeps the stored
 // value (a blank key the stored value exactly as the file holds it). A
 // refused change logs its reason and answers the stored settings; a change
-// that cannot be saved (the key cannot be protected, the write fails) logs
-// why and answers that as the error.
+// that cannot be saved (assistant.json cannot be read, the key cannot be
+// protected, the write fails) logs why and answers that as the error.
 Result<AssistantStatus> configure_assistant(KeyProtection& protection, std::string_view base_url,
                                             std::string_view model, std::string_view api_key);
 

@@ -6,6 +6,7 @@
 
 #include "apps/desktop/src/assistant/sealed_key.hpp"
 #include "apps/desktop/src/test_support/assistant_fixture.hpp"
+#include "engine/test_support/held_file.hpp"
 
 namespace tarvex::app {
 namespace {
@@ -197,11 +198,13 @@ TEST_F(AssistantSettingsTest, AChangeThatCannotBeSavedAnswersTheFailureAndLogsNo
   EXPECT_EQ(contents("assistant.json"), before);
   EXPECT_EQ(log(), "assistant: settings not saved: the key could not be protected\n");
 
-  // A data folder that refuses the write: assistant.json is a folder.
-  std::filesystem::remove(file("assistant.json"));
-  std::filesystem::create_directories(file("assistant.json"));
-  put("assistant.json/kept", "x");
-  const Result<AssistantStatus> unwritten = configure_assistant(protection(), "https://example.com/v1", "m", k_key);
+  // A data folder that refuses the write: assistant.json reads, but nothing
+  // can be put in its place.
+  Result<AssistantStatus> unwritten = Error{};
+  {
+    const tarvex::testing::HeldFile held(file("assistant.json"), tarvex::testing::HeldFile::Against::moves);
+    unwritten = configure_assistant(protection(), "https://example.com/v1", "m", k_key);
+  }
   ASSERT_FALSE(unwritten.ok());
   EXPECT_TRUE(unwritten.error().starts_with("assistant.json could not be written: ")) << unwritten.error();
   const std::string lines = log();
@@ -211,8 +214,7 @@ TEST_F(AssistantSettingsTest, AChangeThatCannotBeSavedAnswersTheFailureAndLogsNo
     EXPECT_EQ(lines.find(secret), std::string::npos) << secret;
     EXPECT_EQ(unwritten.error().find(secret), std::string::npos) << secret;
   }
-  EXPECT_TRUE(std::filesystem::is_directory(file("assistant.json")));
-  EXPECT_EQ(contents("assistant.json/kept"), "x");
+  EXPECT_EQ(contents("assistant.json"), before);
 }
 
 TEST_F(AssistantSettingsTest, ForgetGivesTheDefaults) {

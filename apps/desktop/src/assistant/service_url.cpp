@@ -103,8 +103,10 @@ std::string encoded_target(std::string_view rest) {
   return target;
 }
 
+// Plain decimal only: curl and WinHTTP read "08" or "010" as no address at
+// all but as a name to look up, so such a part never makes a loopback host.
 bool is_octet(std::string_view text) {
-  if (text.empty() || text.size() > 3) return false;
+  if (text.empty() || text.size() > 3 || (text.size() > 1 && text.front() == '0')) return false;
   unsigned value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size() && value <= 255;

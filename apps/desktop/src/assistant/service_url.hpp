@@ -28,7 +28,8 @@ std::optional<std::string> url_host(std::string_view address);
 // Bytes above ASCII in the path are percent-encoded.
 std::optional<ServiceUrl> parse_service_url(std::string_view address);
 
-// 127.0.0.0/8 in dotted decimal, "[::1]" or "localhost".
+// 127.0.0.0/8 in dotted decimal without leading zeros, "[::1]" or
+// "localhost": the spellings every client takes for an address, not a name.
 bool is_loopback_host(std::string_view host);
 
 // The address as the client sends it: scheme, host, port and target.

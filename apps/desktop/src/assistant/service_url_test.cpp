@@ -58,6 +58,10 @@ TEST(ParseServiceUrl, WhatTheClientConnectsTo) {
       "http://127.0.0/v1",
       "http://127.0.0.1.example/v1",
       "http://127.0.0.256/v1",
+      "http://127.0.0.08/v1",       // leading zeros: a name the resolver answers, not an address
+      "http://127.08.0.1/v1",
+      "http://0127.0.0.1/v1",
+      "http://127.0.0.00/v1",
       "http://[::2]/v1",
       "https://host\\.evil/v1",
       "https://host/v1\\x",
@@ -79,6 +83,18 @@ TEST(ParseServiceUrl, WhatTheClientConnectsTo) {
   };
   for (const char* address : refused) EXPECT_FALSE(parse_service_url(address)) << address;
   EXPECT_EQ(url_text(*parse_service_url("http://[::1]/v1?x")), "http://[::1]:80/v1?x");
+}
+
+// The proxy is skipped exactly for these hosts, so each must be one the
+// client connects to without asking the name service.
+TEST(IsLoopbackHost, OnlyThePlainSpellings) {
+  const std::pair<const char*, bool> cases[] = {
+      {"127.0.0.1", true},   {"127.0.0.0", true},    {"127.255.255.255", true}, {"127.10.0.1", true},
+      {"localhost", true},   {"[::1]", true},        {"127.0.0.08", false},     {"127.08.0.1", false},
+      {"127.0.0.01", false}, {"0127.0.0.1", false},  {"127.000.0.1", false},    {"127.0.0.1.", false},
+      {"127.0.0", false},    {"[::01]", false},      {"localhost.", false},     {"128.0.0.1", false},
+  };
+  for (const auto& [host, loopback] : cases) EXPECT_EQ(is_loopback_host(host), loopback) << host;
 }
 
 }  // namespace

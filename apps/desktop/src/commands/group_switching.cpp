@@ -132,7 +132,13 @@ std::vector<engine::GroupId> group_kind(const std::vector<std::string>& texts) {
 
 void reconcile_groups(AppContext& context) {
   const auto lock = group_switch_lock();
-  const GroupPrefs prefs = load_group_prefs();
+  const engine::StateFileRead<GroupPrefs> read = load_group_prefs_for_change();
+  // Read as all off, the file would have every switch the user made undone.
+  if (read.state == engine::StateFileState::ReadFailed) {
+    std::cerr << "groups not reconciled: " << read.error << "\n";
+    return;
+  }
+  const GroupPrefs& prefs = read.value;
   const std::vector<engine::GroupId> held = engine::held_profile_groups();
   // The running boost's adapter tuning and network profile are neither the
   // dashboard's nor the preset's default items: reverting or re-applying

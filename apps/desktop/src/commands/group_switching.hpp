@@ -25,8 +25,9 @@ FailureList set_groups(AppContext& context, GroupPrefs& prefs, const std::vector
 
 // set_groups, with the flags written into prefs.json under its lock, so that
 // concurrent switches of other groups are all kept. The machine is changed
-// before the lock is taken. When prefs.json cannot be written, every group of
-// the operation is answered as failed, and those it switched on go off again.
+// before the lock is taken. When prefs.json cannot be read or written, every
+// group of the operation is answered as failed, and those it switched on go
+// off again.
 FailureList set_groups_saved(AppContext& context, const std::vector<engine::GroupId>& ids, bool on);
 
 // The state step of group_set: one group through set_groups_saved.
@@ -41,7 +42,8 @@ std::vector<engine::GroupId> group_kind(const std::vector<std::string>& texts);
 
 // Reverts every group that prefs.json has off and the active game preset
 // does not hold (last first), then applies the others, leaving alone the
-// groups a running boost holds. Saves nothing.
+// groups a running boost holds. Saves nothing. A prefs.json that cannot be
+// read changes nothing: the switches it holds are unknown.
 void reconcile_groups(AppContext& context);
 
 // Makes the day's restore point when elevated and none was made today;

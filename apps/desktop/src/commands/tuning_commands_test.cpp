@@ -15,6 +15,7 @@
 #include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/store/tweaks_off.hpp"
 #include "apps/desktop/src/test_support/app_fixture.hpp"
+#include "engine/test_support/held_file.hpp"
 #include "engine/tweaks/groups/group_table.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
 #include "engine/tweaks/store/snapshot_file.hpp"
@@ -207,20 +208,29 @@ TEST_F(TuningCommands, WriteErrorsAreAnsweredAndNothingElseHappens) {
   GroupPrefs prefs;
   prefs[GroupId::timer] = prefs[GroupId::power] = prefs[GroupId::apps] = true;
   ASSERT_TRUE(save_group_prefs(prefs).ok());
-  for (const char* name : {"timer.json", "power-plan.json", "apps.json", "tweaks-off.json"}) {
-    std::filesystem::create_directories(file(name) / "blocked");
-  }
+  // Each file reads, but nothing can be put in its place.
+  const char* const names[] = {"timer.json", "power-plan.json", "apps.json", "tweaks-off.json"};
+  const std::string olds[] = {R"({"choice":"default"})", R"({"guid":""})", R"({"selected":[]})", "{}"};
+  for (std::size_t i = 0; i < std::size(names); ++i) put(names[i], olds[i]);
   const engine::MachineState before = host_.state();
-  const Result<DashboardStatus> answers[] = {
-      timer_set(context_, "1ms"),
-      power_plan_set(context_, "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c"),
-      apps_select(context_, {"steam"}),
-      tweak_set(context_, "game_mode", "hkcu|a|b", false),
-  };
-  for (const auto& answer : answers) {
-    ASSERT_FALSE(answer.ok());
-    EXPECT_NE(answer.error().find("(os error "), std::string::npos) << answer.error();
+  {
+    using tarvex::testing::HeldFile;
+    const HeldFile held[] = {{file(names[0]), HeldFile::Against::moves},
+                             {file(names[1]), HeldFile::Against::moves},
+                             {file(names[2]), HeldFile::Against::moves},
+                             {file(names[3]), HeldFile::Against::moves}};
+    const Result<DashboardStatus> answers[] = {
+        timer_set(context_, "1ms"),
+        power_plan_set(context_, "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c"),
+        apps_select(context_, {"steam"}),
+        tweak_set(context_, "game_mode", "hkcu|a|b", false),
+    };
+    for (const auto& answer : answers) {
+      ASSERT_FALSE(answer.ok());
+      EXPECT_NE(answer.error().find("(os error "), std::string::npos) << answer.error();
+    }
   }
+  for (std::size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(contents(names[i]), olds[i]) << names[i];
   EXPECT_TRUE(timer_.calls().empty());
   EXPECT_EQ(host_.state(), before);
   EXPECT_EQ(engine::app_selection().size(), 6u);
@@ -260,8 +270,49 @@ TEST_F(TuningCommands, FailedSavesAreReportedAsFailures) {
   status = boost_set(context_, true);
   ASSERT_TRUE(status.restore_warning);
   EXPECT_EQ(status.restore_warning->rfind(switching_texts::restore_day_not_saved, 0), 0u) << *status.restore_warning;
-  EXPECT_NE(status.restore_warning->find("(os error "), std::string::npos);
+  EXPECT_NE(status.restore_warning->find("\u2068restore.json could not be read: not a regular file\u2069"),
+            std::string::npos)
+      << *status.restore_warning;
   EXPECT_TRUE(row(status, GroupId::game_mode).on);
+}
+
+// Read as all off, a prefs.json another program holds for a moment would
+// have the next switch drop every flag and the reconciliation undo them.
+TEST_F(TuningCommands, PrefsThatCannotBeReadAreNeitherReplacedNorReconciled) {
+  ASSERT_TRUE(row(group_set(context_, "game_mode", true), GroupId::game_mode).on);
+  const std::string saved = contents("prefs.json");
+  const engine::MachineState before = host_.state();
+  {
+    const tarvex::testing::HeldFile held(file("prefs.json"), tarvex::testing::HeldFile::Against::reads);
+    const DashboardStatus status = group_set(context_, "gpu", true);
+    EXPECT_TRUE(row(status, GroupId::gpu).locked);
+    EXPECT_EQ(row(status, GroupId::gpu).reason, std::optional<std::string>(dashboard_texts::group_failed_reason));
+    reconcile_groups(context_);
+  }
+  EXPECT_EQ(contents("prefs.json"), saved);
+  EXPECT_TRUE(has_snapshot(GroupId::game_mode));
+  EXPECT_FALSE(has_snapshot(GroupId::gpu));
+  const engine::MachineState after = engine::without_created_empty_keys(host_.state(), before);
+  EXPECT_EQ(after, before) << engine::state_difference(before, after);
+}
+
+// Switching a tweak back on finds nothing to change in the defaults: the
+// answer must still be the read's error, not a success.
+TEST_F(TuningCommands, ATweakSwitchOverAFileThatCannotBeReadAnswersWhyAndChangesNothing) {
+  ASSERT_TRUE(row(group_set(context_, "game_mode", true), GroupId::game_mode).on);
+  ASSERT_TRUE(tweak_set(context_, "game_mode", "hkcu|a|b", false).ok());
+  const std::string saved = contents("tweaks-off.json");
+  const engine::MachineState before = host_.state();
+  {
+    const tarvex::testing::HeldFile held(file("tweaks-off.json"), tarvex::testing::HeldFile::Against::reads);
+    for (const bool on : {true, false}) {
+      const Result<DashboardStatus> answer = tweak_set(context_, "game_mode", "hkcu|a|b", on);
+      ASSERT_FALSE(answer.ok()) << on;
+      EXPECT_TRUE(answer.error().starts_with("tweaks-off.json could not be read: ")) << answer.error();
+    }
+  }
+  EXPECT_EQ(contents("tweaks-off.json"), saved);
+  EXPECT_EQ(host_.state(), before) << engine::state_difference(before, host_.state());
 }
 
 TEST_F(TuningCommands, TimerChoiceIsRequestedOnlyWhileTheGroupIsOn) {

@@ -169,7 +169,9 @@ Result<Json> game_profile_reset_body(CommandEnv& env, const CommandArgs& args) {
 Result<Json> game_auto_get_body(CommandEnv&, const CommandArgs&) { return Json(games::auto_boost_armed()); }
 
 Result<Json> game_auto_set_body(CommandEnv& env, const CommandArgs& args) {
-  return Json(games::set_auto_boost(env.context.host, args.flag(0)));
+  const Result<bool> armed = games::set_auto_boost(env.context.host, args.flag(0));
+  if (!armed) return Error{armed.error()};
+  return Json(*armed);
 }
 
 Result<Json> process_status_body(CommandEnv& env, const CommandArgs&) {

@@ -229,5 +229,14 @@ TEST_F(CommandTableTest, TheProgramsTableAnswersItsCommandsAndNotFoundForOthers)
   EXPECT_EQ(host_.state(), before) << engine::state_difference(before, host_.state());
 }
 
+// A switch auto.json could not take is answered as the failure it is, not
+// as the switch read back.
+TEST_F(CommandTableTest, AnAutoSwitchThatCannotBeStoredAnswersItsError) {
+  std::filesystem::create_directories(data_.path() / "Tarvex" / "auto.json");
+  const std::vector<std::string> answers = drive(command_table(), {{"game_auto_set", R"({"on":true})"}});
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0], R"(400 "auto.json could not be read: not a regular file")");
+}
+
 }  // namespace
 }  // namespace tarvex::app

@@ -7,6 +7,7 @@
 #include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/test_support/app_fixture.hpp"
 #include "engine/common/process_id.hpp"
+#include "engine/test_support/held_file.hpp"
 #include "engine/json/strict_json.hpp"
 
 namespace tarvex::app {
@@ -134,9 +135,11 @@ TEST_F(Elevation, RelaunchFailuresAnswerTheirTextAndRemoveTheRequest) {
   EXPECT_TRUE(exit_codes_.empty());
 }
 
+// An earlier request that reads, but nothing can be put in its place.
 TEST_F(Elevation, ARequestThatCannotBeWrittenStartsNothing) {
   set_elevated(false);
-  std::filesystem::create_directories(file("elevation.json"));
+  put("elevation.json", "{}");
+  const tarvex::testing::HeldFile held(file("elevation.json"), tarvex::testing::HeldFile::Against::moves);
   const Status answer = run_elevate({"power"});
   ASSERT_FALSE(answer.ok());
   EXPECT_NE(answer.error().find("(os error "), std::string::npos) << answer.error();

@@ -22,6 +22,10 @@ inline constexpr const char* boost_end_not_saved = "پایان بوست در ف�
 // not record, followed by the error, isolated.
 inline constexpr const char* boost_start_failed = "بوست شروع نشد: ";
 
+// The answer of an add whose list file could not be read or, unreadable,
+// could not be set aside, followed by that error, isolated.
+inline constexpr const char* game_list_untouched = "بازی افزوده نشد و فایل فهرست بازی‌ها دست‌نخورده ماند: ";
+
 // "unknown genre: {genre}", with the text as the page sent it.
 inline constexpr const char* unknown_genre_prefix = "unknown genre: ";
 

@@ -19,9 +19,12 @@ Result<engine::GamesStatus> add_game(engine::Host& host, std::string_view exe, s
                                      std::string_view genre) {
   const std::optional<engine::Genre> parsed = engine::parse_genre(genre);
   if (!parsed) return Error{game_command_texts::unknown_genre_prefix + std::string(genre)};
-  const std::variant<engine::UserGame, engine::UserGameError> added = engine::add_user_game(exe, name, *parsed);
+  const engine::AddedUserGame added = engine::add_user_game(exe, name, *parsed);
   if (const auto* refused = std::get_if<engine::UserGameError>(&added)) {
     return Error{std::string(engine::add_game_error_text(*refused))};
+  }
+  if (const auto* failed = std::get_if<Error>(&added)) {
+    return Error{game_command_texts::game_list_untouched + bidi_isolated(failed->text)};
   }
   return build_games_status(host, false);
 }
@@ -45,8 +48,10 @@ Result<engine::GamesStatus> stop_game_boost(engine::Host& host) {
   return build_games_status(host, false);
 }
 
-bool set_auto_boost(engine::Host& host, bool on) {
-  (void)save_auto_boost(on);
+Result<bool> set_auto_boost(engine::Host& host, bool on) {
+  // Unsaved, the switch is not in force: the tick still reads the old one.
+  const Status saved = save_auto_boost(on);
+  if (!saved) return Error{saved.error()};
   if (!on) (void)end_automatic_boost(host);
   return auto_boost_armed();
 }

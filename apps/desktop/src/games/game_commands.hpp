@@ -33,8 +33,9 @@ Result<engine::GamesStatus> stop_game_boost(engine::Host& host);
 
 // Stores the switch; switching off ends the boost the tick started (also one
 // whose start was under way), never one started by hand. Answers what
-// auto.json reads afterwards.
-bool set_auto_boost(engine::Host& host, bool on);
+// auto.json reads afterwards, or the save's error (auto.json cannot be read,
+// the write fails) with nothing else done.
+Result<bool> set_auto_boost(engine::Host& host, bool on);
 
 // Stores the game's preset with the preset groups among the texts, in table
 // order; the active preset is not touched.

@@ -19,6 +19,8 @@
 #include "engine/games/profile_book.hpp"
 #include "engine/games/user_games.hpp"
 #include "engine/test_support/book_breaking_host.hpp"
+#include "engine/test_support/held_file.hpp"
+#include "engine/test_support/set_aside_record.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
 #include "engine/tweaks/store/snapshot_file.hpp"
 
@@ -90,6 +92,35 @@ TEST_F(GameCommandsTest, AddRefusesAnUnknownGenreAsSentAndTheUsersRefusalsInPers
   EXPECT_FALSE(exists("user-games.json"));
 }
 
+// The list file stays as it was and the answer says why, in the file's own
+// words, inside the Persian sentence.
+TEST_F(GameCommandsTest, AddAnswersTheErrorOfAListFileThatCannotBeReadOrSetAside) {
+  using tarvex::testing::HeldFile;
+  const struct {
+    const char* bytes;
+    HeldFile::Against against;
+    const char* error;
+  } rows[] = {
+      {R"([{"id":"user:1","name":"a","exe":"C:\\a.exe","genre":"racing"}])", HeldFile::Against::reads,
+       "user-games.json could not be read: "},
+      {"[", HeldFile::Against::moves, "user-games.json could not be set aside: "},
+  };
+  for (const auto& row : rows) {
+    put("user-games.json", row.bytes);
+    Result<engine::GamesStatus> status = Error{};
+    {
+      const HeldFile held(file("user-games.json"), row.against);
+      status = add_game(host_, path_to_utf8(exe("Racer.exe")), std::nullopt, "racing");
+    }
+    ASSERT_FALSE(status.ok()) << row.error;
+    const std::string start = std::string(game_command_texts::game_list_untouched) + "\u2068" + row.error;
+    EXPECT_TRUE(status.error().starts_with(start)) << status.error();
+    EXPECT_TRUE(status.error().ends_with("\u2069")) << status.error();
+    EXPECT_EQ(contents("user-games.json"), row.bytes);
+    EXPECT_EQ(tarvex::testing::set_aside_copies(file("user-games.json")), std::vector<std::string>{});
+  }
+}
+
 TEST_F(GameCommandsTest, AddWithoutANameListsTheGameUnderItsFileStem) {
   const Result<engine::GamesStatus> status = add_game(host_, path_to_utf8(exe("Racer.exe")), std::nullopt, "racing");
   ASSERT_TRUE(status.ok()) << status.error();
@@ -156,13 +187,41 @@ TEST_F(GameCommandsTest, SwitchingAutoOffEndsOnlyTheBoostTheTickStarted) {
   };
   const Row rows[] = {{"started by the tick", true, std::nullopt}, {"started by hand", false, racer}};
   for (const Row& row : rows) {
-    EXPECT_TRUE(set_auto_boost(host_, true)) << row.name;
+    EXPECT_TRUE(set_auto_boost(host_, true).value()) << row.name;
     (void)activate_game(host_, racer);
     if (row.by_tick) set_auto_boost_game(racer);
-    EXPECT_FALSE(set_auto_boost(host_, false)) << row.name;
+    EXPECT_FALSE(set_auto_boost(host_, false).value()) << row.name;
     EXPECT_EQ(contents("auto.json"), R"({"on":false})");
     EXPECT_EQ(active_game(), row.active_after) << row.name;
     EXPECT_EQ(auto_boost_game_id(), std::nullopt) << row.name;
+    (void)stop_game_boost(host_);
+  }
+}
+
+// The switch is not in force until auto.json takes it: the answer is the
+// save's error, and the boost the tick started goes on.
+TEST_F(GameCommandsTest, AnAutoSwitchThatCannotBeStoredAnswersWhyAndEndsNothing) {
+  using tarvex::testing::HeldFile;
+  const std::string racer = add("Racer.exe");
+  const struct {
+    HeldFile::Against against;
+    const char* error;
+  } rows[] = {{HeldFile::Against::reads, "auto.json could not be read: "}, {HeldFile::Against::moves, ""}};
+  for (const auto& row : rows) {
+    ASSERT_TRUE(set_auto_boost(host_, true).value());
+    (void)activate_game(host_, racer);
+    set_auto_boost_game(racer);
+    Result<bool> armed = false;
+    {
+      const HeldFile held(file("auto.json"), row.against);
+      armed = set_auto_boost(host_, false);
+    }
+    ASSERT_FALSE(armed.ok()) << row.error;
+    EXPECT_TRUE(armed.error().starts_with(row.error)) << armed.error();
+    EXPECT_NE(armed.error().find("(os error "), std::string::npos) << armed.error();
+    EXPECT_EQ(contents("auto.json"), R"({"on":true})");
+    EXPECT_EQ(active_game(), racer);
+    EXPECT_EQ(auto_boost_game_id(), racer);
     (void)stop_game_boost(host_);
   }
 }

@@ -8,6 +8,7 @@
 
 #include "apps/desktop/src/store/state_files.hpp"
 #include "engine/common/utf8_path.hpp"
+#include "engine/test_support/held_file.hpp"
 #include "engine/test_support/scoped_env.hpp"
 #include "engine/test_support/temp_dir.hpp"
 
@@ -182,12 +183,13 @@ TEST_F(AutostartState, CommandsReachTheApplicationsComponentAndAnswerWhatIsInFor
   EXPECT_TRUE(autostart_get(*app));
 
   // A switch that cannot be stored answers the write error.
-  std::filesystem::remove(startup_file());
-  std::filesystem::create_directories(startup_file() / "blocked");
-  const Result<bool> unsaved = autostart_set(*app, false);
-  ASSERT_FALSE(unsaved.ok());
-  EXPECT_NE(unsaved.error().find("(os error "), std::string::npos) << unsaved.error();
-  std::filesystem::remove_all(startup_file());
+  {
+    const tarvex::testing::HeldFile held(startup_file(), tarvex::testing::HeldFile::Against::moves);
+    const Result<bool> unsaved = autostart_set(*app, false);
+    ASSERT_FALSE(unsaved.ok());
+    EXPECT_NE(unsaved.error().find("(os error "), std::string::npos) << unsaved.error();
+  }
+  EXPECT_EQ(stored(), R"({"autostart":true})");
   ASSERT_TRUE(*autostart_set(*app, true));
 
   // A failed disable shows the switch on again; nothing is stored.

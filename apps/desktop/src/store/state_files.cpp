@@ -82,6 +82,10 @@ GroupPrefs load_group_prefs() {
   return state_document::load(group_prefs_path(), read_group_prefs).value_or(GroupPrefs{});
 }
 
+engine::StateFileRead<GroupPrefs> load_group_prefs_for_change() {
+  return state_document::load_for_change(group_prefs_path(), read_group_prefs);
+}
+
 std::optional<Stamped<TimerPref>> load_timer_pref() {
   return state_document::load_stamped(timer_pref_path(), read_timer_pref);
 }
@@ -161,10 +165,13 @@ Status save_startup(bool autostart) {
 
 Result<bool> update_group_prefs(const std::function<bool(GroupPrefs&)>& change) {
   StateFileLock lock(StateFile::group_prefs);
-  GroupPrefs prefs = load_group_prefs();
-  if (!change(prefs)) return false;
+  engine::StateFileRead<GroupPrefs> read = load_group_prefs_for_change();
+  // The flags it holds are unknown: a change made to the defaults would
+  // drop them.
+  if (read.state == engine::StateFileState::ReadFailed) return Error{read.error};
+  if (!change(read.value)) return false;
   // The lock is re-entrant, so the save inside it takes it again.
-  const Status saved = save_group_prefs(prefs);
+  const Status saved = save_group_prefs(read.value);
   if (!saved) return Error{saved.error()};
   return true;
 }

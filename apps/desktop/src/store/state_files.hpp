@@ -12,6 +12,7 @@
 #include "engine/common/result.hpp"
 #include "engine/tweaks/groups/group_id.hpp"
 #include "engine/tweaks/groups/timer_resolution.hpp"
+#include "engine/tweaks/host/unreadable_file.hpp"
 
 namespace tarvex::app {
 
@@ -70,7 +71,7 @@ std::filesystem::path startup_path();
 
 // Loaders read the file afresh and never fail: a missing or malformed file
 // (byte-order mark, trailing text, a field missing, repeated or of the wrong
-// type) gives nothing or the record's default.
+// type), or one that cannot be read, gives nothing or the record's default.
 GroupPrefs load_group_prefs();                             // all off by default
 std::optional<Stamped<TimerPref>> load_timer_pref();       // callers default to 0.5ms
 std::optional<Stamped<AppsPref>> load_apps_pref();
@@ -79,8 +80,15 @@ std::optional<Stamped<PowerPlanPref>> load_power_plan_pref();
 std::optional<std::uint64_t> load_restore_day();
 bool load_startup();                                       // an absent field reads as false
 
+// prefs.json as a change finds it. With ReadFailed the value is only the
+// defaults while the file may well record switches that are on: nothing may
+// act on it.
+engine::StateFileRead<GroupPrefs> load_group_prefs_for_change();
+
 // Savers write the whole file through the atomic writer and answer its error
-// unchanged; the file keeps its old content on failure.
+// unchanged; the file keeps its old content on failure. A file that cannot be
+// read is never written over: the save answers the read's error, which names
+// the file. A malformed file is replaced.
 Status save_group_prefs(const GroupPrefs& prefs);
 Status save_timer_pref(engine::TimerChoice choice);
 Status save_apps_pref(const std::vector<std::string>& selected);
@@ -91,8 +99,9 @@ Status save_startup(bool autostart);
 
 // Loads prefs.json, hands it to `change` and, when `change` answers true,
 // saves it, all under the file's lock so a concurrent change is not lost.
-// Answers whether the file was written, or the write error. `change` must not
-// take another lock (see StateFileLock).
+// Answers whether the file was written, or the read or write error: a
+// prefs.json that cannot be read is left as it is and `change` is not called.
+// `change` must not take another lock (see StateFileLock).
 Result<bool> update_group_prefs(const std::function<bool(GroupPrefs&)>& change);
 
 // The flag named exactly by the group id text; false for any other text.

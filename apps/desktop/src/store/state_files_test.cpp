@@ -239,7 +239,9 @@ TEST_F(StateFiles, LoadersGiveTheFileTime) {
 TEST_F(StateFiles, AFolderInPlaceOfAFileReadsAsMissing) {
   std::filesystem::create_directories(file("auto.json"));
   EXPECT_FALSE(load_auto_boost());
-  EXPECT_FALSE(save_auto_boost(true).ok());
+  const Status saved = save_auto_boost(true);
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error(), "auto.json could not be read: not a regular file");
 }
 
 TEST(GroupPrefsFields, GetAndSetByExactIdText) {

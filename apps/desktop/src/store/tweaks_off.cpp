@@ -67,10 +67,12 @@ TweakKeySet tweaks_off_for_group(std::string_view group) {
 
 Result<bool> set_tweak_off(std::string_view group, std::string_view key, bool off) {
   StateFileLock lock(StateFile::tweaks_off);
-  const auto loaded = load_tweaks_off();
-  TweaksOff map = loaded ? loaded->record : TweaksOff{};
-  if (!switch_tweak(map, group, key, off)) return false;
-  const Status saved = save_tweaks_off(map);
+  auto read = state_document::load_for_change(tweaks_off_path(), read_tweaks_off);
+  // Switching a tweak back on would find nothing to change in the defaults
+  // and answer success for a file that still lists it.
+  if (read.state == engine::StateFileState::ReadFailed) return Error{read.error};
+  if (!switch_tweak(read.value, group, key, off)) return false;
+  const Status saved = save_tweaks_off(read.value);
   if (!saved) return Error{saved.error()};
   return true;
 }

@@ -33,7 +33,8 @@ TweakKeySet tweaks_off_for_group(std::string_view group);
 
 // Switches one tweak off (off = true) or on again. Answers whether the file
 // changed; nothing is written when it did not. The load-change-save runs under
-// the file's lock, so concurrent switches all keep their change.
+// the file's lock, so concurrent switches all keep their change. A file that
+// cannot be read stays as it is and its read error is answered.
 Result<bool> set_tweak_off(std::string_view group, std::string_view key, bool off);
 
 }  // namespace tarvex::app

@@ -8,6 +8,7 @@
 #include "apps/desktop/src/store/state_file_io.hpp"
 #include "apps/desktop/src/test_support/file_time.hpp"
 #include "engine/common/utf8_path.hpp"
+#include "engine/test_support/held_file.hpp"
 #include "engine/test_support/scoped_env.hpp"
 #include "engine/test_support/temp_dir.hpp"
 
@@ -100,11 +101,16 @@ TEST_F(TweaksOffFile, SwitchingOffTwiceWritesOnce) {
   EXPECT_EQ(content(), R"({"gpu":["hklm|k|v"]})");
 }
 
+// The file reads, but nothing can be put in its place.
 TEST_F(TweaksOffFile, AWriteErrorIsAnswered) {
-  std::filesystem::create_directories(tweaks_off_path());
-  const Result<bool> changed = set_tweak_off("gpu", "a", true);
-  ASSERT_FALSE(changed.ok());
-  EXPECT_NE(changed.error().find("(os error "), std::string::npos) << changed.error();
+  put(R"({"gpu":["b"]})");
+  {
+    const tarvex::testing::HeldFile held(tweaks_off_path(), tarvex::testing::HeldFile::Against::moves);
+    const Result<bool> changed = set_tweak_off("gpu", "a", true);
+    ASSERT_FALSE(changed.ok());
+    EXPECT_NE(changed.error().find("(os error "), std::string::npos) << changed.error();
+  }
+  EXPECT_EQ(content(), R"({"gpu":["b"]})");
 }
 
 // Two threads switch off keys of their own on the same group at once; every

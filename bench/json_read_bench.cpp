@@ -1,0 +1,59 @@
+// Times the two shared readers of outside JSON, parse_document and
+// parse_strict, on hostile shapes at the assistant's reply cap (1 MiB), beside
+// a plain nlohmann parse of a flat array of the same size (the floor: a read
+// linear in its input stays within a small factor of it, whatever the shape).
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "engine/json/strict_json.hpp"
+#include "engine/test_support/json_shapes.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The fastest of three reads, or of as many as fit in half a second.
+double best_seconds(const std::function<bool()>& read, bool& accepted) {
+  double best = 0;
+  const auto start = Clock::now();
+  for (int runs = 0; runs < 3 || Clock::now() - start < std::chrono::milliseconds(500); ++runs) {
+    const auto one = Clock::now();
+    accepted = read();
+    const double seconds = std::chrono::duration<double>(Clock::now() - one).count();
+    best = runs == 0 ? seconds : std::min(best, seconds);
+  }
+  return best;
+}
+
+}  // namespace
+
+int main() {
+  using namespace tarvex;
+  const std::string flat = testing::flat_json();
+  bool accepted = false;
+  const double floor = best_seconds(
+      [&] { return !json::Json::parse(flat, nullptr, false).is_discarded(); }, accepted);
+  std::printf("floor: Json::parse of a flat array, %zu bytes: %.2f ms\n", flat.size(), floor * 1e3);
+
+  const struct {
+    const char* name;
+    std::function<bool(const std::string&)> read;
+  } readers[] = {
+      {"parse_document", [](const std::string& bytes) { return json::parse_document(bytes).has_value(); }},
+      {"parse_strict", [](const std::string& bytes) { return json::parse_strict(bytes).has_value(); }},
+  };
+  std::vector<testing::JsonShape> shapes = testing::hostile_json_shapes();
+  shapes.insert(shapes.begin(), {"flat array", flat});
+  for (const auto& reader : readers) {
+    for (const testing::JsonShape& shape : shapes) {
+      const double seconds = best_seconds([&] { return reader.read(shape.document); }, accepted);
+      std::printf("%-14s %-22s %8.2f ms  %-8s ratio to floor %6.2f\n", reader.name, shape.name, seconds * 1e3,
+                  accepted ? "read" : "refused", seconds / floor);
+    }
+  }
+  return 0;
+}

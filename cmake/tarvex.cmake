@@ -21,6 +21,13 @@ function(tarvex_target_options target)
                                              -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
+  if(TARVEX_TSAN AND NOT WIN32)
+    # -O1 keeps the instrumented tests' run short. Boost.Asio's fences are
+    # beyond ThreadSanitizer (GCC says so with -Wtsan); the tests it runs
+    # start no event loop.
+    target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer -O1 -Wno-tsan)
+    target_link_options(${target} PRIVATE -fsanitize=thread)
+  endif()
 endfunction()
 
 # Sources of one module tree: every .cpp below `root`, without tests, keeping

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both targets and runs every test: the Linux
-# tests, the Windows tests under Wine, and the page's tests. Exits non-zero
-# on any failure.
+# tests (also under the address and undefined-behaviour sanitizers, and the
+# back-end's property tests under ThreadSanitizer), the Windows tests under
+# Wine, and the page's tests. Exits non-zero on any failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -26,6 +27,15 @@ build() {
     cmake --build --preset "$preset" -j "$jobs" >"$log_dir/build-$preset.log" 2>&1
 }
 
+# Runs a preset's tests, prints ctest's summary lines and notes a failure
+# under `label`.
+run_ctest() {
+  local preset=$1 label=$2
+  shift 2
+  ctest --preset "$preset" "$@" 2>&1 | tee "$log_dir/ctest-$preset.log" | grep -E "tests passed|tests failed|\*\*\*Failed|\*\*\*Timeout" || true
+  grep -q "100% tests passed" "$log_dir/ctest-$preset.log" || failures+=("$label")
+}
+
 # Both targets build side by side; each test run starts when its build ends.
 build linux & linux_build=$!
 build windows & windows_build=$!
@@ -35,8 +45,7 @@ if wait $linux_build; then
   # built while the Linux tests run and the Windows build goes on.
   build linux-sanitize & sanitize_build=$!
   echo "== Linux tests"
-  ctest --preset linux -j "$jobs" 2>&1 | tee "$log_dir/ctest-linux.log" | grep -E "tests passed|tests failed|\*\*\*Failed|\*\*\*Timeout" || true
-  grep -q "100% tests passed" "$log_dir/ctest-linux.log" || failures+=("linux tests")
+  run_ctest linux "linux tests" -j "$jobs"
   linux_built=true
 else
   tail -n 40 "$log_dir/build-linux.log" "$log_dir/configure-linux.log" 2>/dev/null
@@ -65,13 +74,23 @@ else
 fi
 
 if [ -n "${sanitize_build:-}" ]; then
-  if wait $sanitize_build; then
+  sanitize_built=false
+  wait $sanitize_build && sanitize_built=true
+  # The back-end tests under ThreadSanitizer, built while the sanitizer tests run.
+  build linux-tsan & tsan_build=$!
+  if $sanitize_built; then
     echo "== Linux tests with sanitizers"
-    ctest --preset linux-sanitize -j "$jobs" 2>&1 | tee "$log_dir/ctest-linux-sanitize.log" | grep -E "tests passed|tests failed|\*\*\*Failed|\*\*\*Timeout" || true
-    grep -q "100% tests passed" "$log_dir/ctest-linux-sanitize.log" || failures+=("sanitizer tests")
+    run_ctest linux-sanitize "sanitizer tests" -j "$jobs"
   else
     tail -n 40 "$log_dir/build-linux-sanitize.log" "$log_dir/configure-linux-sanitize.log" 2>/dev/null
     failures+=("sanitizer build")
+  fi
+  if wait $tsan_build; then
+    echo "== Back-end tests with ThreadSanitizer"
+    run_ctest linux-tsan "thread sanitizer tests" -j "$jobs"
+  else
+    tail -n 40 "$log_dir/build-linux-tsan.log" "$log_dir/configure-linux-tsan.log" 2>/dev/null
+    failures+=("thread sanitizer build")
   fi
 fi
 

@@ -15,8 +15,11 @@ if(WIN32)
 endif()
 
 if(TARGET tarvex_app_tests AND NOT WIN32)
-  # The end-to-end test starts the built program.
-  add_dependencies(tarvex_app_tests tarvex)
+  # The end-to-end test starts the built program; the ThreadSanitizer build
+  # runs only the tests that need none.
+  if(NOT TARVEX_TSAN)
+    add_dependencies(tarvex_app_tests tarvex)
+  endif()
   target_compile_definitions(tarvex_app_tests PRIVATE TARVEX_PROGRAM_PATH="$<TARGET_FILE:tarvex>")
 endif()
 

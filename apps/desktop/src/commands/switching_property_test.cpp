@@ -1,20 +1,34 @@
-// Random sequences of what a user and the program do to the groups and the
-// game boosts, with restarts and kills, ending with the quit: the machine,
-// process priorities included, must be as it started and no preset active.
+// Random sequences of what a user and the program do to the groups, the game
+// boosts, the presets and the paused services, with restarts, quits and
+// kills. After every step the promises the program makes about its state
+// files and its memory must hold; after every quit with rights the machine,
+// process priorities included, must be as it started. A few sequences run
+// the commands, the automatic tick and the maintenance pass on their own
+// threads and quit while they run.
 //
 // TARVEX_PROPERTY_SEED sets the first sequence's seed ("random" for a random
 // one; 1 by default, so that CI runs the same sequences every time) and
-// TARVEX_PROPERTY_SEQUENCES their number; a failure names the seed that
-// reproduces it alone: TARVEX_PROPERTY_SEED=<seed> TARVEX_PROPERTY_SEQUENCES=1.
+// TARVEX_PROPERTY_SEQUENCES the number of single-threaded sequences (the
+// concurrent ones are a quarter of it, at least one); a failure names the seed
+// that reproduces it alone: TARVEX_PROPERTY_SEED=<seed> TARVEX_PROPERTY_SEQUENCES=1.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/desktop/src/commands/group_switching.hpp"
@@ -23,35 +37,35 @@
 #include "apps/desktop/src/games/game_boost_session.hpp"
 #include "apps/desktop/src/games/game_commands.hpp"
 #include "apps/desktop/src/games/process_status.hpp"
+#include "apps/desktop/src/program/back_end.hpp"
+#include "apps/desktop/src/program/background.hpp"
+#include "apps/desktop/src/program/setup.hpp"
+#include "apps/desktop/src/store/tweaks_off.hpp"
 #include "apps/desktop/src/test_support/app_fixture.hpp"
+#include "apps/desktop/src/test_support/process_memory.hpp"
+#include "apps/desktop/src/test_support/program_fakes.hpp"
+#include "engine/cleaner/clean_status.hpp"
 #include "engine/cleaner/service_pause.hpp"
 #include "engine/common/environment.hpp"
-#include "engine/common/quit_gate.hpp"
+#include "engine/games/game_id.hpp"
+#include "engine/games/genre.hpp"
 #include "engine/games/profile_book.hpp"
 #include "engine/games/user_games.hpp"
 #include "engine/test_support/forwarding_host.hpp"
 #include "engine/test_support/game_tree.hpp"
 #include "engine/tweaks/groups/group_table.hpp"
-#include "engine/tweaks/groups/power_plans.hpp"
 #include "engine/tweaks/groups/tweak_item.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
+#include "engine/tweaks/store/snapshot_file.hpp"
+
+namespace tarvex::shell {
+AssetTable test_site_assets();
+}
 
 namespace tarvex::app {
 namespace {
 
-constexpr std::uint64_t k_default_sequences = 200;
-
-// The two games of every sequence: a detected Steam game and a user game, each
-// with a process that comes and goes.
-struct GameOfTest {
-  const char* id;
-  std::uint32_t pid;
-  const char* exe;
-};
-constexpr GameOfTest k_known_game{"steam:1172470", 40400, "r5apex.exe"};
-constexpr GameOfTest k_user_game{"user:00000000000000aa", 40500, "Mine.exe"};
-constexpr GameOfTest k_games[] = {k_known_game, k_user_game};
-constexpr const char* k_user_game_image = "C:\\Games\\Mine\\Mine.exe";
+constexpr std::uint64_t k_default_sequences = 100;
 
 std::uint64_t setting(const char* name, std::uint64_t fallback) {
   const auto text = environment_variable(name);
@@ -59,14 +73,38 @@ std::uint64_t setting(const char* name, std::uint64_t fallback) {
   return std::strtoull(text->c_str(), nullptr, 10);
 }
 
+struct PropertySettings {
+  std::uint64_t first_seed = 1;
+  std::uint64_t sequences = k_default_sequences;
+};
+
+PropertySettings property_settings(const char* name) {
+  PropertySettings settings;
+  const bool random_seed = environment_variable("TARVEX_PROPERTY_SEED") == std::optional<std::string>("random");
+  settings.first_seed = random_seed ? std::random_device()() : setting("TARVEX_PROPERTY_SEED", 1);
+  settings.sequences = setting("TARVEX_PROPERTY_SEQUENCES", k_default_sequences);
+  std::cout << name << ": seed " << settings.first_seed << ", " << settings.sequences << " sequences\n";
+  return settings;
+}
+
+template <class T>
+bool contains(const std::vector<T>& list, const T& value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
 // The process ends at once: thrown at the chosen change of the machine and at
 // every one after it, so nothing more reaches the machine; the test then puts
 // the data folder back as it was at that moment.
 struct Killed {};
 
+// Counts the changes made through it and, once armed, kills the process at
+// one of them. One thread at a time.
 class KillingHost : public tarvex::testing::ForwardingHost {
  public:
   using ForwardingHost::ForwardingHost;
+
+  void start_counting() { changes_ = 0; }
+  std::size_t changes() const { return changes_; }
 
   // Kills before the change numbered `changes` from now (0: the next one);
   // `at_kill` runs first, to keep the world as the dying process left it.
@@ -128,6 +166,7 @@ class KillingHost : public tarvex::testing::ForwardingHost {
  private:
   void change() {
     if (killed_) throw Killed{};
+    ++changes_;
     if (!at_kill_) return;
     if (countdown_ > 0) {
       --countdown_;
@@ -138,28 +177,201 @@ class KillingHost : public tarvex::testing::ForwardingHost {
     throw Killed{};
   }
 
+  std::size_t changes_ = 0;
   std::size_t countdown_ = 0;
   std::function<void()> at_kill_;
   bool killed_ = false;
 };
 
+// Hands the machine over to the page's thread at chosen moments: the page's
+// next command then runs right there, between a read of the machine and what
+// the reading thread does with it, as the page's calls can on Windows.
+class PageTurns {
+ public:
+  // The reading thread: asks for a turn and waits until the page has run a
+  // command (2 ms at most: the page may be blocked by a lock the reader holds).
+  void offer() {
+    std::unique_lock lock(lock_);
+    if (closed_) return;
+    const std::uint64_t ticket = ++offered_;
+    changed_.notify_all();
+    changed_.wait_for(lock, std::chrono::milliseconds(2), [&] { return closed_ || served_ >= ticket; });
+  }
+  // The page's thread: waits for a turn (5 ms at most), runs the command
+  // (told whether it was asked for) and so answers every turn asked until then.
+  void serve(const std::function<void(bool turn)>& command) {
+    std::uint64_t answered = 0;
+    bool turn = false;
+    {
+      std::unique_lock lock(lock_);
+      turn = changed_.wait_for(lock, std::chrono::milliseconds(5), [&] { return offered_ > served_; });
+      answered = offered_;
+    }
+    command(turn);
+    {
+      const std::lock_guard lock(lock_);
+      served_ = std::max(served_, answered);
+    }
+    changed_.notify_all();
+  }
+  // The page is gone: no more turns.
+  void close() {
+    {
+      const std::lock_guard lock(lock_);
+      closed_ = true;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex lock_;  // guards every member below; a leaf
+  std::condition_variable changed_;
+  std::uint64_t offered_ = 0;
+  std::uint64_t served_ = 0;
+  bool closed_ = false;
+};
+
+// At a read of a service's state now and then hands the page a turn, and at
+// that and the process reads lets other threads in, so that the windows
+// between a read and the change that follows it are where other work lands.
+// The page's own thread is never held up.
+class InterleavingHost : public tarvex::testing::ForwardingHost {
+ public:
+  InterleavingHost(engine::Host& inner, PageTurns& turns) : ForwardingHost(inner), turns_(turns) {}
+
+  static void mark_page_thread() { page_thread() = true; }
+
+  std::optional<bool> service_running(std::string_view name) override {
+    const std::optional<bool> running = inner_.service_running(name);
+    interleave(true);
+    return running;
+  }
+  std::optional<engine::PriorityClass> process_priority(std::uint32_t pid) override {
+    const std::optional<engine::PriorityClass> priority = inner_.process_priority(pid);
+    interleave(false);
+    return priority;
+  }
+  std::optional<bool> task_enabled(std::string_view path) override {
+    const std::optional<bool> enabled = inner_.task_enabled(path);
+    interleave(false);
+    return enabled;
+  }
+
+ private:
+  static bool& page_thread() {
+    thread_local bool page = false;
+    return page;
+  }
+  void interleave(bool may_offer) {
+    if (page_thread()) return;
+    thread_local std::minstd_rand random(static_cast<unsigned>(std::hash<std::thread::id>()(std::this_thread::get_id())));
+    const unsigned draw = random() % 3;
+    if (draw == 0 && may_offer) turns_.offer();
+    if (draw == 1) std::this_thread::yield();
+  }
+
+  PageTurns& turns_;
+};
+
+// The shell application a quit ends; never run, so its exit only posts to a
+// loop nobody runs.
+std::unique_ptr<shell::App> shell_app() {
+  Result<shell::Context> context = shell::build_context(shell::test_site_assets());
+  if (!context) throw std::runtime_error(context.error());
+  return shell::Builder().build(std::move(*context));
+}
+
+// One run of the program: what its process owns beside the machine and the
+// data folder. Windows withdraws a process's timer request when it ends, so
+// each run has a timer of its own.
+struct ProgramRun {
+  ProgramRun(engine::Host& host, testing::AppFixture& parts)
+      : context(host, timer, parts.memory_, parts.restore_points_, parts.lighting_), back_end(context),
+        app(shell_app()) {
+    context.clock = [&parts] { return parts.now_; };
+  }
+
+  engine::SimTimer timer;
+  AppContext context;
+  BackEnd back_end;
+  std::unique_ptr<shell::App> app;
+};
+
+// The two games of every sequence: a detected Steam game and a user game, each
+// with a process that comes and goes.
+struct GameOfTest {
+  std::string id;
+  std::uint32_t pid;
+  std::string exe;
+  std::string image;
+};
+
+// What a step promises to have ended when it returns.
+struct StepEnd {
+  bool boost_stopped = false;             // the running boost, wholly
+  std::optional<std::string> not_active;  // this game's preset
+};
+
+// Left stored after a revert without rights: only what needs them to be put
+// back (machine-wide registry values, services, tasks, the power scheme).
+bool needs_rights(const engine::Snapshot& snapshot) {
+  return snapshot.apps.empty() && std::all_of(snapshot.regs.begin(), snapshot.regs.end(), [](const auto& reg) {
+           return reg.hive == engine::Hive::Hklm;
+         });
+}
+
+// The last restore of the paused services says why they are still paused.
+bool paused_for_a_reported_reason(const std::optional<engine::LastClean>& last) {
+  if (!last || last->state != engine::CleanState::Failed || !last->reason) return false;
+  const std::string& reason = *last->reason;
+  const std::string could_not_restart = engine::pause_reasons::could_not_restart;
+  return reason == engine::pause_reasons::restore_needs_admin ||
+         reason.starts_with(could_not_restart.substr(0, could_not_restart.find("{}")));
+}
+
 class SwitchingProperty : public testing::AppFixture {
  protected:
-  // Everything a kill leaves: the machine and the data folder.
+  SwitchingProperty() {
+    tree_.write("steamapps\\appmanifest_1172470.acf",
+                "\"AppState\"\n{\n\t\"appid\"\t\t\"1172470\"\n\t\"name\"\t\t\"Apex\"\n\t\"installdir\"\t\t\"Apex\"\n}\n");
+    tree_.write("steamapps\\common\\Apex\\r5apex.exe", "MZ");
+    tree_.write("Mine\\Mine.exe", "MZ");
+    const std::string user_image = tree_.path("Mine\\Mine.exe");
+    games_ = {GameOfTest{"steam:1172470", 40400, "r5apex.exe", tree_.path("steamapps\\common\\Apex\\r5apex.exe")},
+              GameOfTest{engine::user_game_id(user_image), 40500, "Mine.exe", user_image}};
+  }
+  ~SwitchingProperty() override {
+    run_.reset();
+    testing::forget_process_memory(host_);
+    for (const auto& folder : {dry_world_.files, dying_world_.files}) std::filesystem::remove_all(folder);
+  }
+
+  // Everything a step leaves outside the program's memory: the machine, the
+  // data folder and the games' processes as they started.
   struct World {
-    engine::SimMachine machine;
     std::filesystem::path files;
+    engine::SimMachine machine;
+    std::map<std::uint32_t, engine::SimProcess> appeared;
+    std::uint64_t process_starts = 0;
   };
+
+  World world_folder(const char* suffix) const {
+    return World{dir_.path().parent_path() / (dir_.path().filename().string() + suffix), {}, {}, 0};
+  }
 
   void keep_world(World& world) {
     world.machine = host_.machine();
     std::filesystem::remove_all(world.files);
     copy_contents(dir_.path(), world.files);
+    world.appeared = appeared_;
+    world.process_starts = process_starts_;
   }
   void put_world_back(const World& world) {
     host_.arrange([&](engine::SimMachine& machine) { machine = world.machine; });
     clear_data();
     copy_contents(world.files, dir_.path());
+    appeared_ = world.appeared;
+    process_starts_ = world.process_starts;
   }
   // Entry by entry: copying a folder onto one that exists fails on Windows.
   static void copy_contents(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -172,30 +384,35 @@ class SwitchingProperty : public testing::AppFixture {
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) std::filesystem::remove_all(entry.path());
   }
 
+  // A fresh machine and data folder; the first start of the program follows.
   void start_sequence(std::mt19937& random, bool laptop, bool elevated) {
+    run_.reset();
     clear_data();
-    forget_process_memory();
     host_ = laptop ? engine::SimHost::laptop() : engine::SimHost::desktop();
-    engine::forget_battery_answer();
-    engine::reset_app_selection();
     set_elevated(elevated);
     host_.set_reg(engine::Hive::Hkcu, "Software\\Valve\\Steam", "SteamPath", engine::RegValue::sz(tree_.root()));
     constexpr engine::Genre genres[] = {engine::Genre::competitive_fps, engine::Genre::racing, engine::Genre::other};
-    put("user-games.json", engine::user_games_json({engine::UserGame{k_user_game.id, "Mine", k_user_game_image,
-                                                                      genres[random() % std::size(genres)]}}));
+    user_genre_ = genres[random() % std::size(genres)];
+    put("user-games.json", engine::user_games_json({engine::UserGame{user_game().id, "Mine", user_game().image,
+                                                                      user_genre_}}));
     if (random() % 2 == 0) put("auto.json", R"({"on":true})");
     appeared_.clear();
-    for (const GameOfTest& game : k_games) {
+    for (const GameOfTest& game : games_) {
       if (random() % 2 == 0) game_appears(game);
     }
-    // The detection cache outlives a sequence: start from this machine's scan.
-    (void)games::scan_games_cached(host_, true);
   }
+  const GameOfTest& user_game() const { return games_[1]; }
 
-  // What the program held in memory only; a process that ends loses it.
-  static void forget_process_memory() {
-    games::forget_game_boost_session();
-    games::set_auto_boost_game(std::nullopt);
+  // The machine as it is now, without the games' processes (they come and
+  // go; each one running at the end is checked against how it started), and
+  // compared with rights whatever the last start had.
+  engine::MachineState machine_without_games() const {
+    engine::SimMachine machine = host_.machine();
+    machine.elevated = true;
+    std::erase_if(machine.processes, [&](const engine::SimProcess& process) {
+      return std::any_of(games_.begin(), games_.end(), [&](const GameOfTest& game) { return game.pid == process.pid; });
+    });
+    return engine::MachineState(std::move(machine));
   }
 
   // The game's process starts, with the values it then has.
@@ -204,8 +421,7 @@ class SwitchingProperty : public testing::AppFixture {
     process.pid = game.pid;
     process.exe = game.exe;
     process.user = true;
-    process.image = game.pid == k_known_game.pid ? tree_.path("steamapps\\common\\Apex\\r5apex.exe")
-                                                 : std::string(k_user_game_image);
+    process.image = game.image;
     process.created = 133790120000000000ull + ++process_starts_;
     host_.add_process(process);
     appeared_[game.pid] = *host_.process(game.pid);
@@ -214,246 +430,539 @@ class SwitchingProperty : public testing::AppFixture {
     host_.remove_process(game.pid);
     appeared_.erase(game.pid);
   }
+  void game_starts_or_exits(const GameOfTest& game, std::string& log) {
+    const std::lock_guard lock(appeared_lock_);
+    if (host_.process(game.pid)) {
+      log += " " + game.exe + " exits";
+      game_exits(game);
+    } else {
+      log += " " + game.exe + " starts";
+      game_appears(game);
+    }
+  }
+
+  // The games' processes that differ from how they started; with
+  // `unless_kept`, only those the process tuning keeps no way back for.
+  std::string changed_games(bool unless_kept) {
+    std::string changed;
+    engine::TunedProcesses& tuned = engine::process_tuning_originals();
+    const std::lock_guard lock(tuned.lock);
+    const std::lock_guard appeared_guard(appeared_lock_);
+    for (const GameOfTest& game : games_) {
+      const auto process = host_.process(game.pid);
+      if (!process || *process == appeared_.at(game.pid)) continue;
+      const bool kept = std::any_of(tuned.originals.begin(), tuned.originals.end(), [&](const auto& original) {
+        return original.pid == process->pid && original.created == process->created;
+      });
+      if (!unless_kept || !kept) changed += game.exe + " changed\n";
+    }
+    return changed;
+  }
 
   // A program that ends without its quit leaves a raised game raised (that
   // list lives in memory only): the game ends with it here, so that the end
   // checks every process the program could still put back.
   void close_games_raised_by_the_dead(std::string& log) {
-    for (const GameOfTest& game : k_games) {
+    for (const GameOfTest& game : games_) {
       const auto process = host_.process(game.pid);
       if (!process || *process == appeared_.at(game.pid)) continue;
       game_exits(game);
-      log += std::string(" (") + game.exe + " closed)";
+      log += " (" + game.exe + " closed)";
     }
   }
 
-  // A start of the program after the last one ended without its quit:
-  // paused services are resumed and the reconciliation runs.
-  void start(AppContext& context, bool elevated, std::string& log) {
+  // A new process of the program over `host`, and the machine steps of its
+  // setup hook in their order: services left paused, the apps selection, the
+  // start-up reconciliation.
+  void start(engine::Host& host, bool elevated, std::string& log) {
     close_games_raised_by_the_dead(log);
-    forget_process_memory();
+    run_.reset();
+    testing::forget_process_memory(host_);
     set_elevated(elevated);
     log += elevated ? " | start elevated" : " | start";
-    (void)engine::resume_paused_services(context.host);
-    reconcile_groups(context);
+    run_ = std::make_shared<ProgramRun>(host, *this);
+    boost_outlives_preset_ = false;
+    run_->back_end.resume_paused_services();
+    run_->back_end.load_apps_selection();
+    run_->back_end.reconcile_groups();
   }
-  // The elevation may differ from the last start.
-  void restart(std::mt19937& random, AppContext& context, std::string& log) {
-    start(context, random() % 2 == 0, log);
+  // The elevation may differ from the last start; most starts have rights.
+  void restart(std::mt19937& random, std::string& log) { start(killing_, random() % 3 != 0, log); }
+
+  // The tray's quit, on the program's own quit path.
+  void quit(std::string& log) {
+    log += host_.is_elevated() ? " quit" : " quit without rights";
+    quit_app(*run_->app, run_->back_end);
   }
 
-  // The tray's quit: every restore of the quit path, in its order.
-  static void quit(AppContext& context) {
-    engine::close_quit_gate();
-    (void)games::end_game_tuning(context.host);
-    (void)engine::deactivate_profile(context.host);
-    engine::restore_all_groups(context.host);
-    (void)engine::restore_services(context.host);
-    engine::release_timer_resolution(context.timer);
-    engine::reopen_quit_gate();
+  AppContext& context() { return run_->context; }
+
+  // Half the time while a preset runs, one of its groups: the switches that
+  // share a group with a boost are where the two can undo each other.
+  engine::GroupId pick_group(std::mt19937& random) {
+    const std::vector<engine::GroupId> preset = engine::held_profile_groups();
+    if (!preset.empty() && random() % 2 == 0) return preset[random() % preset.size()];
+    return engine::k_all_groups[random() % engine::k_all_groups.size()];
   }
 
-  void group_step(std::mt19937& random, AppContext& context, std::string& log) {
-    const auto id = engine::k_all_groups[random() % engine::k_all_groups.size()];
+  void group_step(std::mt19937& random, std::string& log) {
+    const engine::GroupId id = pick_group(random);
     const std::string id_text(engine::group_id_text(id));
     const bool on = random() % 3 != 0;
-    switch (random() % 5) {
+    switch (random() % 8) {
       case 0:
       case 1:
         log += (on ? " +" : " -") + id_text;
-        (void)group_set(context, id_text, on);
+        (void)group_set(context(), id_text, on);
         break;
       case 2:
         log += on ? " boost" : " unboost";
-        (void)boost_set(context, on);
+        (void)boost_set(context(), on);
         break;
       case 3: {
         const auto keys = engine::item_keys(id_text);
         if (keys.empty()) break;
         const std::string& key = keys[random() % keys.size()].second;
         log += " tweak " + id_text + (on ? " on" : " off");
-        (void)tweak_set(context, id_text, key, on);
+        (void)tweak_set(context(), id_text, key, on);
         break;
       }
+      case 4: {
+        std::vector<std::string> selected;
+        for (std::size_t kind = 0; kind < engine::k_app_kind_count; ++kind) {
+          if (random() % 2 == 0) selected.emplace_back(engine::app_kind_id(static_cast<engine::AppKind>(kind)));
+        }
+        log += " apps " + std::to_string(selected.size());
+        (void)apps_select(context(), selected);
+        break;
+      }
+      case 5:
+        log += " clean_restore";
+        (void)engine::clean_restore(context().host);
+        break;
       default:
         log += " reconcile";
-        reconcile_groups(context);
+        run_->back_end.reconcile_groups();
         break;
     }
   }
 
-  void game_step(std::mt19937& random, AppContext& context, std::string& log) {
-    const GameOfTest& game = k_games[random() % std::size(k_games)];
-    switch (random() % 6) {
+  void game_step(std::mt19937& random, std::string& log, StepEnd& end) {
+    const GameOfTest& game = games_[random() % games_.size()];
+    engine::Host& host = context().host;
+    const std::optional<engine::ActiveProfile> active = engine::load_profile_book().active;
+    const bool game_active = active && active->game == game.id;
+    switch (random() % 13) {
       case 0:
-        log += std::string(" activate ") + game.id;
-        (void)games::activate_game(context.host, game.id);
+      case 11:
+        log += " activate " + game.id;
+        (void)games::activate_game(host, game.id);
+        if (engine::load_profile_book().active) boost_outlives_preset_ = false;
         break;
       case 1:
+      case 12:
         log += " deactivate";
-        (void)games::stop_game_boost(context.host);
+        (void)games::stop_game_boost(host);
+        end.boost_stopped = true;
         break;
       case 2: {
         const bool on = random() % 2 == 0;
         log += on ? " auto on" : " auto off";
-        (void)games::set_auto_boost(context.host, on);
+        end.boost_stopped = !on && games::auto_boost_game_id().has_value();
+        (void)games::set_auto_boost(host, on);
         break;
       }
       case 3:
         log += " tick";
-        games::auto_boost_tick(games::live_auto_boost_world(context.host));
+        run_->back_end.auto_boost_tick();
         break;
       case 4:
-        if (host_.process(game.pid)) {
-          log += std::string(" ") + game.exe + " exits";
-          game_exits(game);
-        } else {
-          log += std::string(" ") + game.exe + " starts";
-          game_appears(game);
+        game_starts_or_exits(game, log);
+        break;
+      case 5:
+        log += " poll";
+        (void)games::refresh_process_status(host);
+        break;
+      case 6:
+        log += " remove " + game.id;
+        (void)games::remove_game(host, game.id);
+        end.not_active = game.id;
+        end.boost_stopped = game_active;
+        break;
+      case 7:
+        if (engine::find_user_game(user_game().id)) break;
+        log += " add " + user_game().id;
+        (void)games::add_game(host, user_game().image, "Mine", engine::genre_id(user_genre_));
+        break;
+      case 8: {
+        std::vector<std::string> groups;
+        for (const engine::GroupId id : engine::k_all_groups) {
+          if (random() % 3 == 0) groups.emplace_back(engine::group_id_text(id));
         }
+        log += " preset " + game.id + " " + std::to_string(groups.size());
+        (void)games::set_game_profile(host, game.id, groups);
+        break;
+      }
+      case 9:
+        log += " reset " + game.id;
+        (void)games::reset_game_profile(host, game.id);
+        end.not_active = game.id;
+        // Only the preset ends: the rule, the adapter and the paused services
+        // of the boost stay until it is stopped.
+        if (game_active) boost_outlives_preset_ = true;
+        break;
+      case 10:
+        // The maintenance pass's process tuning.
+        log += " maintenance";
+        if (run_->back_end.has_active_game_rule()) run_->back_end.tune_game_processes();
+        break;
+    }
+  }
+
+  void random_step(std::mt19937& random, std::string& log, StepEnd& end) {
+    if (random() % 2 == 0) {
+      group_step(random, log);
+    } else {
+      game_step(random, log, end);
+    }
+    if (end.boost_stopped) boost_outlives_preset_ = false;
+  }
+
+  // A user's command of a concurrent sequence: mostly the boosts and the
+  // groups that share the paused services with them.
+  void user_command(std::mt19937& random, std::string& log) {
+    const GameOfTest& game = games_[random() % games_.size()];
+    engine::Host& host = context().host;
+    const engine::GroupId id = random() % 2 == 0 ? engine::GroupId::services : engine::GroupId::debloat;
+    const std::string id_text(engine::group_id_text(id));
+    const bool on = random() % 3 != 0;
+    StepEnd ignored;
+    switch (random() % 10) {
+      case 0:
+      case 1:
+        log += " activate " + game.id;
+        (void)games::activate_game(host, game.id);
+        break;
+      case 2:
+        log += " deactivate";
+        (void)games::stop_game_boost(host);
+        break;
+      case 3:
+      case 6:
+      case 7:
+        log += (on ? " +" : " -") + id_text;
+        (void)group_set(context(), id_text, on);
+        break;
+      case 4: {
+        const auto keys = engine::item_keys(id_text);
+        if (keys.empty()) break;
+        log += " tweak " + id_text + (on ? " on" : " off");
+        (void)tweak_set(context(), id_text, keys[random() % keys.size()].second, on);
+        break;
+      }
+      case 5:
+        log += on ? " auto on" : " auto off";
+        (void)games::set_auto_boost(host, on);
         break;
       default:
-        // The page's poll, or the maintenance pass.
-        if (random() % 2 == 0) {
-          log += " poll";
-          (void)games::refresh_process_status(context.host);
-        } else {
-          log += " maintenance";
-          if (games::active_game_rule_copy()) (void)games::tune_game_processes(context.host);
-        }
+        random_step(random, log, ignored);
         break;
     }
   }
 
-  void random_step(std::mt19937& random, AppContext& context, std::string& log) {
-    if (random() % 2 == 0) {
-      group_step(random, context, log);
+  // What the page asks meanwhile: the cleaning screen, the process status
+  // and the games list, and in half its turns the cleaning screen's restore.
+  void page_poll(std::mt19937& random, std::string& log, bool turn) {
+    engine::Host& host = context().host;
+    if (turn && random() % 2 == 0) {
+      log += " clean_restore";
+      (void)engine::clean_restore(host);
+      return;
+    }
+    switch (random() % 3) {
+      case 0:
+        (void)engine::clean_status(host);
+        break;
+      case 1:
+        (void)games::refresh_process_status(host);
+        break;
+      default:
+        (void)games::build_games_status(host, false);
+        break;
+    }
+  }
+
+  // A step, a start or a quit: what a kill may interrupt. True for a quit.
+  bool killable_step(std::mt19937& random, std::string& log, bool only_quit) {
+    const unsigned kind = only_quit ? 0 : random() % 6;
+    StepEnd ignored;
+    if (kind == 0) {
+      quit(log);
+    } else if (kind == 1) {
+      restart(random, log);
     } else {
-      game_step(random, context, log);
+      random_step(random, log, ignored);
+    }
+    return kind == 0;
+  }
+
+  // Runs the step once on a copy of the world, counting its changes of the
+  // machine, puts the world back, then runs it again killed at one of them
+  // and starts the program again.
+  void killed_step(std::mt19937& random, std::string& log, bool only_quit) {
+    const std::uint32_t kill_draw = random();
+    std::mt19937 replay = random;
+    keep_world(dry_world_);
+    const testing::ProcessMemory memory = testing::keep_process_memory();
+    const std::shared_ptr<ProgramRun> run = run_;
+    const bool boost_outlives_preset = boost_outlives_preset_;
+    std::string dry_log;
+    killing_.start_counting();
+    killable_step(replay, dry_log, only_quit);
+    const std::size_t changes = killing_.changes();
+    run_ = run;
+    boost_outlives_preset_ = boost_outlives_preset;
+    put_world_back(dry_world_);
+    testing::put_process_memory_back(memory, host_);
+
+    if (changes == 0) {
+      log += " | no change to kill:";
+      if (killable_step(random, log, only_quit)) start(killing_, true, log);
+      return;
+    }
+    const std::size_t at = kill_draw % changes;
+    log += " | kill at change " + std::to_string(at) + " of " + std::to_string(changes) + ":";
+    killing_.arm(at, [&] { keep_world(dying_world_); });
+    // What the program catches of its own it catches; the rest of the
+    // dying process ends here.
+    try {
+      killable_step(random, log, only_quit);
+    } catch (const Killed&) {
+    }
+    if (killing_.killed()) {
+      put_world_back(dying_world_);
+      log += " killed";
+    } else {
+      log += " (not killed)";
+    }
+    killing_.revive();
+    if (only_quit) {
+      start(killing_, true, log);
+    } else {
+      restart(random, log);
     }
   }
 
-  // The machine as it started, without the games' processes (they come and
-  // go; each one running at the end is checked against how it started).
-  engine::MachineState without_games(engine::SimMachine machine) const {
-    std::erase_if(machine.processes, [](const engine::SimProcess& process) {
-      return std::any_of(std::begin(k_games), std::end(k_games),
-                         [&](const GameOfTest& game) { return game.pid == process.pid; });
-    });
-    return engine::MachineState(std::move(machine));
+  // Whether switching the group on now would store a snapshot: tried on a
+  // copy of the world.
+  bool applying_would_store(engine::GroupId id) {
+    const std::string_view id_text = engine::group_id_text(id);
+    keep_world(dry_world_);
+    (void)engine::apply_group(host_, id_text, tweaks_off_for_group(id_text));
+    const bool stored = engine::group_snapshot(engine::load_snapshots(), id_text) != nullptr;
+    put_world_back(dry_world_);
+    return stored;
   }
 
-  // The games' processes that differ from how they started; with
-  // `unless_kept`, only those the process tuning keeps no way back for.
-  std::string changed_games(bool unless_kept) const {
-    std::string changed;
-    engine::TunedProcesses& tuned = engine::process_tuning_originals();
-    const std::lock_guard lock(tuned.lock);
-    for (const GameOfTest& game : k_games) {
-      const auto process = host_.process(game.pid);
-      if (!process || *process == appeared_.at(game.pid)) continue;
-      const bool kept = std::any_of(tuned.originals.begin(), tuned.originals.end(), [&](const auto& original) {
-        return original.pid == process->pid && original.created == process->created;
-      });
-      if (!unless_kept || !kept) changed += std::string(game.exe) + " changed\n";
+  // The promises the program keeps while it runs, after any step: each one
+  // broken is a line.
+  std::string broken_promises(const StepEnd& end) {
+    std::string broken;
+    const engine::GroupSnapshot store = engine::load_snapshots();
+    const GroupPrefs prefs = load_group_prefs();
+    const engine::ProfileBook book = engine::load_profile_book();
+    const std::vector<engine::GroupId> preset =
+        book.active ? engine::active_profile_groups(*book.active) : std::vector<engine::GroupId>{};
+    const std::vector<engine::GroupId> boost = games::boost_held_groups();
+    const bool elevated = host_.is_elevated();
+    const engine::CleanStatus clean = engine::clean_status(host_);
+    // A stored group is held by a switch, the active preset or the running
+    // boost, or its revert needs rights this process lacks and the cleaning
+    // screen lists it as held.
+    for (const auto& [id, snapshot] : engine::applied_groups(store)) {
+      if (prefs[id] || contains(preset, id) || contains(boost, id)) continue;
+      const std::string text(engine::group_id_text(id));
+      const bool listed = std::any_of(clean.groups.begin(), clean.groups.end(),
+                                      [&](const engine::HeldGroup& held) { return held.id == text; });
+      if (!elevated && needs_rights(snapshot) && listed) continue;
+      broken += text + " is stored but held by no switch, preset or boost\n";
     }
-    return changed;
+    // A group switched on that this process can apply is in force.
+    for (const engine::GroupId id : engine::k_tracked_groups) {
+      const std::string_view text = engine::group_id_text(id);
+      if (!prefs[id] || engine::group_snapshot(store, text) != nullptr) continue;
+      if (!elevated && engine::group_needs_admin(text)) continue;
+      if (applying_would_store(id)) broken += std::string(text) + " is switched on but not applied\n";
+    }
+    if (end.boost_stopped && book.active) broken += "the stop left " + book.active->game + " active\n";
+    if (end.not_active && book.active && book.active->game == *end.not_active) {
+      broken += "the step left " + book.active->game + " active\n";
+    }
+    // After a stop, and without a preset unless a reset ended only the
+    // preset, no boost runs: no process rule, no held group, no process
+    // raised, no service paused.
+    const bool boost_may_run = book.active || boost_outlives_preset_;
+    if (!boost_may_run) {
+      if (games::active_game_rule_copy()) broken += "a process rule runs with no boost\n";
+      if (!boost.empty()) broken += "groups are held by no boost\n";
+      broken += changed_games(false);
+      if (engine::has_pending_clean_record() && !paused_for_a_reported_reason(engine::load_last_clean())) {
+        broken += "services are left paused with no boost running\n";
+      }
+    }
+    // Whatever the program changed of a process it can still put back.
+    if (boost_may_run) broken += changed_games(true);
+    return broken;
+  }
+
+  // What a quit with rights must leave: the machine as it started and no
+  // state that could change it again.
+  std::string left_after_quit(const engine::MachineState& before) {
+    std::string left = changed_games(false);
+    const engine::MachineState after = engine::without_created_empty_keys(machine_without_games(), before);
+    if (!(after == before)) left += engine::state_difference(before, after);
+    if (exists("tweaks-snapshot.json")) left += "tweaks-snapshot.json is left\n";
+    if (exists("cleaner-snapshot.json")) left += "cleaner-snapshot.json is left\n";
+    if (const auto active = engine::load_profile_book().active) left += active->game + " is left active\n";
+    if (!run_->timer.requests().empty()) left += "a timer request is left\n";
+    return left;
   }
 
   tarvex::testing::GameTree tree_;
+  std::vector<GameOfTest> games_;
+  engine::Genre user_genre_ = engine::Genre::other;
+  std::mutex appeared_lock_;  // guards appeared_ in the concurrent sequences; after the tuning's lock
   std::map<std::uint32_t, engine::SimProcess> appeared_;
   std::uint64_t process_starts_ = 0;
+  KillingHost killing_{host_};
+  std::shared_ptr<ProgramRun> run_;
+  // A reset ended the running boost's preset and nothing has stopped the
+  // boost since.
+  bool boost_outlives_preset_ = false;
+  World dry_world_ = world_folder("-dry");
+  World dying_world_ = world_folder("-dying");
 };
 
-TEST_F(SwitchingProperty, EverySequenceEndsWithTheMachineAsItStarted) {
-  const bool random_seed = environment_variable("TARVEX_PROPERTY_SEED") == std::optional<std::string>("random");
-  const std::uint64_t first_seed = random_seed ? std::random_device()() : setting("TARVEX_PROPERTY_SEED", 1);
-  const std::uint64_t sequences = setting("TARVEX_PROPERTY_SEQUENCES", k_default_sequences);
-  std::cout << "switching property: seed " << first_seed << ", " << sequences << " sequences\n";
-  tree_.write("steamapps\\appmanifest_1172470.acf",
-              "\"AppState\"\n{\n\t\"appid\"\t\t\"1172470\"\n\t\"name\"\t\t\"Apex\"\n\t\"installdir\"\t\t\"Apex\"\n}\n");
-  tree_.write("steamapps\\common\\Apex\\r5apex.exe", "MZ");
-  KillingHost killing(host_);
-  AppContext context(killing, timer_, memory_, restore_points_, lighting_);
-  context.clock = [this] { return now_; };
-  World world{engine::SimMachine{}, dir_.path().parent_path() / (dir_.path().filename().string() + "-kill")};
-
-  for (std::uint64_t n = 0; n < sequences; ++n) {
-    const std::uint64_t seed = first_seed + n;
+TEST_F(SwitchingProperty, EverySequenceKeepsItsPromisesAndEndsWithTheMachineAsItStarted) {
+  const PropertySettings settings = property_settings("switching property");
+  for (std::uint64_t n = 0; n < settings.sequences; ++n) {
+    const std::uint64_t seed = settings.first_seed + n;
     std::mt19937 random(static_cast<std::uint32_t>(seed));
     const bool laptop = random() % 2 == 0;
-    const bool elevated = random() % 2 == 0;
+    const bool elevated = random() % 3 != 0;
     start_sequence(random, laptop, elevated);
-    // Compared with rights, as the last start has them.
-    engine::SimMachine started = host_.machine();
-    started.elevated = true;
-    const engine::MachineState before = without_games(std::move(started));
+    const engine::MachineState before = machine_without_games();
     std::string log = laptop ? "laptop" : "desktop";
-    log += host_.is_elevated() ? " elevated" : "";
-    for (const GameOfTest& game : k_games) {
-      if (host_.process(game.pid)) log += std::string(" ") + game.exe + " runs";
+    for (const GameOfTest& game : games_) {
+      if (host_.process(game.pid)) log += " " + game.exe + " runs";
     }
+    start(killing_, elevated, log);
+    ASSERT_EQ(broken_promises({}), "") << "seed " << seed << ": " << log;
 
     const std::size_t steps = 4 + random() % 9;
     for (std::size_t step = 0; step < steps; ++step) {
-      switch (random() % 8) {
+      StepEnd end;
+      switch (random() % 16) {
         case 0:
-          restart(random, context, log);
+          // The program ends without its quit.
+          restart(random, log);
           break;
         case 1: {
-          const std::size_t changes = random() % 40;
-          log += " | kill after " + std::to_string(changes) + ":";
-          killing.arm(changes, [&] { keep_world(world); });
-          // What the program catches of its own it catches; the rest of the
-          // dying process ends here.
-          try {
-            if (random() % 4 == 0) {
-              restart(random, context, log);
-            } else {
-              random_step(random, context, log);
-            }
-          } catch (const Killed&) {
+          const bool with_rights = host_.is_elevated();
+          quit(log);
+          if (with_rights) {
+            ASSERT_EQ(left_after_quit(before), "") << "seed " << seed << ": " << log;
           }
-          if (killing.killed()) {
-            put_world_back(world);
-            log += " killed";
-          }
-          killing.revive();
-          restart(random, context, log);
+          restart(random, log);
           break;
         }
+        case 2:
+        case 3:
+          killed_step(random, log, false);
+          break;
         default:
-          random_step(random, context, log);
+          random_step(random, log, end);
           break;
       }
-      // Whatever the program changed of a process it can still put back.
-      ASSERT_EQ(changed_games(true), "") << "seed " << seed << ": " << log;
+      ASSERT_EQ(broken_promises(end), "") << "seed " << seed << ": " << log;
     }
 
     // The last start has rights; a game may be boosted and the user may
-    // switch everything off, then the quit.
-    start(context, true, log);
+    // switch everything off, then the quit, which a kill may interrupt.
+    start(killing_, true, log);
     if (random() % 2 == 0) {
-      const GameOfTest& game = k_games[random() % std::size(k_games)];
-      log += std::string(" activate ") + game.id;
-      (void)games::activate_game(killing, game.id);
+      const GameOfTest& game = games_[random() % games_.size()];
+      log += " activate " + game.id;
+      (void)games::activate_game(killing_, game.id);
     }
     if (random() % 2 == 0) {
-      (void)boost_set(context, false);
+      (void)boost_set(context(), false);
       log += " unboost";
     }
-    quit(context);
-    log += " quit";
-
-    ASSERT_EQ(changed_games(false), "") << "seed " << seed << ": " << log;
-    const engine::MachineState after =
-        engine::without_created_empty_keys(without_games(host_.machine()), before);
-    ASSERT_TRUE(after == before) << "seed " << seed << ": " << log << "\n" << engine::state_difference(before, after);
-    ASSERT_FALSE(std::filesystem::exists(file("tweaks-snapshot.json"))) << "seed " << seed << ": " << log;
-    ASSERT_FALSE(engine::load_profile_book().active) << "seed " << seed << ": " << log;
+    if (random() % 3 == 0) killed_step(random, log, true);
+    quit(log);
+    ASSERT_EQ(left_after_quit(before), "") << "seed " << seed << ": " << log;
   }
-  forget_process_memory();
-  std::filesystem::remove_all(world.files);
+}
+
+// A few sequences with the user's commands on one thread, the page's polls
+// (the cleaning screen's restore among them) on another, the tray thread's
+// automatic tick and the maintenance loop, and the tray's quit while they run.
+TEST_F(SwitchingProperty, ConcurrentSequencesEndWithTheMachineAsItStarted) {
+  const PropertySettings settings = property_settings("concurrent switching property");
+  const std::uint64_t sequences = std::max<std::uint64_t>(1, settings.sequences / 4);
+  for (std::uint64_t n = 0; n < sequences; ++n) {
+    const std::uint64_t seed = settings.first_seed + n;
+    std::mt19937 random(static_cast<std::uint32_t>(seed));
+    const bool laptop = random() % 2 == 0;
+    start_sequence(random, laptop, true);
+    PageTurns turns;
+    InterleavingHost interleaving(host_, turns);
+    const engine::MachineState before = machine_without_games();
+    std::string log = laptop ? "laptop" : "desktop";
+    start(interleaving, true, log);
+
+    const std::size_t commands = 6 + random() % 8;
+    const std::size_t quit_after = commands / 2 + random() % (commands / 2 + 1);
+    std::atomic<std::size_t> done{0};
+    std::string user_log;
+    std::string page_log;
+    std::vector<std::thread> threads;
+    threads.emplace_back([&, thread_seed = random()] {
+      std::mt19937 own(thread_seed);
+      for (std::size_t i = 0; i < commands; ++i) {
+        user_command(own, user_log);
+        ++done;
+      }
+    });
+    threads.emplace_back([&, thread_seed = random()] {
+      InterleavingHost::mark_page_thread();
+      std::mt19937 own(thread_seed);
+      while (done < commands) turns.serve([&](bool turn) { page_poll(own, page_log, turn); });
+      turns.close();
+    });
+    // Each loop's passes are spread over the commands' time.
+    const auto pause = [] { std::this_thread::sleep_for(std::chrono::microseconds(200)); };
+    testing::ManualClock tick_clock;
+    tick_clock.allow_sleeps(commands);
+    tick_clock.set_on_sleep(pause);
+    threads.emplace_back([&] { tray_tooltip_loop(*run_->app, run_->back_end, tick_clock); });
+    testing::ManualClock maintenance_clock;
+    maintenance_loop(run_->back_end, maintenance_clock);
+    threads.emplace_back([&] {
+      for (std::size_t pass = 1; pass <= commands / 2; ++pass) {
+        maintenance_clock.advance_to(k_reconcile_period * pass);
+        pause();
+      }
+    });
+    while (done < quit_after) std::this_thread::yield();
+    quit_app(*run_->app, run_->back_end);
+    for (std::thread& thread : threads) thread.join();
+
+    log += " | user:" + user_log + " | page:" + page_log + " | quit after " + std::to_string(quit_after) + " commands";
+    ASSERT_EQ(left_after_quit(before), "") << "seed " << seed << ": " << log;
+    run_.reset();
+  }
 }
 
 }  // namespace

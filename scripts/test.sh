@@ -32,8 +32,14 @@ build() {
 run_ctest() {
   local preset=$1 label=$2
   shift 2
-  ctest --preset "$preset" "$@" 2>&1 | tee "$log_dir/ctest-$preset.log" | grep -E "tests passed|tests failed|\*\*\*Failed|\*\*\*Timeout" || true
-  grep -q "100% tests passed" "$log_dir/ctest-$preset.log" || failures+=("$label")
+  local log=$log_dir/ctest-$preset.log
+  ctest --preset "$preset" --output-on-failure "$@" 2>&1 | tee "$log" | grep -E "tests passed|tests failed|\*\*\*Failed|\*\*\*Timeout" || true
+  grep -q "100% tests passed" "$log" || {
+    failures+=("$label")
+    # A failed test's own output is in the log: GoogleTest's failures and
+    # the browser tests' FAIL lines with their first lines of stack.
+    grep -E "FAILED|Failure|^  FAIL " -A6 "$log" | head -n 80
+  }
 }
 
 # Both targets build side by side; each test run starts when its build ends.
@@ -63,11 +69,7 @@ fi
 
 if wait $windows_build; then
   echo "== Windows tests under Wine"
-  ctest --preset windows 2>&1 | tee "$log_dir/ctest-windows.log" | grep -E "tests passed|tests failed|\*\*\*Failed|\*\*\*Timeout" || true
-  grep -q "100% tests passed" "$log_dir/ctest-windows.log" || {
-    failures+=("windows tests")
-    grep -E "FAILED|Failure" -A6 "$log_dir/ctest-windows.log" | head -n 60
-  }
+  run_ctest windows "windows tests"
 else
   tail -n 40 "$log_dir/build-windows.log" "$log_dir/configure-windows.log" 2>/dev/null
   failures+=("windows build")

@@ -18,7 +18,10 @@ const all = backend.kind === "wine" ? [...wineFirst, ...pageTests.filter((t) => 
 const filter = process.env.TARVEX_E2E_FILTER;
 const tests = filter ? all.filter((t) => t.name.includes(filter)) : all;
 
-const perTestMs = 45_000;
+// A boost under Wine starts dozens of schtasks processes, and each check
+// starts Wine's own reg: on a loaded two-core machine one test can take a
+// minute where it takes half that alone.
+const perTestMs = backend.kind === "wine" ? 150_000 : 45_000;
 
 function withTimeout(promise, ms) {
   let timer;

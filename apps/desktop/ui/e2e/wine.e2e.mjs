@@ -119,7 +119,7 @@ export const before = [
       const second = await backend.startAgain();
       assert.equal(second.code, 0);
       assert.doesNotMatch(second.stdout, /127\.0\.0\.1/, "the second start serves nothing");
-      for (let i = 0; i < 50 && !(await visible()); i += 1) await sleep(100);
+      for (let i = 0; i < 300 && !(await visible()); i += 1) await sleep(100);
       assert.equal(await visible(), true, "the first instance showed its window");
       assert.equal((await call(backend, "dashboard_status")).groups.length, 13, "the first instance still answers");
     },

@@ -249,8 +249,10 @@ TEST(StrictJson, DocumentReaderBuildsWhatNlohmannsParserBuilds) {
 
 // A read whose time grows with the square of its input spends minutes on
 // these shapes at the assistant's reply cap (1 MiB; over an hour in a debug
-// build), a linear one about a second for each under the sanitizers of a busy
-// machine and milliseconds in a release build. The ceiling is far from both.
+// build), a linear one a few seconds for the table under the sanitizers
+// (about 35 s while a busy machine runs every other test beside it) and
+// milliseconds in a release build. The ceiling is far from both, and under
+// the test runner's own limit of 300 s.
 TEST(StrictJson, BothReadersTakeHostileShapesAtTheReplyCapInLinearTime) {
   const auto start = std::chrono::steady_clock::now();
   for (const tarvex::testing::JsonShape& shape : tarvex::testing::hostile_json_shapes()) {
@@ -266,7 +268,7 @@ TEST(StrictJson, BothReadersTakeHostileShapesAtTheReplyCapInLinearTime) {
     EXPECT_GT(entries, 10'000u) << shape.name;
     EXPECT_EQ(document->size(), value->is_object() ? names.size() : entries) << shape.name;
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(240));
 }
 
 }  // namespace

@@ -24,9 +24,12 @@ using testing::ProgramProcess;
 using testing::RecordingServer;
 
 // A reply at the body cap made of empty choices: a read quadratic in the
-// reply's objects spends minutes on it, a linear one milliseconds. The limit
-// leaves a slow machine under the sanitizers far more than it needs.
+// reply's objects spends minutes on it in a release build and over an hour in
+// a debug one, a linear one milliseconds. The whole question takes about 2 s
+// alone under the sanitizers and 15 s beside every other test of a busy
+// machine; the limit leaves a slower one far more than that.
 TEST(AssistantProgram, AReplyOfManyEmptyChoicesAtTheCapGetsTheLocalAnswerWithinSeconds) {
+  constexpr std::chrono::seconds k_limit{120};
   RecordingServer service;
   service.answer_with(CannedAnswer::json(
       tarvex::testing::repeated_json(tarvex::testing::k_json_shape_bytes, R"({"choices":[)", "{}", "]}")));
@@ -39,10 +42,10 @@ TEST(AssistantProgram, AReplyOfManyEmptyChoicesAtTheCapGetsTheLocalAnswerWithinS
 
   std::future<shell::testing::HttpReply> asked =
       std::async(std::launch::async, [&page] { return page.call("assistant_ask", R"({"message":"تایمر"})"); });
-  const bool answered = asked.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  const bool answered = asked.wait_for(k_limit) == std::future_status::ready;
   // Ending the program ends the call the future waits for.
   if (!answered) program.stop(SIGKILL);
-  ASSERT_TRUE(answered) << "assistant_ask took more than 20 s";
+  ASSERT_TRUE(answered) << "assistant_ask took more than " << k_limit.count() << " s";
   const shell::testing::HttpReply reply = asked.get();
   ASSERT_EQ(reply.status, 200) << reply.body;
   const std::optional<json::Json> answer = json::parse_document(reply.body);

@@ -33,7 +33,7 @@ run_ctest() {
   local preset=$1 label=$2
   shift 2
   local log=$log_dir/ctest-$preset.log
-  ctest --preset "$preset" --output-on-failure "$@" 2>&1 | tee "$log" | grep -E "tests passed|tests failed|\*\*\*Failed|\*\*\*Timeout" || true
+  ctest --preset "$preset" "$@" 2>&1 | tee "$log" | grep -E "tests passed|tests failed|\*\*\*Failed|\*\*\*Timeout" || true
   grep -q "100% tests passed" "$log" || {
     failures+=("$label")
     # A failed test's own output is in the log: GoogleTest's failures and

@@ -74,9 +74,14 @@ export async function startProgram(program, env = {}, keptData = null) {
 // The start address the program prints on standard output.
 function printedAddress(child, limitMs) {
   const url = new Promise((ok, fail) => {
-    const timer = setTimeout(() => fail(new Error(`the program printed no address within ${limitMs / 1000} s`)), limitMs);
+    const printed = [];
+    const timer = setTimeout(() => {
+      const said = printed.length ? `; it printed: ${printed.join(" | ")}` : "; it printed nothing";
+      fail(new Error(`the program printed no address within ${limitMs / 1000} s${said}`));
+    }, limitMs);
     const lines = createInterface({ input: child.stdout });
     lines.on("line", (line) => {
+      printed.push(line);
       const match = line.match(/http:\/\/127\.0\.0\.1[^\s"']*/);
       if (!match) return;
       clearTimeout(timer);
@@ -131,7 +136,9 @@ export async function startWineProgram(exe) {
     stdio: ["ignore", "pipe", "inherit"],
   });
   const exited = new Promise((ok) => child.once("exit", (code) => ok(code)));
-  const url = await printedAddress(child, 90_000);
+  // A fresh wineserver starts its own services under the new display first,
+  // which a machine busy with other builds can make slow.
+  const url = await printedAddress(child, 240_000);
   const quitFromTray = () => wine([process.env.TARVEX_WINE_DRIVER, "tray-menu", "1"]);
   return {
     kind: "wine",

@@ -9,7 +9,10 @@ import { tests as lightingTests } from "./lighting.e2e.mjs";
 import { tests as shellTests } from "./shell.e2e.mjs";
 import { before as wineFirst, last as wineLast } from "./wine.e2e.mjs";
 
-const backend = await startBackend();
+const backend = await startBackend().catch((error) => {
+  console.log(`  FAIL starting the back end\n    ${String(error?.message ?? error)}`);
+  process.exit(1);
+});
 const pageTests = [...shellTests, ...dashboardTests, ...cleanTests, ...lightingTests, ...assistantTests, ...gamesTests];
 // Under Wine every boost takes seconds: its own checks, the page's tests
 // marked `wine`, and the quit that ends the program.

@@ -30,15 +30,6 @@ function(tarvex_target_options target)
   endif()
 endfunction()
 
-# The headers nearly every source of a large target parses, precompiled once
-# for the target: nlohmann/json alone costs a debug compile about 4 s, so each
-# source builds about a third faster. Extra headers (the test framework) follow.
-function(tarvex_precompile_common target)
-  target_precompile_headers(${target} PRIVATE
-    <nlohmann/json.hpp> <chrono> <filesystem> <functional> <map> <memory> <mutex> <optional> <set> <string>
-    <string_view> <thread> <vector> ${ARGN})
-endfunction()
-
 # Sources of one module tree: every .cpp below `root`, without tests, keeping
 # only the folder of the platform being built (windows/ or posix/).
 function(tarvex_collect_sources out root)
@@ -83,7 +74,6 @@ function(tarvex_add_test_executable target)
   cmake_parse_arguments(arg "" "" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${target} ${arg_SOURCES})
   tarvex_target_options(${target})
-  tarvex_precompile_common(${target} <gtest/gtest.h> <gmock/gmock.h>)
   target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} GTest::gmock GTest::gtest_main)
   if(WIN32)
     tarvex_add_wine_test(${target})

@@ -1,110 +1,106 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both targets and runs every test: the Linux
-# tests (also under the address and undefined-behaviour sanitizers, and the
-# back-end's property tests under ThreadSanitizer), the Windows tests under
-# Wine, and the page's tests. Exits non-zero on any failure.
+# tests under the address and undefined-behaviour sanitizers (the back-end's
+# concurrent property sequences also under ThreadSanitizer), the Windows tests
+# under Wine, and the page's tests against the sanitizer build's program.
+# Prints each stage's time and exits non-zero on any failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 jobs=${TARVEX_JOBS:-$(nproc)}
-
-bash scripts/install-deps.sh || { echo "FAIL: dependency install"; exit 1; }
-
-failures=()
 log_dir=$root/build/logs
 mkdir -p "$log_dir"
+rm -f "$log_dir"/stage-*.txt "$log_dir"/failed-*.txt
 export TARVEX_UI_LOGS=$log_dir/ui
+started=$(date +%s)
 
-# The program embeds the page's build, so the page is built first.
-if [ -f apps/desktop/ui/package.json ]; then
-  echo "== Page build"
-  bash scripts/test-ui.sh --build-only || failures+=("page build")
-fi
+# Runs a command as one stage: its time goes to the stage table, its failure
+# to the failure list, both as files so that stages in the background count.
+stage() {
+  local label=$1
+  shift
+  local begun
+  begun=$(date +%s)
+  "$@"
+  local status=$?
+  printf '%-44s %5d s\n' "$label" $(($(date +%s) - begun)) >"$log_dir/stage-$begun-$BASHPID.txt"
+  [ $status -eq 0 ] || echo "$label" >"$log_dir/failed-$begun-$BASHPID.txt"
+  return $status
+}
 
 build() {
   local preset=$1
   cmake --preset "$preset" >"$log_dir/configure-$preset.log" 2>&1 &&
-    cmake --build --preset "$preset" -j "$jobs" >"$log_dir/build-$preset.log" 2>&1
-}
-
-# Runs a preset's tests, prints ctest's summary lines and notes a failure
-# under `label`.
-run_ctest() {
-  local preset=$1 label=$2
-  shift 2
-  local log=$log_dir/ctest-$preset.log
-  ctest --preset "$preset" "$@" 2>&1 | tee "$log" | grep -E "tests passed|tests failed|\*\*\*Failed|\*\*\*Timeout" || true
-  grep -q "100% tests passed" "$log" || {
-    failures+=("$label")
-    # A failed test's own output is in the log: GoogleTest's failures and
-    # the browser tests' FAIL lines with their first lines of stack.
-    grep -E "FAILED|Failure|^  FAIL " -A6 "$log" | head -n 80
+    cmake --build --preset "$preset" -j "$jobs" >"$log_dir/build-$preset.log" 2>&1 || {
+    tail -n 40 "$log_dir/build-$preset.log" "$log_dir/configure-$preset.log" 2>/dev/null
+    return 1
   }
 }
 
-# Both targets build side by side; each test run starts when its build ends.
-build linux & linux_build=$!
-build windows & windows_build=$!
+# Runs a preset's tests and prints ctest's summary lines; on a failure, the
+# failed tests' own output (GoogleTest's failures and the browser tests' FAIL
+# lines with their first lines of stack).
+run_ctest() {
+  local preset=$1
+  shift
+  local log=$log_dir/ctest-$preset.log
+  ctest --preset "$preset" "$@" >"$log" 2>&1
+  grep -E "tests passed|tests failed|\*\*\*Failed|\*\*\*Timeout" "$log"
+  grep -q "100% tests passed" "$log" || {
+    grep -E "FAILED|Failure|^  FAIL " -A6 "$log" | head -n 80
+    return 1
+  }
+}
 
-if wait $linux_build; then
-  # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer,
-  # built while the Linux tests run and the Windows build goes on.
-  build linux-sanitize & sanitize_build=$!
-  echo "== Linux tests"
-  run_ctest linux "linux tests" -j "$jobs"
-  linux_built=true
-else
-  tail -n 40 "$log_dir/build-linux.log" "$log_dir/configure-linux.log" 2>/dev/null
-  failures+=("linux build")
-  linux_built=false
-fi
+stage "install" bash scripts/install-deps.sh || { echo "FAIL: dependency install"; exit 1; }
 
-# The page's tests drive the real Linux program while Wine runs beside them.
-ui_status=0
-if [ -f apps/desktop/ui/package.json ]; then
-  program=$root/build/linux/apps/desktop/tarvex
-  if $linux_built && [ -x "$program" ]; then export TARVEX_PROGRAM=$program; fi
-  bash scripts/test-ui.sh >"$log_dir/ui-tests.log" 2>&1 & ui_tests=$!
-fi
+# The program embeds the page's build, so the page is built first.
+stage "page build" bash scripts/test-ui.sh --build-only
 
-if wait $windows_build; then
-  echo "== Windows tests under Wine"
-  run_ctest windows "windows tests"
-else
-  tail -n 40 "$log_dir/build-windows.log" "$log_dir/configure-windows.log" 2>/dev/null
-  failures+=("windows build")
-fi
+# The Windows chain: its build, then its tests under Wine.
+windows_chain() {
+  stage "Windows build" build windows || return 1
+  stage "Windows tests under Wine" run_ctest windows >"$log_dir/summary-windows.txt"
+}
 
-if [ -n "${sanitize_build:-}" ]; then
-  sanitize_built=false
-  wait $sanitize_build && sanitize_built=true
-  # The back-end tests under ThreadSanitizer, built while the sanitizer tests run.
-  build linux-tsan & tsan_build=$!
-  if $sanitize_built; then
-    echo "== Linux tests with sanitizers"
-    run_ctest linux-sanitize "sanitizer tests" -j "$jobs"
-  else
-    tail -n 40 "$log_dir/build-linux-sanitize.log" "$log_dir/configure-linux-sanitize.log" 2>/dev/null
-    failures+=("sanitizer build")
-  fi
-  if wait $tsan_build; then
-    echo "== Back-end tests with ThreadSanitizer"
-    run_ctest linux-tsan "thread sanitizer tests" -j "$jobs"
-  else
-    tail -n 40 "$log_dir/build-linux-tsan.log" "$log_dir/configure-linux-tsan.log" 2>/dev/null
-    failures+=("thread sanitizer build")
-  fi
-fi
+# The Linux chain: one build, under AddressSanitizer and
+# UndefinedBehaviorSanitizer, runs every Linux test; the page's browser tests
+# drive its program, and the ThreadSanitizer build of the concurrent sequences
+# goes on beside them.
+linux_chain() {
+  stage "Linux build (sanitizers)" build linux-sanitize || return 1
+  TARVEX_PROGRAM=$root/build/linux-sanitize/apps/desktop/tarvex \
+    stage "page tests" bash scripts/test-ui.sh >"$log_dir/ui-tests.log" 2>&1 &
+  local ui_tests=$!
+  stage "ThreadSanitizer build" build linux-tsan >"$log_dir/summary-tsan-build.txt" &
+  local tsan_build=$!
+  stage "Linux tests (sanitizers)" run_ctest linux-sanitize -j "$jobs" >"$log_dir/summary-linux.txt"
+  wait $tsan_build && stage "ThreadSanitizer tests" run_ctest linux-tsan -j "$jobs" >"$log_dir/summary-tsan.txt"
+  wait $ui_tests
+}
 
-if [ -n "${ui_tests:-}" ]; then
-  wait $ui_tests; ui_status=$?
-  echo "== Page tests"
+windows_chain & windows=$!
+linux_chain & linux=$!
+wait $linux
+wait $windows
+
+for part in linux tsan-build tsan windows; do
+  [ -s "$log_dir/summary-$part.txt" ] || continue
+  echo "== $part"
+  cat "$log_dir/summary-$part.txt"
+done
+if [ -f "$log_dir/ui-tests.log" ]; then
+  echo "== page tests"
   cat "$log_dir/ui-tests.log"
-  [ $ui_status -eq 0 ] || failures+=("page tests")
 fi
 
-if [ ${#failures[@]} -ne 0 ]; then
-  echo "FAIL: ${failures[*]}"
+echo "== stages"
+cat "$log_dir"/stage-*.txt
+printf '%-44s %5d s\n' "total" $(($(date +%s) - started))
+
+failed=$(cat "$log_dir"/failed-*.txt 2>/dev/null | paste -sd, -)
+if [ -n "$failed" ]; then
+  echo "FAIL: $failed"
   exit 1
 fi
 echo "PASS: all tests"

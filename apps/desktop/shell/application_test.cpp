@@ -12,6 +12,7 @@
 #include "apps/desktop/shell/test_support/http_client.hpp"
 #include "engine/common/environment.hpp"
 #include "engine/test_support/child_process.hpp"
+#include "engine/test_support/eventually.hpp"
 #include "engine/test_support/scoped_env.hpp"
 #include "engine/test_support/temp_dir.hpp"
 
@@ -340,18 +341,24 @@ TEST(ShellProbe, Run) {
   end_process(app->run());
 }
 
-// Waits for a line of the probe's log that begins with `prefix`.
+// Waits for a whole line of the probe's log that begins with `prefix`: a
+// line the probe is still writing has no end yet and is not taken.
 std::optional<std::string> wait_for_line(const std::filesystem::path& log, const std::string& prefix) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::ifstream file(log);
-    std::string line;
-    while (std::getline(file, line)) {
-      if (line.starts_with(prefix)) return line;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return std::nullopt;
+  std::optional<std::string> found;
+  tarvex::testing::eventually(
+      [&] {
+        std::ifstream file(log);
+        std::string line;
+        while (std::getline(file, line) && !file.eof()) {
+          if (line.starts_with(prefix)) {
+            found = line;
+            return true;
+          }
+        }
+        return false;
+      },
+      std::chrono::seconds(60));
+  return found;
 }
 
 TEST(ShellProbeTest, ASecondStartHandsItsArgumentsToTheFirstAndExitsZero) {

@@ -9,20 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "apps/desktop/shell/platform.hpp"
+#include "engine/test_support/eventually.hpp"
 #include "engine/test_support/temp_dir.hpp"
 
 namespace tarvex::shell {
 namespace {
 
-template <class Condition>
-bool eventually(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return condition();
-}
+using tarvex::testing::eventually;
 
 std::string read_text(const std::filesystem::path& path) {
   std::ifstream file(path);
@@ -52,8 +45,8 @@ TEST(PosixBrowserWindow, StartsTheBrowserWithItsArgumentsAndTracksTheWindow) {
   EXPECT_FALSE(std::filesystem::exists(folder / "args.txt"));
   ASSERT_TRUE(window->load().ok());
   ASSERT_TRUE(window->load().ok());
-  ASSERT_TRUE(eventually([&] { return read_text(folder / "args.txt").size() > 0; }));
-  EXPECT_EQ(read_text(folder / "args.txt"), "--app=http://127.0.0.1:9/#token=ab\n--user-data-dir=/tmp/profile folder\n");
+  const std::string arguments = "--app=http://127.0.0.1:9/#token=ab\n--user-data-dir=/tmp/profile folder\n";
+  EXPECT_TRUE(eventually([&] { return read_text(folder / "args.txt") == arguments; })) << read_text(folder / "args.txt");
 
   EXPECT_FALSE(*window->is_visible());
   ASSERT_TRUE(window->show().ok());

@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "apps/desktop/shell/platform.hpp"
+#include "engine/test_support/eventually.hpp"
 #include "engine/test_support/scoped_env.hpp"
 #include "engine/test_support/temp_dir.hpp"
 
 namespace tarvex::shell {
 namespace {
+
+using tarvex::testing::eventually;
 
 // The build passes the stand-in's Linux path; Wine sees / as drive Z:.
 std::string stand_in_program() {
@@ -23,16 +26,6 @@ std::string stand_in_program() {
     path = "Z:" + path;
   }
   return path;
-}
-
-template <class Condition>
-bool eventually(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  return condition();
 }
 
 std::string read_text(const std::filesystem::path& path) {

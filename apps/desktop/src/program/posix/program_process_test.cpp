@@ -18,6 +18,7 @@
 #include "apps/desktop/src/test_support/program_process.hpp"
 #include "engine/json/strict_json.hpp"
 #include "engine/sim/sim_host.hpp"
+#include "engine/test_support/eventually.hpp"
 #include "engine/test_support/temp_dir.hpp"
 #include "engine/tweaks/groups/game_mode.hpp"
 
@@ -25,6 +26,7 @@ namespace tarvex::app {
 namespace {
 
 using tarvex::testing::TempDir;
+using tarvex::testing::eventually;
 
 using testing::Page;
 using testing::ProgramProcess;
@@ -237,13 +239,12 @@ TEST(ProgramProcess, AMinimizedStartOpensNoWindowWhileANormalStartLoadsThePage) 
     ASSERT_TRUE(shell::testing::parse_start_url(program.first_line(), page.port, page.token));
     // The setup hook has run once a main-thread command answers.
     EXPECT_EQ(page.call("ui_ready").body, "null");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(minimized ? 1 : 20);
-    while (std::chrono::steady_clock::now() < deadline && !std::filesystem::exists(log)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
     if (minimized) {
-      EXPECT_FALSE(std::filesystem::exists(log)) << "a --minimized start opened a window";
+      EXPECT_FALSE(eventually([&] { return std::filesystem::exists(log); }, std::chrono::seconds(1)))
+          << "a --minimized start opened a window";
     } else {
+      // The stand-in's shell creates the log before it writes the line.
+      EXPECT_TRUE(eventually([&] { return tarvex::testing::read_file(log).ends_with('\n'); })) << "no browser was started";
       EXPECT_EQ(tarvex::testing::read_file(log), "started\n");
     }
     EXPECT_EQ(program.stop(SIGTERM), 0);

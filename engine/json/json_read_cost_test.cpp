@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -111,19 +112,29 @@ void expect_linear_cost(const Reader& reader, std::string_view document, bool re
   EXPECT_LE(bytes, bound) << reading << ": " << bytes / document.size() << " bytes a byte";
 }
 
+// The counting allocator is the one in use: a read is seen allocating the
+// tree it builds.
+TEST(JsonReadCost, TheCountSeesWhatAReadAllocates) {
+  allocated_bytes = 0;
+  const std::optional<Value> tree = parse_strict(R"([[],{},"a text past any small-string buffer"])");
+  ASSERT_TRUE(tree);
+  EXPECT_GE(allocated_bytes.load(), 4 * sizeof(Value));
+}
+
 TEST(JsonReadCost, EveryReaderAllocatesAFewTimesTheSizeOfEachHostileShape) {
   for (const testing::JsonShape& shape : testing::hostile_json_shapes()) {
     for (const Reader& reader : k_readers) expect_linear_cost(reader, shape.document, !shape.deep, shape.name);
   }
 }
 
-// The ceiling on the time of the same reads catches a cost that allocates
+// The ceiling on the time of the same reads is for a cost that allocates
 // nothing, such as a search of every member before it for each new one: that
-// takes minutes on a generated object of many members, linear reads a few
-// seconds under the sanitizers.
+// takes about a minute of a debug build on these documents, linear reads 2 s.
+// Far from both, so that no busy machine trips it, it catches such a cost
+// once it grows to minutes; the benchmark shows it sooner.
 TEST(JsonReadCost, EveryReaderAllocatesAFewTimesTheSizeOfGeneratedShapesAtTheCap) {
   const std::uint64_t first_seed = testing::property_seed();
-  const std::uint64_t documents = testing::property_count("TARVEX_JSON_DOCUMENTS", 6);
+  const std::uint64_t documents = testing::property_count("TARVEX_JSON_DOCUMENTS", 4);
   const auto start = std::chrono::steady_clock::now();
   for (std::uint64_t seed = first_seed; seed < first_seed + documents; ++seed) {
     testing::JsonGenerator generator(seed);

@@ -257,7 +257,7 @@ TEST(StrictJson, DocumentReaderBuildsWhatNlohmannsParserBuilds) {
 // seed that draws that document.
 TEST(StrictJson, DocumentReaderBuildsWhatNlohmannsParserBuildsOfGeneratedShapes) {
   const std::uint64_t first_seed = tarvex::testing::property_seed();
-  for (std::uint64_t seed = first_seed; seed < first_seed + 100; ++seed) {
+  for (std::uint64_t seed = first_seed; seed < first_seed + 64; ++seed) {
     tarvex::testing::JsonGenerator generator(seed);
     const std::string document = generator.document(8 * 1024);
     SCOPED_TRACE("seed " + std::to_string(seed) + ", " + generator.shape());

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/json/json_limits.hpp"
@@ -25,10 +26,9 @@ class JsonGenerator {
  public:
   explicit JsonGenerator(std::uint64_t seed) : random_(seed) {}
 
-  // A document of about `bytes` bytes (never more once `bytes` leaves the
-  // filling room), nested no deeper than json::k_max_depth.
+  // A document of at most `bytes` bytes (when they are more than the chain
+  // around the filling takes), nested no deeper than json::k_max_depth.
   std::string document(std::size_t bytes) {
-    shape_.clear();
     // The filling's items may be containers, one level below the filling.
     const std::size_t deepest = json::k_max_depth - 2;
     const std::size_t chain = chance(4) ? deepest : below(deepest + 1);
@@ -86,14 +86,22 @@ class JsonGenerator {
   std::size_t below(std::size_t end) { return std::uniform_int_distribution<std::size_t>(0, end - 1)(random_); }
   double real(double from, double to) { return std::uniform_real_distribution<double>(from, to)(random_); }
 
-  // A sibling's name, quoted as JSON writes it.
+  // A sibling's name, quoted as JSON writes it. Each draw is a statement of
+  // its own, so that one seed draws the same names whatever order a compiler
+  // evaluates operands in.
   std::string name(bool long_allowed) {
     switch (below(long_allowed ? 5 : 4)) {
-      case 0: return '"' + std::string(1 + below(2), static_cast<char>('a' + below(3))) + '"';
+      case 0: {
+        const std::size_t length = 1 + below(2);
+        return '"' + std::string(length, static_cast<char>('a' + below(3))) + '"';
+      }
       case 1: return "\"k" + std::to_string(below(300)) + '"';
       case 2: return "\"\\u0641\\\"" + std::to_string(below(50)) + '"';
       case 3: return "\"\xD9\x86\xD8\xA7\xD9\x85" + std::to_string(below(50)) + '"';
-      default: return '"' + std::string(16 + below(240), 'n') + std::to_string(below(20)) + '"';
+      default: {
+        const std::string stem(16 + below(240), 'n');
+        return '"' + stem + std::to_string(below(20)) + '"';
+      }
     }
   }
 

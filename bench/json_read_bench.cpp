@@ -1,16 +1,20 @@
-// Times the two shared readers of outside JSON, parse_document and
-// parse_strict, on hostile shapes at the assistant's reply cap (1 MiB), beside
-// a plain nlohmann parse of a flat array of the same size (the floor: a read
-// linear in its input stays within a small factor of it, whatever the shape).
+// Times the readers of outside JSON, the shared parse_document and
+// parse_strict and the reader of other programs' settings files, on hostile
+// shapes at the assistant's reply cap (1 MiB), beside a plain nlohmann parse
+// of a flat array of the same size (the floor: a read linear in its input
+// stays within a small factor of it, whatever the shape).
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "engine/json/strict_json.hpp"
+#include "engine/test_support/generated_json.hpp"
 #include "engine/test_support/json_shapes.hpp"
+#include "engine/tweaks/groups/app_settings_json.hpp"
 
 namespace {
 
@@ -45,13 +49,20 @@ int main() {
   } readers[] = {
       {"parse_document", [](const std::string& bytes) { return json::parse_document(bytes).has_value(); }},
       {"parse_strict", [](const std::string& bytes) { return json::parse_strict(bytes).has_value(); }},
+      {"json_bool_at",
+       [](const std::string& bytes) { return engine::json_bool_at(bytes, {"x", "a"}).has_value(); }},
   };
   std::vector<testing::JsonShape> shapes = testing::hostile_json_shapes();
   shapes.insert(shapes.begin(), {"flat array", flat});
+  // The first documents the cost test draws at the cap.
+  constexpr const char* k_generated[] = {"generated, seed 1", "generated, seed 2", "generated, seed 3"};
+  for (std::uint64_t seed = 1; seed <= std::size(k_generated); ++seed) {
+    shapes.push_back({k_generated[seed - 1], testing::JsonGenerator(seed).document(testing::k_json_shape_bytes)});
+  }
   for (const auto& reader : readers) {
     for (const testing::JsonShape& shape : shapes) {
       const double seconds = best_seconds([&] { return reader.read(shape.document); }, accepted);
-      std::printf("%-14s %-22s %8.2f ms  %-8s ratio to floor %6.2f\n", reader.name, shape.name, seconds * 1e3,
+      std::printf("%-14s %-28s %8.2f ms  %-8s ratio to floor %6.2f\n", reader.name, shape.name, seconds * 1e3,
                   accepted ? "read" : "refused", seconds / floor);
     }
   }

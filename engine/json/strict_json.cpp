@@ -1,17 +1,22 @@
 #include "engine/json/strict_json.hpp"
 
+#include <iterator>
 #include <limits>
 #include <set>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace tarvex::json {
 namespace {
 
 // Builds a Value tree from the parser's events, keeping repeated members.
-// Each value is made in its place, the root or the end of its container, and
-// never moved after.
+// Each value is made in its place, the root or the end of its container. A
+// container's vector that grows moves what it holds rather than copying it,
+// which keeps a read linear however many members follow a large one.
 class TreeBuilder final : public nlohmann::json_sax<Json> {
+  static_assert(std::is_nothrow_move_constructible_v<Value::Member>);
+
  public:
   explicit TreeBuilder(ParseLimits limits) : limits_(limits) {}
 
@@ -98,13 +103,16 @@ class TreeBuilder final : public nlohmann::json_sax<Json> {
   std::optional<Value> root_;
 };
 
-// Builds nlohmann's document from the parser's events in time close to linear
-// in the text, whatever its shape. nlohmann's own builders are not: the one
-// that takes a callback rescans a container each time a child of it closes,
-// and an ordered object looks each new name up among all before it. Here a
-// member goes straight onto its object's vector, and an object past a few
-// members gets an index of its names. A repeated name keeps nlohmann's rule:
-// the member stays where the name first came, with the last value.
+// Builds nlohmann's document from the parser's events in time and memory
+// close to linear in the text, whatever its shape. nlohmann's own builders are
+// not: the one that takes a callback rescans a container each time a child of
+// it closes, an ordered object looks each new name up among all before it, and
+// its members' names are const, so the vector that holds them copies every
+// member, subtrees and all, each time it grows. Here an open object gathers its
+// members on a shared stack of movable pairs, with an index of their names past
+// a few, and they move into its map once, when it closes. A repeated name keeps
+// nlohmann's rule: the member stays where the name first came, with the last
+// value.
 class DocumentBuilder final : public nlohmann::json_sax<Json> {
  public:
   DocumentBuilder() { open_.reserve(k_max_depth); }
@@ -134,13 +142,14 @@ class DocumentBuilder final : public nlohmann::json_sax<Json> {
   }
 
  private:
-  using Members = Json::object_t::Container;
+  using Member = std::pair<std::string, Json>;
+  static_assert(std::is_nothrow_move_constructible_v<Member>);
 
-  // Orders member places by their names, so an index holds places rather
-  // than copies of the names.
+  // Orders places on the stack of members by their names, so an index holds
+  // places rather than copies of the names.
   struct ByName {
     using is_transparent = void;
-    const Members* members;
+    const std::vector<Member>* members;
     std::string_view name(std::size_t place) const { return (*members)[place].first; }
     std::string_view name(std::string_view text) const { return text; }
     template <class A, class B>
@@ -151,9 +160,10 @@ class DocumentBuilder final : public nlohmann::json_sax<Json> {
   using Index = std::set<std::size_t, ByName>;
 
   struct Open {
-    Json* container;
-    Members* members;  // objects only
-    Index index;       // empty until the object has k_scanned_members
+    Json container;     // an array's items go straight in; an object's at its close
+    std::string name;   // its own, when the container around it is an object
+    std::size_t first;  // an object's first place on the stack of members
+    Index index;        // empty until the object has k_scanned_members
   };
 
   // Objects this small are searched member by member; most are.
@@ -161,61 +171,70 @@ class DocumentBuilder final : public nlohmann::json_sax<Json> {
 
   template <class Scalar>
   bool put(Scalar&& value) {
-    slot() = Json(std::forward<Scalar>(value));
+    place(Json(std::forward<Scalar>(value)));
     return true;
   }
 
   bool open(Json::value_t kind) {
     if (open_.size() >= k_max_depth) return false;
-    Json& container = slot();
-    container = Json(kind);
-    Members* members = container.is_object() ? container.get_ptr<Json::object_t*>() : nullptr;
-    open_.push_back(Open{&container, members, Index(ByName{members})});
+    open_.push_back(Open{Json(kind), std::move(key_), members_.size(), Index(ByName{&members_})});
     return true;
   }
 
   bool close() {
+    Open& closing = open_.back();
+    if (closing.container.is_object()) {
+      const auto first = members_.begin() + static_cast<std::ptrdiff_t>(closing.first);
+      *closing.container.get_ptr<Json::object_t*>() =
+          Json::object_t(std::make_move_iterator(first), std::make_move_iterator(members_.end()));
+      members_.erase(first, members_.end());
+    }
+    Json value = std::move(closing.container);
+    key_ = std::move(closing.name);
     open_.pop_back();
+    place(std::move(value));
     return true;
   }
 
-  // Where the next value goes: the root, a new item, or its member.
-  Json& slot() {
-    if (open_.empty()) return root_;
-    Open& parent = open_.back();
-    if (!parent.members) {
-      Json::array_t& items = *parent.container->get_ptr<Json::array_t*>();
-      items.emplace_back();
-      return items.back();
+  // The value goes to the root, the end of its array, or its member.
+  void place(Json value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return;
     }
-    return member(parent);
+    Open& parent = open_.back();
+    if (parent.container.is_array()) {
+      parent.container.get_ptr<Json::array_t*>()->push_back(std::move(value));
+      return;
+    }
+    if (Json* same = named(parent)) {
+      *same = std::move(value);
+      return;
+    }
+    members_.emplace_back(std::move(key_), std::move(value));
+    if (!parent.index.empty()) parent.index.insert(members_.size() - 1);
   }
 
-  Json& member(Open& object) {
-    Members& members = *object.members;
-    if (object.index.empty() && members.size() < k_scanned_members) {
-      for (auto& [name, value] : members) {
-        if (name == key_) return value;
+  // The object's earlier member named key_, if any; the object gets its index
+  // once it grows past a few members.
+  Json* named(Open& object) {
+    const std::size_t count = members_.size() - object.first;
+    if (object.index.empty() && count < k_scanned_members) {
+      for (std::size_t at = object.first; at < members_.size(); ++at) {
+        if (members_[at].first == key_) return &members_[at].second;
       }
-      return added(members);
+      return nullptr;
     }
     if (object.index.empty()) {
-      for (std::size_t place = 0; place < members.size(); ++place) object.index.insert(place);
+      for (std::size_t at = object.first; at < members_.size(); ++at) object.index.insert(at);
     }
-    const auto found = object.index.lower_bound(std::string_view(key_));
-    if (found != object.index.end() && members[*found].first == key_) return members[*found].second;
-    Json& value = added(members);
-    object.index.insert(found, members.size() - 1);
-    return value;
-  }
-
-  Json& added(Members& members) {
-    members.emplace_back(std::move(key_), nullptr);
-    return members.back().second;
+    const auto found = object.index.find(std::string_view(key_));
+    return found == object.index.end() ? nullptr : &members_[*found].second;
   }
 
   Json root_;
   std::vector<Open> open_;
+  std::vector<Member> members_;  // of every open object, the innermost last
   std::string key_;
 };
 

@@ -6,8 +6,11 @@
 #include <functional>
 #include <set>
 
+#include "engine/test_support/generated_json.hpp"
 #include "engine/test_support/json_shapes.hpp"
+#include "engine/test_support/property_settings.hpp"
 #include "engine/test_support/small_stack.hpp"
+#include "engine/tweaks/groups/app_settings_json.hpp"
 
 namespace tarvex::json {
 namespace {
@@ -247,6 +250,35 @@ TEST(StrictJson, DocumentReaderBuildsWhatNlohmannsParserBuilds) {
   EXPECT_TRUE(numbers->at(2).is_number_float());
 }
 
+// Generated documents, small enough for nlohmann's own parser to read
+// quickly whatever their shape: the document reader builds what it builds,
+// member order and repeated names included, and the other readers take them.
+// TARVEX_PROPERTY_SEED sets the first document's seed; a failure names the
+// seed that draws that document.
+TEST(StrictJson, DocumentReaderBuildsWhatNlohmannsParserBuildsOfGeneratedShapes) {
+  const std::uint64_t first_seed = tarvex::testing::property_seed();
+  for (std::uint64_t seed = first_seed; seed < first_seed + 64; ++seed) {
+    tarvex::testing::JsonGenerator generator(seed);
+    const std::string document = generator.document(8 * 1024);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", " + generator.shape());
+    const std::optional<Json> read = parse_document(document);
+    const Json reference = Json::parse(document, nullptr, false);
+    ASSERT_FALSE(reference.is_discarded()) << document;
+    ASSERT_TRUE(read) << document;
+    EXPECT_EQ(write_compact(*read), write_compact(reference)) << document;
+    EXPECT_TRUE(parse_strict(document)) << document;
+    EXPECT_TRUE(engine::json_bool_at(document, {"x"})) << document;
+  }
+}
+
+// Every value of the tree, its root included.
+std::size_t values_in(const Value& value) {
+  std::size_t count = 1;
+  for (const Value& item : value.items) count += values_in(item);
+  for (const auto& [name, member] : value.members) count += values_in(member);
+  return count;
+}
+
 // A read whose time grows with the square of its input spends minutes on
 // these shapes at the assistant's reply cap (1 MiB; over an hour in a debug
 // build), a linear one a few seconds for the table under the sanitizers
@@ -265,7 +297,7 @@ TEST(StrictJson, BothReadersTakeHostileShapesAtTheReplyCapInLinearTime) {
     std::set<std::string_view> names;
     for (const auto& [name, member] : value->members) names.insert(name);
     const std::size_t entries = value->is_object() ? value->members.size() : value->items.size();
-    EXPECT_GT(entries, 10'000u) << shape.name;
+    EXPECT_GT(values_in(*value), 10'000u) << shape.name;
     EXPECT_EQ(document->size(), value->is_object() ? names.size() : entries) << shape.name;
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(240));

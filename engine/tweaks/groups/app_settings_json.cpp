@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/common/utf8.hpp"
 #include "engine/json/json_limits.hpp"
@@ -24,6 +25,10 @@ struct Member {
   std::size_t key_begin = 0;
   Node value;
 };
+
+// An object's vector that grows moves its members rather than copying them,
+// subtrees and all, which keeps a read linear however many follow a large one.
+static_assert(std::is_nothrow_move_constructible_v<Member>);
 
 class Parser {
  public:

@@ -59,7 +59,7 @@ std::optional<ExeCandidate> find_candidate_by_exe(const std::vector<ExeCandidate
 }
 
 void auto_boost_tick(const AutoBoostWorld& world) {
-  if (!world.armed()) return;
+  if (!world.readable() || !world.armed()) return;
   const std::optional<std::string> active = world.active_game();
   const std::optional<std::string> automatic = auto_boost_game_id();
   const std::vector<engine::DetectedGame> detected = world.detected_games();

@@ -12,8 +12,16 @@
 #include "engine/games/preset_groups.hpp"
 #include "engine/games/profile_book.hpp"
 #include "engine/games/user_games.hpp"
+#include "engine/tweaks/host/state_file_table.hpp"
 
 namespace tarvex::app::games {
+namespace {
+
+// The files the games status is built from: a command that answers it reads
+// them before it changes anything.
+constexpr engine::StateFile k_status_files[] = {engine::StateFile::user_games, engine::StateFile::profile_book};
+
+}  // namespace
 
 Result<engine::GamesStatus> add_game(engine::Host& host, std::string_view exe, std::optional<std::string_view> name,
                                      std::string_view genre) {
@@ -29,9 +37,10 @@ Result<engine::GamesStatus> add_game(engine::Host& host, std::string_view exe, s
   return build_games_status(host, false);
 }
 
-engine::GamesStatus remove_game(engine::Host& host, std::string_view id) {
-  (void)reset_game_preset(host, id, RunningBoost::Ended);
-  (void)engine::remove_user_game(id);
+Result<engine::GamesStatus> remove_game(engine::Host& host, std::string_view id) {
+  if (Status readable = engine::state_files_readable(k_status_files); !readable) return Error{readable.error()};
+  if (Status reset = reset_game_preset(host, id, RunningBoost::Ended); !reset) return Error{reset.error()};
+  if (const Result<bool> removed = engine::remove_user_game(id); !removed) return Error{removed.error()};
   return build_games_status(host, false);
 }
 
@@ -42,6 +51,9 @@ Result<engine::GamesStatus> activate_game(engine::Host& host, std::string_view i
 }
 
 Result<engine::GamesStatus> stop_game_boost(engine::Host& host) {
+  Status readable = engine::state_files_readable(k_status_files);
+  if (readable) readable = boost_end_readable();
+  if (!readable) return Error{game_command_texts::boost_not_ended + bidi_isolated(readable.error())};
   set_auto_boost_game(std::nullopt);
   const Status ended = end_game_boost(host);
   if (!ended) return Error{game_command_texts::boost_end_not_saved + bidi_isolated(ended.error())};
@@ -49,6 +61,10 @@ Result<engine::GamesStatus> stop_game_boost(engine::Host& host) {
 }
 
 Result<bool> set_auto_boost(engine::Host& host, bool on) {
+  // A switch-off must be able to end the boost the tick started.
+  if (!on && auto_boost_game_id()) {
+    if (Status readable = boost_end_readable(); !readable) return Error{readable.error()};
+  }
   // Unsaved, the switch is not in force: the tick still reads the old one.
   const Status saved = save_auto_boost(on);
   if (!saved) return Error{saved.error()};
@@ -56,7 +72,8 @@ Result<bool> set_auto_boost(engine::Host& host, bool on) {
   return auto_boost_armed();
 }
 
-engine::GamesStatus set_game_profile(engine::Host& host, std::string_view id, const std::vector<std::string>& groups) {
+Result<engine::GamesStatus> set_game_profile(engine::Host& host, std::string_view id,
+                                             const std::vector<std::string>& groups) {
   const std::string name = game_display_name(host, id);
   std::vector<std::string> known;
   for (const engine::GroupId group : known_group_names(groups)) known.emplace_back(engine::group_id_text(group));
@@ -64,8 +81,9 @@ engine::GamesStatus set_game_profile(engine::Host& host, std::string_view id, co
   return build_games_status(host, false);
 }
 
-engine::GamesStatus reset_game_profile(engine::Host& host, std::string_view id) {
-  (void)reset_game_preset(host, id, RunningBoost::PresetOnly);
+Result<engine::GamesStatus> reset_game_profile(engine::Host& host, std::string_view id) {
+  if (Status readable = engine::state_files_readable(k_status_files); !readable) return Error{readable.error()};
+  if (Status reset = reset_game_preset(host, id, RunningBoost::PresetOnly); !reset) return Error{reset.error()};
   return build_games_status(host, false);
 }
 

@@ -230,7 +230,7 @@ TEST_F(GameCommandsTest, RemovingTheActiveGameEndsItsBoostButKeepsTheAutomaticGa
   const std::string racer = add("Racer.exe");
   (void)activate_game(host_, racer);
   set_auto_boost_game(racer);
-  const engine::GamesStatus status = remove_game(host_, racer);
+  const engine::GamesStatus status = remove_game(host_, racer).value();
   EXPECT_FALSE(status.active);
   EXPECT_TRUE(status.games.empty());
   EXPECT_EQ(priority(), PriorityClass::Normal);
@@ -265,7 +265,7 @@ TEST_F(GameCommandsTest, AStopTheBookCannotRecordAnswersTheErrorAndThePresetIsNe
   put("game-profiles.json", breaking.held);
   reconcile_groups(context_);
   EXPECT_EQ(testing::changes_left(before, host_.state()), "");
-  EXPECT_FALSE(build_games_status(host_, false).active);
+  EXPECT_FALSE(build_games_status(host_, false)->active);
   testing::quit_program(context_);
   EXPECT_NE(contents("game-profiles.json").find("\"active\":null"), std::string::npos);
 
@@ -273,7 +273,7 @@ TEST_F(GameCommandsTest, AStopTheBookCannotRecordAnswersTheErrorAndThePresetIsNe
   engine::forget_profile_book_memory();
   reconcile_groups(context_);
   EXPECT_EQ(testing::changes_left(before, host_.state()), "");
-  EXPECT_FALSE(build_games_status(host_, false).active);
+  EXPECT_FALSE(build_games_status(host_, false)->active);
 }
 
 TEST_F(GameCommandsTest, AStartTheBookCannotRecordAnswersTheErrorAndLeavesNoBoost) {
@@ -295,7 +295,7 @@ TEST_F(GameCommandsTest, AStartTheBookCannotRecordAnswersTheErrorAndLeavesNoBoos
   // Writable again, a stop records the end of the preset the file still names.
   std::filesystem::remove_all(engine::profile_book_path());
   put("game-profiles.json", breaking.held);
-  EXPECT_FALSE(build_games_status(host_, false).active);
+  EXPECT_FALSE(build_games_status(host_, false)->active);
   EXPECT_TRUE(stop_game_boost(host_).ok());
   EXPECT_NE(contents("game-profiles.json").find("\"active\":null"), std::string::npos);
 }

@@ -10,6 +10,7 @@
 #include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/test_support/app_fixture.hpp"
 #include "engine/test_support/forwarding_host.hpp"
+#include "engine/test_support/held_file.hpp"
 #include "engine/tweaks/groups/group_table.hpp"
 
 namespace tarvex::app {
@@ -237,6 +238,29 @@ TEST_F(DashboardStatusTest, ProfileWarmedOnAWorkerIsNotReadAgain) {
   (void)build_dashboard_status(context);
   (void)build_dashboard_status(context);
   EXPECT_EQ(counting.cpu_reads, after_warm_up);
+}
+
+// Read as defaults, a file the record is built from would show the user's
+// switches off, the timer at its default or switched-off tweaks on while the
+// machine holds them: the record is refused with the read's error instead.
+TEST_F(DashboardStatusTest, AFileTheRecordIsBuiltFromThatCannotBeReadIsAnsweredAsTheError) {
+  switch_on(GroupId::storage);
+  ASSERT_TRUE(save_timer_pref(engine::TimerChoice::OneMs).ok());
+  put("tweaks-off.json", R"({"storage":["hklm|a|b"]})");
+  for (const engine::StateFile file : k_dashboard_files) {
+    const std::string name(engine::state_file_name(file));
+    Result<DashboardStatus> status = Error{};
+    {
+      const tarvex::testing::HeldFile held(engine::state_file_path(file), tarvex::testing::HeldFile::Against::reads);
+      status = build_dashboard_status(context_);
+    }
+    ASSERT_FALSE(status.ok()) << name;
+    EXPECT_TRUE(status.error().starts_with(name + " could not be read: ")) << status.error();
+  }
+  const Result<DashboardStatus> status = build_dashboard_status(context_);
+  ASSERT_TRUE(status.ok()) << status.error();
+  EXPECT_TRUE(row(*status, GroupId::storage).on);
+  EXPECT_EQ(status->timer, "1ms");
 }
 
 }  // namespace

@@ -120,10 +120,11 @@ struct PresetEnd {
 // Ends the active preset, restoring its groups but `kept`; writes nothing
 // when none is active. A book that cannot be read answers the read's error
 // and nothing is restored: which preset runs is unknown (`former` is then
-// only an end this run could not record). When the book cannot be saved the preset still counts
-// as ended for every read of this run (its groups are off the machine, so no
-// reconciliation applies them again and no screen shows it running), and the
-// next change of the book, this call again included, saves the end.
+// only an end this run could not record). When the book cannot be saved the
+// preset still counts as ended for every read of this run (its groups are
+// off the machine, so no reconciliation applies them again and no screen
+// shows it running), and the next change of the book, this call again
+// included, saves the end.
 PresetEnd deactivate_profile(Host& host, const std::vector<GroupId>& kept = {});
 
 // Forgets what this run remembers of the book, as a process that ended

@@ -169,7 +169,11 @@ Result<Json> game_profile_reset_body(CommandEnv& env, const CommandArgs& args) {
   return games_answer(games::reset_game_profile(env.context.host, args.text(0)));
 }
 
-Result<Json> game_auto_get_body(CommandEnv&, const CommandArgs&) { return Json(games::auto_boost_armed()); }
+Result<Json> game_auto_get_body(CommandEnv&, const CommandArgs&) {
+  const Result<bool> armed = games::auto_boost_switch();
+  if (!armed) return Error{armed.error()};
+  return Json(*armed);
+}
 
 Result<Json> game_auto_set_body(CommandEnv& env, const CommandArgs& args) {
   const Result<bool> armed = games::set_auto_boost(env.context.host, args.flag(0));

@@ -26,6 +26,10 @@ struct ExeCandidate {
 // Whether auto.json reads and its `on` is true.
 bool auto_boost_armed();
 
+// auto_boost_armed for the switch the page shows: the read's error when
+// auto.json cannot be read, rather than off.
+Result<bool> auto_boost_switch();
+
 // The game whose boost the tick started, held in memory only.
 std::optional<std::string> auto_boost_game_id();
 void set_auto_boost_game(std::optional<std::string> id);

@@ -27,6 +27,11 @@ Result<engine::GamesStatus> add_game(engine::Host& host, std::string_view exe, s
                                      std::string_view genre) {
   const std::optional<engine::Genre> parsed = engine::parse_genre(genre);
   if (!parsed) return Error{game_command_texts::unknown_genre_prefix + std::string(genre)};
+  // The list's own read is the add's; the answer needs the book too.
+  constexpr engine::StateFile book[] = {engine::StateFile::profile_book};
+  if (Status readable = engine::state_files_readable(book); !readable) {
+    return Error{game_command_texts::game_list_untouched + bidi_isolated(readable.error())};
+  }
   const engine::AddedUserGame added = engine::add_user_game(exe, name, *parsed);
   if (const auto* refused = std::get_if<engine::UserGameError>(&added)) {
     return Error{std::string(engine::add_game_error_text(*refused))};
@@ -69,11 +74,12 @@ Result<bool> set_auto_boost(engine::Host& host, bool on) {
   const Status saved = save_auto_boost(on);
   if (!saved) return Error{saved.error()};
   if (!on) (void)end_automatic_boost(host);
-  return auto_boost_armed();
+  return auto_boost_switch();
 }
 
 Result<engine::GamesStatus> set_game_profile(engine::Host& host, std::string_view id,
                                              const std::vector<std::string>& groups) {
+  if (Status readable = engine::state_files_readable(k_status_files); !readable) return Error{readable.error()};
   const std::string name = game_display_name(host, id);
   std::vector<std::string> known;
   for (const engine::GroupId group : known_group_names(groups)) known.emplace_back(engine::group_id_text(group));

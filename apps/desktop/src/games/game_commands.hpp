@@ -16,7 +16,8 @@
 namespace tarvex::app::games {
 
 // "unknown genre: {genre}" for a genre that is none of the eight ids, the
-// Persian refusal of a path, name or duplicate; nothing stored then.
+// Persian refusal of a path, name or duplicate, or the Persian sentence with
+// the error of a list file or book that cannot be read; nothing stored then.
 Result<engine::GamesStatus> add_game(engine::Host& host, std::string_view exe, std::optional<std::string_view> name,
                                      std::string_view genre);
 

@@ -77,7 +77,7 @@ void BackEnd::deactivate_profile() {
   quietly([this] {
     const engine::PresetEnd end = engine::deactivate_profile(context_.host);
     // The quit answers no one: the log keeps that the file still names the preset.
-    if (!end.saved) app::append_log_line("quit: the end of the game preset could not be saved: " + end.saved.error());
+    if (!end.saved) app::append_log_line("quit: the end of the game preset is not recorded: " + end.saved.error());
   });
 }
 

@@ -143,9 +143,11 @@ class HeldStateFiles : public testing::AssistantFixture {
 
   HeldStateFiles() {
     tree_.write("steamapps\\appmanifest_1172470.acf",
-                "\"AppState\"\n{\n\t\"appid\"\t\t\"1172470\"\n\t\"name\"\t\t\"Apex\"\n\t\"installdir\"\t\t\"Apex\"\n}\n");
+                "\"AppState\"\n{\n\t\"appid\"\t\t\"1172470\"\n\t\"name\"\t\t\"Apex\"\n"
+                "\t\"installdir\"\t\t\"Apex\"\n}\n");
     tree_.write("steamapps\\common\\Apex\\r5apex.exe", "MZ");
     tree_.write("Mine\\Mine.exe", "MZ");
+    tree_.write("Other\\Other.exe", "MZ");
     game_ = engine::user_game_id(tree_.path("Mine\\Mine.exe"));
   }
   ~HeldStateFiles() override {
@@ -159,7 +161,9 @@ class HeldStateFiles : public testing::AssistantFixture {
   // groups, switched on during the boost.
   void prepare() {
     run_.reset();
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) std::filesystem::remove_all(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      std::filesystem::remove_all(entry.path());
+    }
     host_ = engine::SimHost::desktop();
     set_elevated(true);
     host_.set_reg(engine::Hive::Hkcu, "Software\\Valve\\Steam", "SteamPath", engine::RegValue::sz(tree_.root()));
@@ -253,16 +257,27 @@ class HeldStateFiles : public testing::AssistantFixture {
         {"boost_set off", [this] { return answer_of(boost_set(context(), false), dashboard_json); }},
         {"group_set on", [this] { return answer_of(group_set(context(), "peripheral", true), dashboard_json); }},
         {"group_set off", [this] { return answer_of(group_set(context(), "gpu", false), dashboard_json); }},
-        {"tweak_set", [this] { return answer_of(tweak_set(context(), "storage", storage_key(), true), dashboard_json); }},
+        {"tweak_set",
+         [this] { return answer_of(tweak_set(context(), "storage", storage_key(), true), dashboard_json); }},
         {"timer_set", [this] { return answer_of(timer_set(context(), "default"), dashboard_json); }},
         {"power_plan_set",
-         [this] { return answer_of(power_plan_set(context(), "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c"), dashboard_json); }},
+         [this] {
+           return answer_of(power_plan_set(context(), "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c"), dashboard_json);
+         }},
         {"apps_select", [this] { return answer_of(apps_select(context(), {"chrome"}), dashboard_json); }},
         {"game_activate", [this, other] { return answer_of(games::activate_game(host_, other), games_json); }},
         {"game_deactivate", [this] { return answer_of(games::stop_game_boost(host_), games_json); }},
         {"game_profile_reset", [this] { return answer_of(games::reset_game_profile(host_, game_), games_json); }},
         {"game_remove", [this] { return answer_of(games::remove_game(host_, game_), games_json); }},
         {"game_auto_set off", [this] { return answer_of(games::set_auto_boost(host_, false), flag_json); }},
+        {"game_auto_get", [] { return answer_of(games::auto_boost_switch(), flag_json); }},
+        {"game_add",
+         [this] {
+           return answer_of(games::add_game(host_, path_to_utf8(tree_.native("Other\\Other.exe")), "Other", "moba"),
+                            games_json);
+         }},
+        {"game_profile_set",
+         [this] { return answer_of(games::set_game_profile(host_, game_, {"power", "gpu"}), games_json); }},
         {"games_status", [this] { return answer_of(games::build_games_status(host_, false), games_json); }},
         {"clean_status", [this] { return clean_outcome(engine::clean_status(host_)); }},
         {"clean_restore", [this] { return clean_outcome(engine::clean_restore(host_)); }},
@@ -368,18 +383,28 @@ TEST_F(HeldStateFiles, EachReaderOfAFileThatCannotBeReadAnswersItsErrorChangingN
   }
 }
 
-// A quit puts back what it can without the file, says in the log which file
-// kept the rest, and the next quit puts that back.
+// A quit puts back all it can without the file and says in the log which
+// file kept the rest: once the file reads again, the one quit step that
+// reads it puts back what is left, and the machine is as a quit leaves it.
 TEST_F(HeldStateFiles, AQuitThatCannotReadAFilePutsBackTheRestAndLogsIt) {
+  const struct {
+    engine::StateFile file;
+    void (BackEnd::*step)();
+  } readers[] = {
+      {engine::StateFile::profile_book, &BackEnd::deactivate_profile},
+      {engine::StateFile::snapshot_store, &BackEnd::restore_all_groups},
+      {engine::StateFile::pause_record, &BackEnd::restore_services},
+  };
   prepare();
   const std::set<engine::StateFile> asked = files_asked([&] { quit(); });
   engine::reopen_quit_gate();
   restart();
-  quit();
-  engine::reopen_quit_gate();
   const Seen expected = seen();
   for (const engine::StateFile file : asked) {
     const std::string name(engine::state_file_name(file));
+    const auto reader =
+        std::find_if(std::begin(readers), std::end(readers), [&](const auto& row) { return row.file == file; });
+    ASSERT_NE(reader, std::end(readers)) << "which quit step reads " << name << "?";
     prepare();
     const Seen before = seen();
     const std::string log_before = log();
@@ -388,14 +413,13 @@ TEST_F(HeldStateFiles, AQuitThatCannotReadAFilePutsBackTheRestAndLogsIt) {
       quit();
     }
     engine::reopen_quit_gate();
-    const Seen after = seen();
-    EXPECT_EQ(after.files.at(name), before.files.at(name)) << name;
+    EXPECT_EQ(seen().files.at(name), before.files.at(name)) << name;
     const std::string logged = log().substr(log_before.size());
-    EXPECT_NE(logged.find(name), std::string::npos) << name << " held, the quit logged:\n" << logged;
+    EXPECT_NE(logged.find(name + " could not be read: "), std::string::npos)
+        << name << " held, the quit logged:\n" << logged;
     restart();
-    quit();
-    engine::reopen_quit_gate();
-    EXPECT_EQ(difference(expected, seen()), "") << name << " held, two quits left otherwise";
+    (run_->back_end.*reader->step)();
+    EXPECT_EQ(difference(expected, seen()), "") << name << " held, the quit left more than the file keeps";
   }
 }
 
@@ -417,7 +441,6 @@ std::optional<std::string> error_of(const Result<T>& result) {
 class MalformedStateFiles : public testing::AssistantFixture {
  protected:
   std::vector<Change> changes() {
-    const char* const nonce = "0123456789abcdef0123456789abcdef";
     return {
         {"prefs.json",
          [] {
@@ -442,7 +465,7 @@ class MalformedStateFiles : public testing::AssistantFixture {
         {"tweaks-off.json", [] { return error_of(set_tweak_off("gpu", "hklm|e|f", true)); },
          [] { return !load_tweaks_off(); }, R"({"gpu":["hklm|e|f"]})"},
         {"elevation.json", [] { return error_of(save_elevation_request({"power"})); },
-         [nonce] { return !take_elevation_request(nonce); }, R"({"at":)"},
+         [] { return !take_elevation_request(k_nonce); }, R"({"at":)"},
         {"assistant.json", [this] { return error_of(configure_assistant(protection(), "", "other-model", "")); },
          [this] { return load_assistant_settings(protection()) == AssistantSettings{}; },
          R"({"baseUrl":"https://api.openai.com/v1","model":"other-model","apiKey":")"},

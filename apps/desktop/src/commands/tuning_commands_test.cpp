@@ -253,16 +253,20 @@ TEST_F(TuningCommands, FailedSavesAreReportedAsFailures) {
   std::filesystem::remove(folder);
   EXPECT_FALSE(load_group_prefs()[GroupId::game_mode]);
 
-  // Nothing can be saved in the data folder (it is held against moves): the
-  // day's restore point is made but its day is not kept, as the warning says,
-  // and the timer group, which keeps no snapshot, is switched off again since
-  // prefs.json cannot keep its switch.
+  // Neither prefs.json nor restore.json can be replaced: the day's restore
+  // point is made but its day is not kept, as the warning says, and the timer
+  // group, which keeps no snapshot, is switched off again since prefs.json
+  // cannot keep its switch.
   const std::size_t points = restore_points_.points().size();
-  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(save_group_prefs(GroupPrefs{}).ok());
+  put("restore.json", R"({"day":1})");
   {
-    const tarvex::testing::HeldFile held(file("prefs.json"), tarvex::testing::HeldFile::Against::moves);
+    using tarvex::testing::HeldFile;
+    const HeldFile held[] = {{file("prefs.json"), HeldFile::Against::moves},
+                             {file("restore.json"), HeldFile::Against::moves}};
     status = group_set(context_, "timer", true).value();
   }
+  EXPECT_EQ(contents("restore.json"), R"({"day":1})");
   EXPECT_TRUE(row(status, GroupId::timer).locked);
   EXPECT_FALSE(row(status, GroupId::timer).on);
   EXPECT_TRUE(timer_.requests().empty());
@@ -274,6 +278,7 @@ TEST_F(TuningCommands, FailedSavesAreReportedAsFailures) {
 
   // A restore.json that cannot be read is no day without a point: the switch
   // answers why and makes none.
+  std::filesystem::remove(file("restore.json"));
   std::filesystem::create_directories(file("restore.json") / "blocked");
   const Result<DashboardStatus> refused = boost_set(context_, true);
   ASSERT_FALSE(refused.ok());

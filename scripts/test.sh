@@ -23,8 +23,8 @@ stage() {
   begun=$(date +%s)
   "$@"
   local status=$?
-  printf '%-44s %5d s\n' "$label" $(($(date +%s) - begun)) >"$log_dir/stage-$begun-$BASHPID.txt"
-  [ $status -eq 0 ] || echo "$label" >"$log_dir/failed-$begun-$BASHPID.txt"
+  printf '%-44s %5d s\n' "$label" $(($(date +%s) - begun)) >"$(mktemp "$log_dir/stage-$begun-XXXXXX.txt")"
+  [ $status -eq 0 ] || echo "$label" >"$(mktemp "$log_dir/failed-XXXXXX.txt")"
   return $status
 }
 

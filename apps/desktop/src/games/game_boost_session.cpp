@@ -137,6 +137,9 @@ Status end_boost(engine::Host& host) {
 }
 
 BoostStart start_boost(engine::Host& host, std::string_view game_id, Starter starter) {
+  // The library is read under the lock: a removal takes the game off the
+  // list within its hold, so no start can follow it with an older list.
+  const auto lock = group_switch_lock();
   const engine::GamesStatus library = build_games_status(host, false);
   const auto game = std::find_if(library.games.begin(), library.games.end(),
                                  [&](const engine::Game& row) { return row.id == game_id; });
@@ -146,7 +149,6 @@ BoostStart start_boost(engine::Host& host, std::string_view game_id, Starter sta
   const std::string name = game->name;
   const std::vector<std::string> groups = game->groups;
 
-  const auto lock = group_switch_lock();
   if (starter == Starter::Automatic && !automatic_start_wanted()) return std::optional<std::string>();
   if (!engine::find_game_profile(game_id)) {
     const engine::GameProfile preset =
@@ -350,7 +352,9 @@ Status reset_game_preset(engine::Host& host, std::string_view game, RunningBoost
   const std::optional<engine::ActiveProfile> active = engine::load_profile_book().active;
   // A stop whose end the book could not record is recorded by the reset's save.
   if (running == RunningBoost::Ended && active && active->game == game) (void)end_boost(host);
-  return engine::reset_game_profile(host, game, dashboard_groups());
+  Status reset = engine::reset_game_profile(host, game, dashboard_groups());
+  if (running == RunningBoost::Ended) (void)engine::remove_user_game(game);
+  return reset;
 }
 
 bool end_automatic_boost(engine::Host& host) {

@@ -31,7 +31,6 @@ Result<engine::GamesStatus> add_game(engine::Host& host, std::string_view exe, s
 
 engine::GamesStatus remove_game(engine::Host& host, std::string_view id) {
   (void)reset_game_preset(host, id, RunningBoost::Ended);
-  (void)engine::remove_user_game(id);
   return build_games_status(host, false);
 }
 

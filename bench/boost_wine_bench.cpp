@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
     std::printf("round %d of %d (elevated: %s)\n", round, rounds, windows.is_elevated() ? "yes" : "no");
     for (const bool on : {true, false}) {
       const auto start = Clock::now();
-      const app::DashboardStatus status = app::boost_set(context, on);
+      const app::DashboardStatus status = app::boost_set(context, on).value();
       const auto total = Clock::now() - start;
       std::size_t groups_on = 0;
       for (const app::DashboardGroup& group : status.groups) groups_on += group.on ? 1 : 0;

@@ -57,7 +57,7 @@ int main() {
   std::printf("warm-up (device profile and facts): %zu host operations\n", host.calls());
 
   host.reset();
-  const app::DashboardStatus first = app::build_dashboard_status(context);
+  const app::DashboardStatus first = app::build_dashboard_status(context).value();
   const std::size_t calls = host.calls();
   const std::size_t distinct = host.distinct();
   std::size_t tweaks = 0;
@@ -68,7 +68,7 @@ int main() {
   std::size_t sink = 0;
   for (int i = 0; i < k_calls; ++i) {
     const auto start = Clock::now();
-    const app::DashboardStatus status = app::build_dashboard_status(context);
+    const app::DashboardStatus status = app::build_dashboard_status(context).value();
     micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     sink += status.groups.size();
   }

@@ -1,6 +1,7 @@
 #include "engine/cleaner/clean_status.hpp"
 
 #include "engine/tweaks/groups/group_id.hpp"
+#include "engine/tweaks/host/state_file_table.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
 #include "engine/tweaks/store/snapshot_file.hpp"
 
@@ -8,6 +9,8 @@ namespace tarvex::engine {
 namespace {
 
 constexpr std::string_view k_labels[] = {"Nothing to do", "Services stopped", "Services restored", "Could not finish"};
+
+constexpr StateFile k_clean_files[] = {StateFile::pause_record, StateFile::snapshot_store};
 
 std::vector<HeldGroup> held_groups() {
   const GroupSnapshot store = load_snapshots();
@@ -25,6 +28,7 @@ std::string_view clean_state_label(CleanState state) { return k_labels[static_ca
 
 CleanStatus build_clean_status(Host& host) {
   CleanStatus status;
+  if (Status readable = state_files_readable(k_clean_files); !readable) status.unread = readable.error();
   const std::vector<ServiceSnapshot> pending = pending_clean_record();
   status.stopped = service_names(pending);
   status.pending = !pending.empty();
@@ -35,7 +39,7 @@ CleanStatus build_clean_status(Host& host) {
 }
 
 CleanStatus restore_services_status(Host& host) {
-  (void)restore_services(host);
+  if (state_files_readable(k_clean_files)) (void)restore_services(host);
   return build_clean_status(host);
 }
 

@@ -27,6 +27,10 @@ struct CleanStatus {
   std::optional<LastClean> last;
   std::vector<HeldGroup> groups;
   bool elevated = false;
+  // The read error of the pause record or the snapshot store when one of
+  // them cannot be read: the record would show nothing paused and no group
+  // held. The command answers it as its error.
+  std::optional<std::string> unread;
   bool operator==(const CleanStatus&) const = default;
 };
 
@@ -35,7 +39,8 @@ std::string_view clean_state_label(CleanState state);
 
 CleanStatus build_clean_status(Host& host);
 
-// Starts the paused services again, then answers the status afterwards.
+// Starts the paused services again, then answers the status afterwards;
+// starts nothing while `unread` would be set.
 CleanStatus restore_services_status(Host& host);
 
 // The record in its JSON form, `last` as the screen's view with the label.

@@ -5,6 +5,7 @@
 #include "engine/cleaner/clean_clock.hpp"
 #include "engine/common/utf8_path.hpp"
 #include "engine/sim/sim_host.hpp"
+#include "engine/test_support/held_file.hpp"
 #include "engine/test_support/scoped_env.hpp"
 #include "engine/test_support/temp_dir.hpp"
 #include "engine/tweaks/store/snapshot_file.hpp"
@@ -87,6 +88,31 @@ TEST_F(CleanStatusTest, PauseAndRestoreShowInTheStatus) {
 
   // Nothing pending: the restore answers exactly what the status says.
   EXPECT_EQ(clean_restore(host_), clean_status(host_));
+}
+
+// Read as empty, either file would show nothing paused or no group held while
+// the machine holds them: the record carries the read's error instead, and
+// the restore starts nothing until the record can be read.
+TEST_F(CleanStatusTest, AFileThatCannotBeReadIsAnsweredAndTheRestoreWaits) {
+  GroupSnapshot store;
+  store.power = one_value();
+  ASSERT_TRUE(save_snapshots(store).ok());
+  ASSERT_EQ(pause_services(host_).state, CleanState::Cleaned);
+  for (const std::filesystem::path& file : {clean_record_path(), snapshot_path()}) {
+    const std::string name = path_to_utf8(file.filename());
+    const MachineState before = host_.state();
+    {
+      const testing::HeldFile held(file, testing::HeldFile::Against::reads);
+      for (const CleanStatus& status : {clean_status(host_), clean_restore(host_)}) {
+        ASSERT_TRUE(status.unread) << name;
+        EXPECT_TRUE(status.unread->starts_with(name + " could not be read: ")) << *status.unread;
+      }
+    }
+    EXPECT_EQ(host_.state(), before) << name << "\n" << state_difference(before, host_.state());
+    EXPECT_TRUE(clean_status(host_).pending) << name;
+    EXPECT_FALSE(clean_status(host_).unread) << name;
+  }
+  EXPECT_FALSE(clean_restore(host_).pending);
 }
 
 TEST_F(CleanStatusTest, PauseThatStoppedNothingLeavesNoRecord) {

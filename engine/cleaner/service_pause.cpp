@@ -8,6 +8,7 @@
 #include "engine/common/quit_gate.hpp"
 #include "engine/common/utf8.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
+#include "engine/tweaks/host/state_file_table.hpp"
 #include "engine/tweaks/host/unreadable_file.hpp"
 
 namespace tarvex::engine {
@@ -135,7 +136,7 @@ bool may_pause_service(std::string_view name) {
   return pausable && !protected_name;
 }
 
-std::filesystem::path clean_record_path() { return data_file("cleaner-snapshot.json"); }
+std::filesystem::path clean_record_path() { return state_file_path(StateFile::pause_record); }
 std::filesystem::path last_clean_path() { return data_file("cleaner-last.json"); }
 
 std::optional<std::vector<ServiceSnapshot>> parse_clean_record(std::string_view bytes) {

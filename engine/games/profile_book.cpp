@@ -7,6 +7,7 @@
 #include "engine/games/preset_groups.hpp"
 #include "engine/json/strict_json.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
+#include "engine/tweaks/host/state_file_table.hpp"
 #include "engine/tweaks/host/unreadable_file.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
 
@@ -85,7 +86,7 @@ std::optional<ActiveProfile> read_active_profile(const Value& value) {
   return active;
 }
 
-std::optional<ProfileBook> read_profile_book(const Value& root) {
+std::optional<ProfileBook> profile_book_from(const Value& root) {
   ObjectReader reader(root);
   ProfileBook book;
   if (const Value* profiles = reader.find("profiles")) {
@@ -145,10 +146,16 @@ Json string_list_json(const std::vector<std::string>& texts) {
 
 std::unique_lock<std::mutex> profile_book_lock() { return std::unique_lock(g_profile_book_mutex); }
 
-std::filesystem::path profile_book_path() { return data_file("game-profiles.json"); }
+std::filesystem::path profile_book_path() { return state_file_path(StateFile::profile_book); }
 
 std::optional<ProfileBook> parse_profile_book(std::string_view bytes) {
-  return json::read_document(bytes, read_profile_book);
+  return json::read_document(bytes, profile_book_from);
+}
+
+Result<ProfileBook> read_profile_book() {
+  BookForChange book = read_book_for_change();
+  if (book.read.state == StateFileState::ReadFailed) return Error{book.read.error};
+  return std::move(book.read.value);
 }
 
 ProfileBook load_profile_book() { return read_book_for_change().read.value; }
@@ -222,6 +229,7 @@ PresetStart activate_profile(Host& host, std::string_view game, const std::vecto
   // it too, then finds every activation that began before it finished.
   if (quit_gate_closed()) return {};
   BookForChange book = read_book_for_change();
+  if (book.read.state == StateFileState::ReadFailed) return {std::nullopt, Error{book.read.error}};
   const std::optional<ActiveProfile> replaced = book.read.value.active;
   PresetStart start{activate_profile_in(book.read.value, host, game, kept), {}};
   if (!start.active) return start;
@@ -237,6 +245,9 @@ PresetStart activate_profile(Host& host, std::string_view game, const std::vecto
 PresetEnd deactivate_profile(Host& host, const std::vector<GroupId>& kept) {
   const auto lock = profile_book_lock();
   BookForChange book = read_book_for_change();
+  // Which preset the file names is unknown; only an end this run could not
+  // record is known to be over.
+  if (book.read.state == StateFileState::ReadFailed) return {book.unrecorded_end, Error{book.read.error}};
   PresetEnd end{take_active_profile(book.read.value, host, kept), {}};
   // An end an earlier save could not record is saved again now.
   if (!end.former) end.former = book.unrecorded_end;

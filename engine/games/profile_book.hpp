@@ -48,8 +48,14 @@ std::optional<ProfileBook> parse_profile_book(std::string_view bytes);
 // The compact file form: "profiles" in key order, then "active".
 std::string profile_book_json(const ProfileBook& book);
 
-// The book in the file, read afresh without the book's lock; the empty book
-// when the file is missing or unreadable. Never writes.
+// The book in the file, read afresh without the book's lock: the empty book
+// when the file is missing or unreadable, the read's error (naming the file)
+// when it cannot be read at all. Never writes. What decides by the book
+// reads it so.
+Result<ProfileBook> read_profile_book();
+
+// read_profile_book for what only shows the book: a file that cannot be read
+// shows as the empty book.
 ProfileBook load_profile_book();
 
 // Writes the whole book through the atomic writer.
@@ -61,7 +67,8 @@ std::optional<GameProfile> find_game_profile(std::string_view game);
 // The preset groups the active preset names, each once, in table order.
 std::vector<GroupId> active_profile_groups(const ActiveProfile& active);
 
-// active_profile_groups of a fresh load's active preset; empty without one.
+// active_profile_groups of a fresh load's active preset; empty without one,
+// or when the book cannot be read.
 std::vector<GroupId> held_profile_groups();
 
 // Steps on a book the caller loaded and holds under profile_book_lock; the
@@ -97,7 +104,8 @@ struct PresetStart {
 };
 
 // activate_profile_in and save. Nothing, changing nothing, when no preset is
-// stored for the game or once the quit gate is closed. When the book cannot
+// stored for the game or once the quit gate is closed; the read's error,
+// changing nothing, when the book cannot be read. When the book cannot
 // be saved the start is undone (its groups restored) and the save's error
 // answered; the preset it replaced stays ended, as deactivate_profile leaves
 // one whose end could not be saved.
@@ -110,10 +118,13 @@ struct PresetEnd {
 };
 
 // Ends the active preset, restoring its groups but `kept`; writes nothing
-// when none is active. When the book cannot be saved the preset still counts
-// as ended for every read of this run (its groups are off the machine, so no
-// reconciliation applies them again and no screen shows it running), and the
-// next change of the book, this call again included, saves the end.
+// when none is active. A book that cannot be read answers the read's error
+// and nothing is restored: which preset runs is unknown (`former` is then
+// only an end this run could not record). When the book cannot be saved the
+// preset still counts as ended for every read of this run (its groups are
+// off the machine, so no reconciliation applies them again and no screen
+// shows it running), and the next change of the book, this call again
+// included, saves the end.
 PresetEnd deactivate_profile(Host& host, const std::vector<GroupId>& kept = {});
 
 // Forgets what this run remembers of the book, as a process that ended

@@ -204,6 +204,34 @@ TEST_F(ProfileBookTest, ABookThatCannotBeReadIsNeverReplacedAndTheChangeAnswersW
   EXPECT_TRUE(log.lines().empty());
 }
 
+// Which preset runs is unknown: neither an end nor a start touches a group,
+// and both say why.
+TEST_F(ProfileBookTest, ABookThatCannotBeReadStartsAndEndsNoPresetAndSaysWhy) {
+  store({"steam:570", "Dota 2", {"gpu"}});
+  store({"steam:730", "CS2", {"network"}});
+  ASSERT_TRUE(activate_profile(host, "steam:570").active);
+  const std::string valid = read_file(profile_book_path());
+  const MachineState during = host.state();
+  {
+    const testing::HeldFile held(profile_book_path(), testing::HeldFile::Against::reads);
+    const PresetEnd end = deactivate_profile(host);
+    EXPECT_FALSE(end.former);
+    ASSERT_FALSE(end.saved.ok());
+    EXPECT_TRUE(end.saved.error().starts_with("game-profiles.json could not be read: ")) << end.saved.error();
+    const PresetStart start = activate_profile(host, "steam:730");
+    EXPECT_FALSE(start.active);
+    ASSERT_FALSE(start.saved.ok());
+    EXPECT_TRUE(start.saved.error().starts_with("game-profiles.json could not be read: ")) << start.saved.error();
+    const Result<ProfileBook> read = read_profile_book();
+    ASSERT_FALSE(read.ok());
+    EXPECT_TRUE(read.error().starts_with("game-profiles.json could not be read: ")) << read.error();
+  }
+  EXPECT_EQ(host.state(), during) << state_difference(during, host.state());
+  EXPECT_EQ(read_file(profile_book_path()), valid);
+  EXPECT_EQ(read_profile_book()->active, (ActiveProfile{"steam:570", {"gpu"}}));
+  (void)deactivate_profile(host);
+}
+
 TEST_F(ProfileBookTest, AnAbsentBookHoldsNothingAndDeactivatingCreatesNoFile) {
   EXPECT_EQ(load_profile_book(), ProfileBook{});
   EXPECT_TRUE(held_profile_groups().empty());

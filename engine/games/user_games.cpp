@@ -13,6 +13,7 @@
 #include "engine/json/strict_json.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
 #include "engine/tweaks/host/host_values.hpp"
+#include "engine/tweaks/host/state_file_table.hpp"
 #include "engine/tweaks/host/unreadable_file.hpp"
 
 namespace tarvex::engine {
@@ -42,7 +43,7 @@ std::optional<UserGame> read_user_game(const Value& value) {
   return game;
 }
 
-std::optional<std::vector<UserGame>> read_user_games(const Value& root) {
+std::optional<std::vector<UserGame>> user_games_from(const Value& root) {
   if (!root.is_array()) return std::nullopt;
   std::vector<UserGame> games;
   for (const Value& item : root.items) {
@@ -97,7 +98,7 @@ std::string_view add_game_error_text(UserGameError error) {
   return game_texts::add_game_errors[static_cast<std::size_t>(error)];
 }
 
-std::filesystem::path user_games_path() { return data_file("user-games.json"); }
+std::filesystem::path user_games_path() { return state_file_path(StateFile::user_games); }
 
 std::string user_games_json(const std::vector<UserGame>& games) {
   Json list = Json::array();
@@ -108,7 +109,13 @@ std::string user_games_json(const std::vector<UserGame>& games) {
 }
 
 std::optional<std::vector<UserGame>> parse_user_games(std::string_view bytes) {
-  return json::read_document(bytes, read_user_games);
+  return json::read_document(bytes, user_games_from);
+}
+
+Result<std::vector<UserGame>> read_user_games() {
+  StateFileRead<std::vector<UserGame>> read = read_games_for_change();
+  if (read.state == StateFileState::ReadFailed) return Error{read.error};
+  return std::move(read.value);
 }
 
 std::vector<UserGame> load_user_games() { return read_games_for_change().value; }

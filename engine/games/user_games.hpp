@@ -44,8 +44,13 @@ std::string user_games_json(const std::vector<UserGame>& games);
 // one JSON array.
 std::optional<std::vector<UserGame>> parse_user_games(std::string_view bytes);
 
-// The list in the file, read afresh; empty when it is missing, unreadable or
-// cannot be read. Never writes.
+// The list in the file, read afresh: empty when it is missing or unreadable,
+// the read's error (naming the file) when it cannot be read at all. Never
+// writes.
+Result<std::vector<UserGame>> read_user_games();
+
+// read_user_games with a file that cannot be read taken as the empty list,
+// for what only looks a game up.
 std::vector<UserGame> load_user_games();
 
 Status save_user_games(const std::vector<UserGame>& games);

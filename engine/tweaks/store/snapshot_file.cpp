@@ -4,6 +4,7 @@
 
 #include "engine/json/strict_json.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
+#include "engine/tweaks/host/state_file_table.hpp"
 #include "engine/tweaks/host/unreadable_file.hpp"
 
 namespace tarvex::engine {
@@ -12,8 +13,6 @@ namespace {
 using json::Json;
 using json::ObjectReader;
 using json::Value;
-
-constexpr const char* k_file_name = "tweaks-snapshot.json";
 
 const char* hive_text(Hive hive) { return hive == Hive::Hklm ? "Hklm" : "Hkcu"; }
 
@@ -269,7 +268,7 @@ Error os_error(const std::error_code& code) {
 
 }  // namespace
 
-std::filesystem::path snapshot_path() { return data_file(k_file_name); }
+std::filesystem::path snapshot_path() { return state_file_path(StateFile::snapshot_store); }
 
 std::string snapshots_to_json(const GroupSnapshot& store) {
   Json root = Json::object();

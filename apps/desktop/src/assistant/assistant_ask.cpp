@@ -39,10 +39,12 @@ std::optional<std::string> reply_content(const std::string& body) {
 }  // namespace
 
 engine::AssistantContext assistant_context(AppContext& context) {
-  const DashboardStatus status = build_dashboard_status(context);
+  const Result<DashboardStatus> status = build_dashboard_status(context);
   engine::AssistantContext out;
-  out.elevated = status.elevated;
-  for (const DashboardGroup& group : status.groups) {
+  out.elevated = context.host.is_elevated();
+  // Switches that cannot be read are told as no group's state, never as off.
+  if (!status) return out;
+  for (const DashboardGroup& group : status->groups) {
     const std::optional<engine::GroupId> id = engine::parse_group_id(group.id);
     if (!id) continue;
     out.groups.push_back({*id, group.on, group.locked, group.reason});

@@ -82,7 +82,7 @@ class AssistantAskTest : public testing::AssistantFixture {
 
   // The status table of the fixture's dashboard, written out by the rules.
   std::string golden_table() {
-    const DashboardStatus status = build_dashboard_status(context_);
+    const DashboardStatus status = build_dashboard_status(context_).value();
     std::string table = "وضعیت واقعی این دستگاه:\n- دسترسی مدیر: ";
     table += status.elevated ? "دارد\n" : "ندارد\n";
     table += "گروه‌ها (شناسه | وضعیت | قفل):\n";

@@ -69,7 +69,9 @@ bool has_control_character(std::string_view text) {
   return false;
 }
 
-std::filesystem::path assistant_settings_path() { return engine::data_file("assistant.json"); }
+std::filesystem::path assistant_settings_path() {
+  return engine::state_file_path(engine::StateFile::assistant_settings);
+}
 
 AssistantSettings default_assistant_settings() { return AssistantSettings{}; }
 

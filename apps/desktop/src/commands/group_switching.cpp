@@ -138,8 +138,17 @@ void reconcile_groups(AppContext& context) {
     std::cerr << "groups not reconciled: " << read.error << "\n";
     return;
   }
+  // Nor are groups the running preset holds, a timer choice or switched-off
+  // tweaks taken as none.
+  const Result<engine::ProfileBook> book = engine::read_profile_book();
+  const Status readable = book ? engine::state_files_readable(k_switch_files) : Status(Error{book.error()});
+  if (!readable) {
+    std::cerr << "groups not reconciled: " << readable.error() << "\n";
+    return;
+  }
   const GroupPrefs& prefs = read.value;
-  const std::vector<engine::GroupId> held = engine::held_profile_groups();
+  const std::vector<engine::GroupId> held =
+      book->active ? engine::active_profile_groups(*book->active) : std::vector<engine::GroupId>{};
   // The running boost's adapter tuning and network profile are neither the
   // dashboard's nor the preset's default items: reverting or re-applying
   // either would undo the boost.

@@ -7,8 +7,16 @@
 #include "apps/desktop/src/app_context.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
 #include "engine/tweaks/groups/group_id.hpp"
+#include "engine/tweaks/host/state_file_table.hpp"
 
 namespace tarvex::app {
+
+// The state files switching groups reads: the switches, the timer choice,
+// the tweaks switched off, the snapshot store and the pause record (a
+// services capture reads it). What switches reads them first.
+inline constexpr engine::StateFile k_switch_files[] = {
+    engine::StateFile::group_prefs, engine::StateFile::timer_pref, engine::StateFile::tweaks_off,
+    engine::StateFile::snapshot_store, engine::StateFile::pause_record};
 
 // The group ids whose apply failed in one operation, in the order tried.
 using FailureList = std::vector<std::string>;
@@ -42,8 +50,9 @@ std::vector<engine::GroupId> group_kind(const std::vector<std::string>& texts);
 
 // Reverts every group that prefs.json has off and the active game preset
 // does not hold (last first), then applies the others, leaving alone the
-// groups a running boost holds. Saves nothing. A prefs.json that cannot be
-// read changes nothing: the switches it holds are unknown.
+// groups a running boost holds. Saves nothing. A state file it decides by
+// that cannot be read (one of k_switch_files, or the book) changes nothing:
+// what it holds is unknown.
 void reconcile_groups(AppContext& context);
 
 // Makes the day's restore point when elevated and none was made today;

@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <iostream>
 #include <optional>
+#include <span>
 
 #include "apps/desktop/src/commands/group_switching.hpp"
 #include "engine/tweaks/groups/apps.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/store/tweaks_off.hpp"
 #include "engine/tweaks/groups/power_plans.hpp"
+#include "engine/tweaks/host/state_file_table.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
 
 namespace tarvex::app {
@@ -49,6 +51,21 @@ bool looks_like_guid(std::string_view text) {
   return true;
 }
 
+// The read error of the first state file that the record answered or the
+// change (its own files) decides by and that cannot be read.
+Status files_readable(std::span<const engine::StateFile> own) {
+  if (Status answered = engine::state_files_readable(k_dashboard_files); !answered) return answered;
+  return engine::state_files_readable(own);
+}
+
+// A switch on makes the day's restore point first, which restore.json records.
+Status switch_files_readable(bool on) {
+  if (Status readable = files_readable(k_switch_files); !readable) return readable;
+  if (!on) return {};
+  constexpr engine::StateFile restore_day[] = {engine::StateFile::restore_day};
+  return engine::state_files_readable(restore_day);
+}
+
 // Not under the group-switch lock: it runs on the window's thread, which must
 // not wait seconds for a boost or a reconciliation to finish. A switch-off
 // racing it is put right by the next reconciliation.
@@ -78,30 +95,33 @@ std::string_view trim_unicode_space(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-DashboardStatus boost_set(AppContext& context, bool on) {
+Result<DashboardStatus> boost_set(AppContext& context, bool on) {
+  if (Status readable = switch_files_readable(on); !readable) return Error{readable.error()};
   const std::vector<engine::GroupId> ids = applicable_groups(context.host.is_elevated());
   std::optional<std::string> warning;
   if (on) warning = ensure_daily_restore_point(context);
   const FailureList failures = set_groups_saved(context, ids, on);
-  DashboardStatus status = build_dashboard_status(context, failures);
-  status.restore_warning = std::move(warning);
+  Result<DashboardStatus> status = build_dashboard_status(context, failures);
+  if (status) status->restore_warning = std::move(warning);
   return status;
 }
 
-DashboardStatus group_set(AppContext& context, std::string_view id_text, bool on) {
+Result<DashboardStatus> group_set(AppContext& context, std::string_view id_text, bool on) {
   const std::optional<engine::GroupId> id = engine::parse_group_id(id_text);
   if (!id) return build_dashboard_status(context);
+  if (Status readable = switch_files_readable(on); !readable) return Error{readable.error()};
   std::optional<std::string> warning;
   if (on) warning = ensure_daily_restore_point(context);
   const FailureList failures = set_group(context, *id, on);
-  DashboardStatus status = build_dashboard_status(context, failures);
-  status.restore_warning = std::move(warning);
+  Result<DashboardStatus> status = build_dashboard_status(context, failures);
+  if (status) status->restore_warning = std::move(warning);
   return status;
 }
 
 Result<DashboardStatus> tweak_set(AppContext& context, std::string_view group, std::string_view key, bool on) {
   const std::optional<engine::GroupId> id = engine::parse_group_id(group);
   if (!id) return Error{"unknown group: " + std::string(group)};
+  if (Status readable = files_readable(k_switch_files); !readable) return Error{readable.error()};
   const Result<bool> changed = set_tweak_off(group, key, !on);
   if (!changed) return Error{changed.error()};
   reapply_if_on(context, *id);
@@ -111,6 +131,7 @@ Result<DashboardStatus> tweak_set(AppContext& context, std::string_view group, s
 Result<DashboardStatus> timer_set(AppContext& context, std::string_view choice_text) {
   const std::optional<engine::TimerChoice> choice = engine::parse_timer_choice(choice_text);
   if (!choice) return Error{"unknown timer choice: " + std::string(choice_text)};
+  if (Status readable = files_readable({}); !readable) return Error{readable.error()};
   const Status saved = save_timer_pref(*choice);
   if (!saved) return Error{saved.error()};
   if (load_group_prefs()[engine::GroupId::timer]) (void)engine::set_timer_resolution(context.timer, *choice);
@@ -120,6 +141,7 @@ Result<DashboardStatus> timer_set(AppContext& context, std::string_view choice_t
 Result<DashboardStatus> power_plan_set(AppContext& context, std::string_view guid_text) {
   const std::string_view guid = trim_unicode_space(guid_text);
   if (!looks_like_guid(guid)) return Error{"not a power plan GUID: " + std::string(guid)};
+  if (Status readable = files_readable({}); !readable) return Error{readable.error()};
   const Status saved = save_power_plan_pref(guid);
   if (!saved) return Error{saved.error()};
   if (load_group_prefs()[engine::GroupId::power] && context.host.is_elevated() &&
@@ -130,6 +152,7 @@ Result<DashboardStatus> power_plan_set(AppContext& context, std::string_view gui
 }
 
 Result<DashboardStatus> apps_select(AppContext& context, const std::vector<std::string>& selected) {
+  if (Status readable = files_readable(k_switch_files); !readable) return Error{readable.error()};
   std::vector<engine::AppKind> kinds;
   std::vector<std::string> ids;
   for (const std::string& text : selected) {

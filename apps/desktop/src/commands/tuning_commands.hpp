@@ -9,15 +9,17 @@
 #include "engine/common/result.hpp"
 
 // The dashboard's switching and tuning commands. Each answers the dashboard
-// record built after its change, or an error text; none throws.
+// record built after its change, or an error text; none throws. A state file
+// that the change or the record decides by and that cannot be read is
+// answered as the error, before anything changes.
 namespace tarvex::app {
 
 // Switches every usable group on or off; on also makes the day's restore
 // point first, its warning in the answer's restore_warning.
-DashboardStatus boost_set(AppContext& context, bool on);
+Result<DashboardStatus> boost_set(AppContext& context, bool on);
 
 // Switches one group; a text that names no group changes nothing.
-DashboardStatus group_set(AppContext& context, std::string_view id, bool on);
+Result<DashboardStatus> group_set(AppContext& context, std::string_view id, bool on);
 
 // Switches one tweak of a group off or on again and re-applies the group
 // when it is on. "unknown group: {}", or the write error of tweaks-off.json.

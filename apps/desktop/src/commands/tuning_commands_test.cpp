@@ -52,7 +52,7 @@ TEST_F(TuningCommands, BoostWithoutElevationAppliesOnlyGroupsWithoutAdministrato
   before[GroupId::power] = true;  // needs rights: must stay as it is
   ASSERT_TRUE(save_group_prefs(before).ok());
 
-  const DashboardStatus status = boost_set(context_, true);
+  const DashboardStatus status = boost_set(context_, true).value();
 
   EXPECT_FALSE(exists("restore.json"));
   EXPECT_TRUE(restore_points_.requests().empty());
@@ -77,7 +77,7 @@ TEST_F(TuningCommands, BoostOnThenOffLeavesTheMachineAsItWas) {
   const engine::MachineState before = host_.state();
   (void)boost_set(context_, true);
   EXPECT_NE(host_.state(), before);
-  const DashboardStatus status = boost_set(context_, false);
+  const DashboardStatus status = boost_set(context_, false).value();
   EXPECT_EQ(changes_left(before), "");
   EXPECT_EQ(load_group_prefs(), GroupPrefs{});
   EXPECT_EQ(timer_.resolution_in_force(), engine::SimTimer::k_base_resolution);
@@ -86,11 +86,11 @@ TEST_F(TuningCommands, BoostOnThenOffLeavesTheMachineAsItWas) {
 }
 
 TEST_F(TuningCommands, ElevatedBoostMakesTheDaysRestorePointOnce) {
-  EXPECT_FALSE(boost_set(context_, true).restore_warning);
+  EXPECT_FALSE(boost_set(context_, true)->restore_warning);
   EXPECT_EQ(load_restore_day(), k_today);
   EXPECT_EQ(restore_points_.points().size(), 1u);
-  EXPECT_FALSE(group_set(context_, "timer", true).restore_warning);
-  EXPECT_FALSE(boost_set(context_, true).restore_warning);
+  EXPECT_FALSE(group_set(context_, "timer", true)->restore_warning);
+  EXPECT_FALSE(boost_set(context_, true)->restore_warning);
   EXPECT_EQ(restore_points_.requests().size(), 1u);
 
   now_ += 86400;
@@ -130,11 +130,11 @@ TEST_F(TuningCommands, RestorePointWarnings) {
     const std::size_t requests_before = restore_points_.requests().size();
     r.arrange(*self);
 
-    const DashboardStatus first = boost_set(context_, true);
+    const DashboardStatus first = boost_set(context_, true).value();
     EXPECT_EQ(first.restore_warning, r.warning);
     EXPECT_EQ(load_restore_day(), r.stored_day);
     EXPECT_TRUE(row(first, GroupId::power).on) << "the switching goes on";
-    const DashboardStatus second = group_set(context_, "storage", true);
+    const DashboardStatus second = group_set(context_, "storage", true).value();
     EXPECT_EQ(second.restore_warning, r.stored_day == k_today ? std::nullopt : r.warning);
     EXPECT_EQ(restore_points_.requests().size() - requests_before, r.requests_after_second);
   }
@@ -147,13 +147,13 @@ TEST_F(TuningCommands, FailingTimerIsShownLockedAndKeepsItsFlag) {
     GroupPrefs prefs;
     prefs[GroupId::timer] = stored;
     ASSERT_TRUE(save_group_prefs(prefs).ok());
-    const DashboardStatus status = group_set(context_, "timer", true);
+    const DashboardStatus status = group_set(context_, "timer", true).value();
     const DashboardGroup& timer = row(status, GroupId::timer);
     EXPECT_TRUE(timer.locked);
     EXPECT_FALSE(timer.on);
     EXPECT_EQ(timer.reason, std::optional<std::string>(dashboard_texts::timer_failed_reason));
     EXPECT_EQ(load_group_prefs()[GroupId::timer], stored);
-    const DashboardGroup next = row(build_dashboard_status(context_), GroupId::timer);
+    const DashboardGroup next = row(build_dashboard_status(context_).value(), GroupId::timer);
     EXPECT_FALSE(next.locked);
     EXPECT_EQ(next.on, stored);
   }
@@ -162,7 +162,7 @@ TEST_F(TuningCommands, FailingTimerIsShownLockedAndKeepsItsFlag) {
 TEST_F(TuningCommands, GroupSetIgnoresTextsThatNameNoGroup) {
   const engine::MachineState before = host_.state();
   for (const char* text : {"Timer", "", "power ", "nothing"}) {
-    const DashboardStatus status = group_set(context_, text, true);
+    const DashboardStatus status = group_set(context_, text, true).value();
     EXPECT_EQ(status.groups.size(), engine::k_group_count);
     EXPECT_FALSE(status.restore_warning);
   }
@@ -174,7 +174,7 @@ TEST_F(TuningCommands, GroupSetIgnoresTextsThatNameNoGroup) {
 
 TEST_F(TuningCommands, GroupSetTriesAdministratorGroupsWithoutElevation) {
   set_elevated(false);
-  const DashboardStatus status = group_set(context_, "storage", true);
+  const DashboardStatus status = group_set(context_, "storage", true).value();
   EXPECT_TRUE(load_group_prefs()[GroupId::storage]);
   EXPECT_TRUE(row(status, GroupId::storage).locked);
   EXPECT_TRUE(row(status, GroupId::storage).needs_admin);
@@ -247,46 +247,57 @@ TEST_F(TuningCommands, FailedSavesAreReportedAsFailures) {
   const std::filesystem::path folder = engine::snapshot_path().parent_path();
   ASSERT_FALSE(std::filesystem::exists(folder));
   tarvex::testing::write_file(folder, "not a folder");
-  DashboardStatus status = group_set(context_, "game_mode", true);
+  DashboardStatus status = group_set(context_, "game_mode", true).value();
   EXPECT_TRUE(shows_failed(row(status, GroupId::game_mode)));
   EXPECT_EQ(host_.state(), before) << engine::state_difference(before, host_.state());
   std::filesystem::remove(folder);
   EXPECT_FALSE(load_group_prefs()[GroupId::game_mode]);
 
-  // prefs.json cannot be saved: the applied group is switched off again.
-  std::filesystem::remove(file("prefs.json"));
-  std::filesystem::create_directories(file("prefs.json") / "blocked");
-  status = group_set(context_, "game_mode", true);
-  EXPECT_TRUE(shows_failed(row(status, GroupId::game_mode)));
-  const engine::MachineState after = engine::without_created_empty_keys(host_.state(), before);
-  EXPECT_EQ(after, before) << engine::state_difference(before, after);
-  EXPECT_FALSE(has_snapshot(GroupId::game_mode));
-  std::filesystem::remove_all(file("prefs.json"));
-
-  // restore.json cannot be saved: the point was made, and the warning says
-  // that the day was not kept.
-  std::filesystem::remove(file("restore.json"));
-  std::filesystem::create_directories(file("restore.json") / "blocked");
-  status = boost_set(context_, true);
+  // Neither prefs.json nor restore.json can be replaced: the day's restore
+  // point is made but its day is not kept, as the warning says, and the timer
+  // group, which keeps no snapshot, is switched off again since prefs.json
+  // cannot keep its switch.
+  const std::size_t points = restore_points_.points().size();
+  ASSERT_TRUE(save_group_prefs(GroupPrefs{}).ok());
+  put("restore.json", R"({"day":1})");
+  {
+    using tarvex::testing::HeldFile;
+    const HeldFile held[] = {{file("prefs.json"), HeldFile::Against::moves},
+                             {file("restore.json"), HeldFile::Against::moves}};
+    status = group_set(context_, "timer", true).value();
+  }
+  EXPECT_EQ(contents("restore.json"), R"({"day":1})");
+  EXPECT_TRUE(row(status, GroupId::timer).locked);
+  EXPECT_FALSE(row(status, GroupId::timer).on);
+  EXPECT_TRUE(timer_.requests().empty());
+  EXPECT_FALSE(load_group_prefs()[GroupId::timer]);
+  EXPECT_EQ(restore_points_.points().size(), points + 1);
   ASSERT_TRUE(status.restore_warning);
   EXPECT_EQ(status.restore_warning->rfind(switching_texts::restore_day_not_saved, 0), 0u) << *status.restore_warning;
-  EXPECT_NE(status.restore_warning->find("\u2068restore.json could not be read: not a regular file\u2069"),
-            std::string::npos)
-      << *status.restore_warning;
-  EXPECT_TRUE(row(status, GroupId::game_mode).on);
+  EXPECT_NE(status.restore_warning->find("(os error "), std::string::npos) << *status.restore_warning;
+
+  // A restore.json that cannot be read is no day without a point: the switch
+  // answers why and makes none.
+  std::filesystem::remove(file("restore.json"));
+  std::filesystem::create_directories(file("restore.json") / "blocked");
+  const Result<DashboardStatus> refused = boost_set(context_, true);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "restore.json could not be read: not a regular file");
+  EXPECT_EQ(restore_points_.points().size(), points + 1);
+  EXPECT_FALSE(has_snapshot(GroupId::game_mode));
 }
 
 // Read as all off, a prefs.json another program holds for a moment would
 // have the next switch drop every flag and the reconciliation undo them.
 TEST_F(TuningCommands, PrefsThatCannotBeReadAreNeitherReplacedNorReconciled) {
-  ASSERT_TRUE(row(group_set(context_, "game_mode", true), GroupId::game_mode).on);
+  ASSERT_TRUE(row(group_set(context_, "game_mode", true).value(), GroupId::game_mode).on);
   const std::string saved = contents("prefs.json");
   const engine::MachineState before = host_.state();
   {
     const tarvex::testing::HeldFile held(file("prefs.json"), tarvex::testing::HeldFile::Against::reads);
-    const DashboardStatus status = group_set(context_, "gpu", true);
-    EXPECT_TRUE(row(status, GroupId::gpu).locked);
-    EXPECT_EQ(row(status, GroupId::gpu).reason, std::optional<std::string>(dashboard_texts::group_failed_reason));
+    const Result<DashboardStatus> status = group_set(context_, "gpu", true);
+    ASSERT_FALSE(status.ok());
+    EXPECT_TRUE(status.error().starts_with("prefs.json could not be read: ")) << status.error();
     reconcile_groups(context_);
   }
   EXPECT_EQ(contents("prefs.json"), saved);
@@ -299,7 +310,7 @@ TEST_F(TuningCommands, PrefsThatCannotBeReadAreNeitherReplacedNorReconciled) {
 // Switching a tweak back on finds nothing to change in the defaults: the
 // answer must still be the read's error, not a success.
 TEST_F(TuningCommands, ATweakSwitchOverAFileThatCannotBeReadAnswersWhyAndChangesNothing) {
-  ASSERT_TRUE(row(group_set(context_, "game_mode", true), GroupId::game_mode).on);
+  ASSERT_TRUE(row(group_set(context_, "game_mode", true).value(), GroupId::game_mode).on);
   ASSERT_TRUE(tweak_set(context_, "game_mode", "hkcu|a|b", false).ok());
   const std::string saved = contents("tweaks-off.json");
   const engine::MachineState before = host_.state();
@@ -320,7 +331,7 @@ TEST_F(TuningCommands, TimerChoiceIsRequestedOnlyWhileTheGroupIsOn) {
   EXPECT_EQ(contents("timer.json"), R"({"choice":"1ms"})");
   EXPECT_TRUE(timer_.calls().empty());
 
-  ASSERT_FALSE(group_set(context_, "timer", true).groups.front().locked);
+  ASSERT_FALSE(group_set(context_, "timer", true).value().groups.front().locked);
   EXPECT_EQ(timer_.resolution_in_force(), 10000u);
   const Result<DashboardStatus> answer = timer_set(context_, "0.5ms");
   ASSERT_TRUE(answer.ok());
@@ -364,7 +375,7 @@ TEST_F(TuningCommands, AppsSelectionKeepsOrderAndRepeatsAndDropsUnknownIds) {
   EXPECT_FALSE(answer->apps_known[1].selected);
 
   ASSERT_TRUE(apps_select(context_, {}).ok());
-  EXPECT_TRUE(build_dashboard_status(context_).apps_selection.empty());
+  EXPECT_TRUE(build_dashboard_status(context_).value().apps_selection.empty());
 }
 
 TEST_F(TuningCommands, TweakSetStoresTheKeyAndReappliesAnOnGroup) {
@@ -374,7 +385,7 @@ TEST_F(TuningCommands, TweakSetStoresTheKeyAndReappliesAnOnGroup) {
   const std::string key = engine::tweak_key(item.hive, item.path, item.name);
   const auto previous = host_.reg_read(item.hive, item.path, item.name);
 
-  ASSERT_FALSE(group_set(context_, "game_mode", true).groups[2].locked);
+  ASSERT_FALSE(group_set(context_, "game_mode", true).value().groups[2].locked);
   EXPECT_EQ(host_.reg_read(item.hive, item.path, item.name), item.value);
 
   Result<DashboardStatus> answer = tweak_set(context_, "game_mode", key, false);

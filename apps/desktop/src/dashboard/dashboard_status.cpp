@@ -114,7 +114,8 @@ json::Json string_list(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-DashboardStatus build_dashboard_status(AppContext& context, const std::vector<std::string>& failed) {
+Result<DashboardStatus> build_dashboard_status(AppContext& context, const std::vector<std::string>& failed) {
+  if (Status readable = engine::state_files_readable(k_dashboard_files); !readable) return Error{readable.error()};
   DashboardStatus status;
   status.elevated = context.host.is_elevated();
   const GroupPrefs prefs = load_group_prefs();

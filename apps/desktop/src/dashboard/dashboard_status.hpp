@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "apps/desktop/src/app_context.hpp"
+#include "engine/common/result.hpp"
 #include "engine/device/device_profile.hpp"
 #include "engine/json/strict_json.hpp"
+#include "engine/tweaks/host/state_file_table.hpp"
 
 namespace tarvex::app {
 
@@ -78,10 +80,17 @@ struct DashboardStatus {
   std::string power_plan;                      // "" when the active scheme cannot be read
 };
 
+// The state files the record is built from: a command that answers it reads
+// them before it changes anything.
+inline constexpr engine::StateFile k_dashboard_files[] = {engine::StateFile::group_prefs, engine::StateFile::timer_pref,
+                                                          engine::StateFile::tweaks_off};
+
 // Builds the record afresh. `failed` names the groups that failed to apply in
 // the operation asking for it (exact id texts; others change nothing); they
-// are shown locked and off. Never fails; `restore_warning` is null.
-DashboardStatus build_dashboard_status(AppContext& context, const std::vector<std::string>& failed = {});
+// are shown locked and off. `restore_warning` is null. Fails only with the
+// read error of one of k_dashboard_files: read as defaults, the record would
+// show switches off that the machine holds on.
+Result<DashboardStatus> build_dashboard_status(AppContext& context, const std::vector<std::string>& failed = {});
 
 // The record's JSON form: every field in order, absent values as null.
 json::Json dashboard_status_json(const DashboardStatus& status);

@@ -10,6 +10,7 @@
 #include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/test_support/app_fixture.hpp"
 #include "engine/test_support/forwarding_host.hpp"
+#include "engine/test_support/held_file.hpp"
 #include "engine/tweaks/groups/group_table.hpp"
 
 namespace tarvex::app {
@@ -53,7 +54,7 @@ TEST_F(DashboardStatusTest, GroupRowsShowAdministratorRightsFirstThenFailures) {
     GroupPrefs prefs;
     prefs[r.id] = r.flag;
     ASSERT_TRUE(save_group_prefs(prefs).ok());
-    const DashboardStatus status = build_dashboard_status(context_, r.failed);
+    const DashboardStatus status = build_dashboard_status(context_, r.failed).value();
     const DashboardGroup& group = row(status, r.id);
     EXPECT_EQ(status.elevated, r.elevated);
     EXPECT_EQ(group.on, r.on);
@@ -64,7 +65,7 @@ TEST_F(DashboardStatusTest, GroupRowsShowAdministratorRightsFirstThenFailures) {
 }
 
 TEST_F(DashboardStatusTest, AllGroupsInTableOrder) {
-  const DashboardStatus status = build_dashboard_status(context_);
+  const DashboardStatus status = build_dashboard_status(context_).value();
   ASSERT_EQ(status.groups.size(), engine::k_group_count);
   for (std::size_t i = 0; i < engine::k_group_count; ++i) {
     EXPECT_EQ(status.groups[i].id, engine::group_id_text(engine::k_all_groups[i]));
@@ -73,11 +74,11 @@ TEST_F(DashboardStatusTest, AllGroupsInTableOrder) {
 }
 
 TEST_F(DashboardStatusTest, TimerChoiceDefaultsToHalfMillisecond) {
-  EXPECT_EQ(build_dashboard_status(context_).timer, "0.5ms");
+  EXPECT_EQ(build_dashboard_status(context_).value().timer, "0.5ms");
   put("timer.json", R"({"choice":"1MS"})");
-  EXPECT_EQ(build_dashboard_status(context_).timer, "0.5ms");
+  EXPECT_EQ(build_dashboard_status(context_).value().timer, "0.5ms");
   ASSERT_TRUE(save_timer_pref(engine::TimerChoice::Default).ok());
-  const DashboardStatus status = build_dashboard_status(context_);
+  const DashboardStatus status = build_dashboard_status(context_).value();
   EXPECT_EQ(status.timer, "default");
   ASSERT_EQ(status.timer_options.size(), 3u);
   EXPECT_EQ(status.timer_options[0].key, "default");
@@ -88,7 +89,7 @@ TEST_F(DashboardStatusTest, TimerChoiceDefaultsToHalfMillisecond) {
 
 TEST_F(DashboardStatusTest, ActivePowerPlanComesFirst) {
   host_.set_active_power_scheme("8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c");
-  DashboardStatus status = build_dashboard_status(context_);
+  DashboardStatus status = build_dashboard_status(context_).value();
   ASSERT_EQ(status.power_plans.size(), 3u);
   EXPECT_EQ(status.power_plans[0].name, "High performance");
   EXPECT_TRUE(status.power_plans[0].active);
@@ -98,7 +99,7 @@ TEST_F(DashboardStatusTest, ActivePowerPlanComesFirst) {
   EXPECT_EQ(status.power_plan, "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c");
 
   host_.set_failing("active_power_scheme", true);
-  status = build_dashboard_status(context_);
+  status = build_dashboard_status(context_).value();
   EXPECT_EQ(status.power_plan, "");
   ASSERT_EQ(status.power_plans.size(), 3u);
   EXPECT_EQ(status.power_plans[0].name, "Power saver");
@@ -107,7 +108,7 @@ TEST_F(DashboardStatusTest, ActivePowerPlanComesFirst) {
 
 TEST_F(DashboardStatusTest, OwnPowerPlanIsMarked) {
   host_.add_power_scheme("11111111-2222-3333-4444-555555555555", "Tarvex Desktop");
-  const DashboardStatus status = build_dashboard_status(context_);
+  const DashboardStatus status = build_dashboard_status(context_).value();
   ASSERT_EQ(status.power_plans.size(), 4u);
   EXPECT_TRUE(status.power_plans.back().own);
   EXPECT_FALSE(status.power_plans.front().own);
@@ -118,7 +119,7 @@ TEST_F(DashboardStatusTest, SwitchedOffTweakIsOffWhateverTheGroup) {
   ASSERT_FALSE(items.empty());
   const std::string key = engine::tweak_key(items.front().hive, items.front().path, items.front().name);
   put("tweaks-off.json", json::write_compact(json::Json{{"game_mode", json::Json::array({key})}}));
-  const DashboardStatus status = build_dashboard_status(context_);
+  const DashboardStatus status = build_dashboard_status(context_).value();
   const DashboardGroup& group = row(status, GroupId::game_mode);
   EXPECT_FALSE(group.on);
   ASSERT_FALSE(group.tweaks.empty());
@@ -131,7 +132,7 @@ TEST_F(DashboardStatusTest, SwitchedOffTweakIsOffWhateverTheGroup) {
 }
 
 TEST_F(DashboardStatusTest, NoStoredAppsSelectionSelectsAllSix) {
-  const DashboardStatus status = build_dashboard_status(context_);
+  const DashboardStatus status = build_dashboard_status(context_).value();
   EXPECT_EQ(status.apps_selection,
             (std::vector<std::string>{"discord", "chrome", "edge", "brave", "firefox", "steam"}));
   ASSERT_EQ(status.apps_known.size(), 6u);
@@ -140,7 +141,7 @@ TEST_F(DashboardStatusTest, NoStoredAppsSelectionSelectsAllSix) {
 }
 
 TEST_F(DashboardStatusTest, SystemSummaryAndRecommendedRowsFollowTheProfile) {
-  const DashboardStatus status = build_dashboard_status(context_);
+  const DashboardStatus status = build_dashboard_status(context_).value();
   const engine::DeviceProfile profile = engine::read_device_profile(host_);
   EXPECT_EQ(status.system.lines, engine::hardware_summary_lines(profile));
   EXPECT_EQ(status.system.recommendations, engine::device_recommendations(profile));
@@ -174,14 +175,14 @@ TEST_F(DashboardStatusTest, UnknownOnlyWhenTheProfileHoldsNothing) {
     }
     bare.set_battery(r.battery);
     AppContext context(bare, timer_, memory_, restore_points_, lighting_);
-    EXPECT_EQ(build_dashboard_status(context).system.unknown, r.unknown) << r.battery;
+    EXPECT_EQ(build_dashboard_status(context).value().system.unknown, r.unknown) << r.battery;
   }
-  EXPECT_FALSE(build_dashboard_status(context_).system.unknown);
+  EXPECT_FALSE(build_dashboard_status(context_).value().system.unknown);
 }
 
 TEST_F(DashboardStatusTest, JsonKeepsFieldOrderAndWritesNulls) {
   switch_on(GroupId::timer);
-  const json::Json document = dashboard_status_json(build_dashboard_status(context_, {"islc"}));
+  const json::Json document = dashboard_status_json(build_dashboard_status(context_, {"islc"}).value());
   std::vector<std::string> keys;
   for (const auto& item : document.items()) keys.push_back(item.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"elevated", "groups", "system", "restore_warning", "timer", "timer_options",
@@ -237,6 +238,29 @@ TEST_F(DashboardStatusTest, ProfileWarmedOnAWorkerIsNotReadAgain) {
   (void)build_dashboard_status(context);
   (void)build_dashboard_status(context);
   EXPECT_EQ(counting.cpu_reads, after_warm_up);
+}
+
+// Read as defaults, a file the record is built from would show the user's
+// switches off, the timer at its default or switched-off tweaks on while the
+// machine holds them: the record is refused with the read's error instead.
+TEST_F(DashboardStatusTest, AFileTheRecordIsBuiltFromThatCannotBeReadIsAnsweredAsTheError) {
+  switch_on(GroupId::storage);
+  ASSERT_TRUE(save_timer_pref(engine::TimerChoice::OneMs).ok());
+  put("tweaks-off.json", R"({"storage":["hklm|a|b"]})");
+  for (const engine::StateFile file : k_dashboard_files) {
+    const std::string name(engine::state_file_name(file));
+    Result<DashboardStatus> status = Error{};
+    {
+      const tarvex::testing::HeldFile held(engine::state_file_path(file), tarvex::testing::HeldFile::Against::reads);
+      status = build_dashboard_status(context_);
+    }
+    ASSERT_FALSE(status.ok()) << name;
+    EXPECT_TRUE(status.error().starts_with(name + " could not be read: ")) << status.error();
+  }
+  const Result<DashboardStatus> status = build_dashboard_status(context_);
+  ASSERT_TRUE(status.ok()) << status.error();
+  EXPECT_TRUE(row(*status, GroupId::storage).on);
+  EXPECT_EQ(status->timer, "1ms");
 }
 
 }  // namespace

@@ -89,27 +89,32 @@ Result<Json> tweak_set_body(CommandEnv& env, const CommandArgs& args) {
 }
 
 Result<Json> dashboard_status_body(CommandEnv& env, const CommandArgs&) {
-  return dashboard_status_json(build_dashboard_status(env.context));
+  return dashboard_answer(build_dashboard_status(env.context));
 }
 
 Result<Json> boost_set_body(CommandEnv& env, const CommandArgs& args) {
-  return dashboard_status_json(boost_set(env.context, args.flag(0)));
+  return dashboard_answer(boost_set(env.context, args.flag(0)));
 }
 
 Result<Json> group_set_body(CommandEnv& env, const CommandArgs& args) {
-  return dashboard_status_json(group_set(env.context, args.text(0), args.flag(1)));
+  return dashboard_answer(group_set(env.context, args.text(0), args.flag(1)));
 }
 
 Result<Json> activity_feed_body(CommandEnv&, const CommandArgs&) {
   return activity_feed_json(build_activity_feed());
 }
 
+Result<Json> clean_answer(const engine::CleanStatus& status) {
+  if (status.unread) return Error{*status.unread};
+  return engine::clean_status_json(status);
+}
+
 Result<Json> clean_status_body(CommandEnv& env, const CommandArgs&) {
-  return engine::clean_status_json(engine::clean_status(env.context.host));
+  return clean_answer(engine::clean_status(env.context.host));
 }
 
 Result<Json> clean_restore_body(CommandEnv& env, const CommandArgs&) {
-  return engine::clean_status_json(engine::clean_restore(env.context.host));
+  return clean_answer(engine::clean_restore(env.context.host));
 }
 
 Result<Json> disk_scan_body(CommandEnv&, const CommandArgs&) { return engine::report_json(engine::disk_scan()); }
@@ -118,12 +123,17 @@ Result<Json> disk_clean_body(CommandEnv& env, const CommandArgs&) {
   return engine::report_json(engine::disk_clean(env.context.host));
 }
 
+Result<Json> games_answer(const Result<engine::GamesStatus>& status) {
+  if (!status) return Error{status.error()};
+  return engine::games_status_json(*status);
+}
+
 Result<Json> games_status_body(CommandEnv& env, const CommandArgs&) {
-  return engine::games_status_json(games::build_games_status(env.context.host, false));
+  return games_answer(games::build_games_status(env.context.host, false));
 }
 
 Result<Json> games_refresh_body(CommandEnv& env, const CommandArgs&) {
-  return engine::games_status_json(games::build_games_status(env.context.host, true));
+  return games_answer(games::build_games_status(env.context.host, true));
 }
 
 // The dialog blocks a thread of the pool for blocking work, never a worker.
@@ -135,38 +145,35 @@ Result<Json> game_add_dialog_body(CommandEnv& env, const CommandArgs&) {
 
 Result<Json> game_add_body(CommandEnv& env, const CommandArgs& args) {
   const std::optional<std::string>& name = args.optional_text(1);
-  const Result<engine::GamesStatus> status =
-      games::add_game(env.context.host, args.text(0), name ? std::optional<std::string_view>(*name) : std::nullopt,
-                      args.text(2));
-  if (!status) return Error{status.error()};
-  return engine::games_status_json(*status);
+  return games_answer(games::add_game(env.context.host, args.text(0),
+                                      name ? std::optional<std::string_view>(*name) : std::nullopt, args.text(2)));
 }
 
 Result<Json> game_remove_body(CommandEnv& env, const CommandArgs& args) {
-  return engine::games_status_json(games::remove_game(env.context.host, args.text(0)));
+  return games_answer(games::remove_game(env.context.host, args.text(0)));
 }
 
 Result<Json> game_activate_body(CommandEnv& env, const CommandArgs& args) {
-  const Result<engine::GamesStatus> status = games::activate_game(env.context.host, args.text(0));
-  if (!status) return Error{status.error()};
-  return engine::games_status_json(*status);
+  return games_answer(games::activate_game(env.context.host, args.text(0)));
 }
 
 Result<Json> game_deactivate_body(CommandEnv& env, const CommandArgs&) {
-  const Result<engine::GamesStatus> status = games::stop_game_boost(env.context.host);
-  if (!status) return Error{status.error()};
-  return engine::games_status_json(*status);
+  return games_answer(games::stop_game_boost(env.context.host));
 }
 
 Result<Json> game_profile_set_body(CommandEnv& env, const CommandArgs& args) {
-  return engine::games_status_json(games::set_game_profile(env.context.host, args.text(0), args.texts(1)));
+  return games_answer(games::set_game_profile(env.context.host, args.text(0), args.texts(1)));
 }
 
 Result<Json> game_profile_reset_body(CommandEnv& env, const CommandArgs& args) {
-  return engine::games_status_json(games::reset_game_profile(env.context.host, args.text(0)));
+  return games_answer(games::reset_game_profile(env.context.host, args.text(0)));
 }
 
-Result<Json> game_auto_get_body(CommandEnv&, const CommandArgs&) { return Json(games::auto_boost_armed()); }
+Result<Json> game_auto_get_body(CommandEnv&, const CommandArgs&) {
+  const Result<bool> armed = games::auto_boost_switch();
+  if (!armed) return Error{armed.error()};
+  return Json(*armed);
+}
 
 Result<Json> game_auto_set_body(CommandEnv& env, const CommandArgs& args) {
   const Result<bool> armed = games::set_auto_boost(env.context.host, args.flag(0));

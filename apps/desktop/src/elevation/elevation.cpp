@@ -126,6 +126,11 @@ void resume_elevation_handoff(AppContext& context, const std::vector<std::string
     append_log_line("start: " + elevated_and_pid(context) + " no nonce");
     return;
   }
+  // Taken, the request is gone: it waits until its groups can be switched.
+  if (Status readable = engine::state_files_readable(k_switch_files); !readable) {
+    append_log_line("start: " + elevated_and_pid(context) + " request kept: " + readable.error());
+    return;
+  }
   const std::optional<std::vector<std::string>> groups = take_elevation_request(*nonce, context.clock());
   if (!groups) {
     append_log_line("start: " + elevated_and_pid(context) + " request rejected");

@@ -42,8 +42,9 @@ Status relaunch_elevated(ElevationLauncher& launcher, std::string_view nonce);
 
 // The setup step of an elevated start: takes the request whose nonce the
 // arguments carry (the same user, 0 to 120 seconds old by the context's
-// clock, once) and switches its groups on, recording them in prefs.json.
-// An elevated start without a nonce deletes any pending request. Does
+// clock, once) and switches its groups on, recording them in prefs.json;
+// while a state file switching reads cannot be read the request is left in
+// place. An elevated start without a nonce deletes any pending request. Does
 // nothing in a process that is not elevated. Never fails.
 void resume_elevation_handoff(AppContext& context, const std::vector<std::string>& args);
 // The same with the process's own arguments.

@@ -6,6 +6,7 @@
 #include "apps/desktop/src/games/game_boost_session.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
 #include "engine/common/utf8.hpp"
+#include "engine/tweaks/host/state_file_table.hpp"
 
 namespace tarvex::app::games {
 namespace {
@@ -24,6 +25,12 @@ void add_candidate(std::vector<ExeCandidate>& candidates, const std::string& id,
 bool auto_boost_armed() {
   const std::optional<Stamped<AutoBoost>> stored = load_auto_boost();
   return stored && stored->record.on;
+}
+
+Result<bool> auto_boost_switch() {
+  constexpr engine::StateFile switch_file[] = {engine::StateFile::auto_boost};
+  if (Status readable = engine::state_files_readable(switch_file); !readable) return Error{readable.error()};
+  return auto_boost_armed();
 }
 
 std::optional<std::string> auto_boost_game_id() {
@@ -59,7 +66,7 @@ std::optional<ExeCandidate> find_candidate_by_exe(const std::vector<ExeCandidate
 }
 
 void auto_boost_tick(const AutoBoostWorld& world) {
-  if (!world.armed()) return;
+  if (!world.readable() || !world.armed()) return;
   const std::optional<std::string> active = world.active_game();
   const std::optional<std::string> automatic = auto_boost_game_id();
   const std::vector<engine::DetectedGame> detected = world.detected_games();

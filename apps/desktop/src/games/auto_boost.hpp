@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/common/result.hpp"
 #include "engine/games/game_id.hpp"
 #include "engine/games/user_games.hpp"
 #include "engine/tweaks/host/host.hpp"
@@ -25,6 +26,10 @@ struct ExeCandidate {
 // Whether auto.json reads and its `on` is true.
 bool auto_boost_armed();
 
+// auto_boost_armed for the switch the page shows: the read's error when
+// auto.json cannot be read, rather than off.
+Result<bool> auto_boost_switch();
+
 // The game whose boost the tick started, held in memory only.
 std::optional<std::string> auto_boost_game_id();
 void set_auto_boost_game(std::optional<std::string> id);
@@ -42,6 +47,9 @@ std::optional<ExeCandidate> find_candidate_by_exe(const std::vector<ExeCandidate
 
 // What one tick reads and does, each read afresh when the tick comes to it.
 struct AutoBoostWorld {
+  // Whether the state files the tick decides by can be read; the first
+  // one's read error otherwise.
+  std::function<Status()> readable;
   std::function<bool()> armed;
   std::function<std::optional<std::string>()> active_game;  // the active preset's game
   std::function<std::vector<engine::DetectedGame>()> detected_games;
@@ -57,9 +65,10 @@ struct AutoBoostWorld {
   std::function<void()> end_boost;
 };
 
-// One step: nothing unless armed; with a known game running, boost it unless
-// a boost the user started runs or it is already the boosted one; with none
-// running, end the boost the tick started.
+// One step: nothing unless armed, nor while a state file it decides by cannot
+// be read (a game missing from an unread list is no game that ended); with a
+// known game running, boost it unless a boost the user started runs or it is
+// already the boosted one; with none running, end the boost the tick started.
 void auto_boost_tick(const AutoBoostWorld& world);
 
 // The world of the program: auto.json, the profile book, the cached

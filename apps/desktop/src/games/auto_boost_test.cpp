@@ -53,6 +53,9 @@ TEST(ExeCandidates, TheFirstCandidateOfAnExecutableNameMatchesIgnoringAsciiCaseO
 // program's world does, a start records the automatic game and a stop clears
 // it.
 struct FakeWorld {
+  // The read error of a state file the tick decides by: the lists then read
+  // as empty, as the loads do.
+  std::optional<std::string> unreadable;
   bool armed = true;
   std::optional<std::string> active;
   std::vector<engine::DetectedGame> detected;
@@ -63,10 +66,20 @@ struct FakeWorld {
 
   AutoBoostWorld world() {
     AutoBoostWorld w;
+    w.readable = [this]() -> Status {
+      if (unreadable) return Error{*unreadable};
+      return {};
+    };
     w.armed = [this] { calls.push_back("armed"); return armed; };
-    w.active_game = [this] { calls.push_back("active"); return active; };
+    w.active_game = [this] {
+      calls.push_back("active");
+      return unreadable ? std::nullopt : active;
+    };
     w.detected_games = [this] { calls.push_back("detected"); return detected; };
-    w.user_games = [this] { calls.push_back("users"); return users; };
+    w.user_games = [this] {
+      calls.push_back("users");
+      return unreadable ? std::vector<engine::UserGame>{} : users;
+    };
     w.running_exe = [this](const std::vector<std::string>& names) -> std::optional<std::string> {
       calls.push_back("processes");
       for (const std::string& name : names) {
@@ -204,6 +217,18 @@ TEST_F(AutoBoostTick, FollowsTheRunningGamesAndEndsOnlyTheBoostItStarted) {
         {"auto.json unreadable, A exits", [](FakeWorld& w) { w.armed = false; run({})(w); }, {}, "steam:a",
          "steam:a"},
         {"armed again", [](FakeWorld& w) { w.armed = true; }, {"end"}, {}, {}}}},
+      {"a state file that cannot be read",
+       {{"the user game starts", run({"u.exe"}), {"start user:u"}, "user:u", "user:u"},
+        {"user-games.json cannot be read", [](FakeWorld& w) { w.unreadable = "user-games.json could not be read"; },
+         {}, "user:u", "user:u"},
+        {"it can again", [](FakeWorld& w) { w.unreadable.reset(); }, {}, "user:u", "user:u"},
+        {"U exits while the book cannot be read",
+         [](FakeWorld& w) {
+           w.unreadable = "game-profiles.json could not be read";
+           run({})(w);
+         },
+         {}, "user:u", "user:u"},
+        {"it can again", [](FakeWorld& w) { w.unreadable.reset(); }, {"end"}, {}, {}}}},
   };
   for (const Story& story : stories) {
     set_auto_boost_game(std::nullopt);

@@ -8,9 +8,13 @@
 #include "engine/common/diagnostics.hpp"
 #include "engine/games/process_tuning.hpp"
 #include "engine/games/profile_book.hpp"
+#include "engine/tweaks/host/state_file_table.hpp"
 
 namespace tarvex::app::games {
 namespace {
+
+constexpr engine::StateFile k_tick_files[] = {engine::StateFile::auto_boost, engine::StateFile::user_games,
+                                              engine::StateFile::profile_book};
 
 std::optional<std::string> active_preset_game() {
   std::optional<engine::ActiveProfile> active = engine::load_profile_book().active;
@@ -22,6 +26,7 @@ std::optional<std::string> active_preset_game() {
 
 AutoBoostWorld live_auto_boost_world(engine::Host& host) {
   AutoBoostWorld world;
+  world.readable = [] { return engine::state_files_readable(k_tick_files); };
   world.armed = auto_boost_armed;
   world.active_game = active_preset_game;
   world.detected_games = [&host] { return scan_games_cached(host, false).games; };

@@ -16,6 +16,7 @@
 #include "engine/games/profile_book.hpp"
 #include "engine/games/user_games.hpp"
 #include "engine/tweaks/groups/group_table.hpp"
+#include "engine/tweaks/host/state_file_table.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
 
 namespace tarvex::app::games {
@@ -75,32 +76,44 @@ void set_boost_held_groups(std::vector<engine::GroupId> groups) {
   replace_under(state.held_lock, state.held, std::move(groups));
 }
 
-// An adapter group the user switched on from the dashboard covers every
-// adapter; a boost neither narrows it to one adapter nor reverts it.
-bool dashboard_holds_adapter() { return load_group_prefs()[engine::GroupId::adapter]; }
+// The state files a boost's start or end decides by beside prefs.json.
+constexpr engine::StateFile k_boost_files[] = {engine::StateFile::profile_book, engine::StateFile::snapshot_store,
+                                               engine::StateFile::pause_record};
+// A reset touches neither the adapter nor the paused services.
+constexpr engine::StateFile k_reset_files[] = {engine::StateFile::profile_book, engine::StateFile::snapshot_store};
 
-void restore_boost_adapter(engine::Host& host) {
-  if (!dashboard_holds_adapter()) engine::restore_group(host, engine::group_id_text(engine::GroupId::adapter));
-}
-
-// The groups the user's own switches hold on: putting a preset back leaves
-// them applied, as the dashboard and prefs.json show them.
-std::vector<engine::GroupId> dashboard_groups() {
-  const GroupPrefs prefs = load_group_prefs();
+// The groups the user's own switches hold on, from one read of prefs.json,
+// once the other files the step decides by are known to read: putting a
+// preset back leaves these applied, as the dashboard shows them. Any read's
+// error otherwise, before anything changes.
+Result<std::vector<engine::GroupId>> switched_on_groups(std::span<const engine::StateFile> files) {
+  const engine::StateFileRead<GroupPrefs> prefs = load_group_prefs_for_change();
+  if (prefs.state == engine::StateFileState::ReadFailed) return Error{prefs.error};
+  if (Status readable = engine::state_files_readable(files); !readable) return Error{readable.error()};
   std::vector<engine::GroupId> ids;
   for (const engine::GroupId id : engine::k_all_groups) {
-    if (prefs[id]) ids.push_back(id);
+    if (prefs.value[id]) ids.push_back(id);
   }
   return ids;
+}
+
+// An adapter group the user switched on from the dashboard covers every
+// adapter; a boost neither narrows it to one adapter nor reverts it.
+bool holds_adapter(const std::vector<engine::GroupId>& switched_on) {
+  return std::find(switched_on.begin(), switched_on.end(), engine::GroupId::adapter) != switched_on.end();
+}
+
+void restore_boost_adapter(engine::Host& host, const std::vector<engine::GroupId>& switched_on) {
+  if (!holds_adapter(switched_on)) engine::restore_group(host, engine::group_id_text(engine::GroupId::adapter));
 }
 
 enum class Starter { User, Automatic };
 
 // Decided again under the switch lock, since the tick read its world earlier:
 // the mode is still armed and no boost runs that it did not start.
-bool automatic_start_wanted() {
+bool automatic_start_wanted(const engine::ProfileBook& book) {
   if (!auto_boost_armed()) return false;
-  return !engine::load_profile_book().active || auto_boost_game_id().has_value();
+  return !book.active || auto_boost_game_id().has_value();
 }
 
 // The network group again with the genre's profile, its QoS policy naming
@@ -126,12 +139,13 @@ std::optional<std::string> tune_first_adapter(engine::Host& host) {
   return adapter->subkey;
 }
 
-// The stop sequence; the caller holds the switch lock.
-Status end_boost(engine::Host& host) {
+// The stop sequence, but the groups the switches hold on; the caller holds
+// the switch lock.
+Status end_boost(engine::Host& host, const std::vector<engine::GroupId>& switched_on) {
   (void)end_game_tuning(host);
   set_boost_held_groups({});
-  engine::PresetEnd ended = engine::deactivate_profile(host, dashboard_groups());
-  restore_boost_adapter(host);
+  engine::PresetEnd ended = engine::deactivate_profile(host, switched_on);
+  restore_boost_adapter(host, switched_on);
   (void)engine::restore_services(host);
   return std::move(ended.saved);
 }
@@ -140,7 +154,9 @@ BoostStart start_boost(engine::Host& host, std::string_view game_id, Starter sta
   // The library is read under the lock: a removal takes the game off the
   // list within its hold, so no start can follow it with an older list.
   const auto lock = group_switch_lock();
-  const engine::GamesStatus library = build_games_status(host, false);
+  const Result<engine::GamesStatus> listed = build_games_status(host, false);
+  if (!listed) return Error{listed.error()};
+  const engine::GamesStatus& library = *listed;
   const auto game = std::find_if(library.games.begin(), library.games.end(),
                                  [&](const engine::Game& row) { return row.id == game_id; });
   if (game == library.games.end()) return std::optional<std::string>();
@@ -149,19 +165,23 @@ BoostStart start_boost(engine::Host& host, std::string_view game_id, Starter sta
   const std::string name = game->name;
   const std::vector<std::string> groups = game->groups;
 
-  if (starter == Starter::Automatic && !automatic_start_wanted()) return std::optional<std::string>();
-  if (!engine::find_game_profile(game_id)) {
+  const Result<std::vector<engine::GroupId>> switched_on = switched_on_groups(k_boost_files);
+  if (!switched_on) return Error{switched_on.error()};
+  const Result<engine::ProfileBook> book = engine::read_profile_book();
+  if (!book) return Error{book.error()};
+  if (starter == Starter::Automatic && !automatic_start_wanted(*book)) return std::optional<std::string>();
+  if (!book->profiles.contains(std::string(game_id))) {
     const engine::GameProfile preset =
         engine::make_game_profile(game_id, name, engine::group_texts(known_group_names(groups)));
     if (Status stored = engine::upsert_game_profile(preset); !stored) return Error{stored.error()};
   }
-  const bool replaces_a_boost = engine::load_profile_book().active.has_value();
-  const engine::PresetStart started = engine::activate_profile(host, game_id, dashboard_groups());
+  const bool replaces_a_boost = book->active.has_value();
+  const engine::PresetStart started = engine::activate_profile(host, game_id, *switched_on);
   if (!started.saved) {
     // The book undid the start and ended the preset it replaced: the rest of
     // that boost ends with it, so nothing runs that no screen shows.
     if (replaces_a_boost) {
-      (void)end_boost(host);
+      (void)end_boost(host, *switched_on);
       set_auto_boost_game(std::nullopt);
     }
     return Error{started.saved.error()};
@@ -175,7 +195,7 @@ BoostStart start_boost(engine::Host& host, std::string_view game_id, Starter sta
   const bool elevated = host.is_elevated();
   const std::vector<engine::GroupId> applied = engine::active_profile_groups(active);
   (void)end_game_tuning(host);
-  restore_boost_adapter(host);
+  restore_boost_adapter(host, *switched_on);
 
   const std::optional<std::string> exe_name = exe ? exe_name_from_path(*exe) : std::nullopt;
   std::optional<std::string> adapter;
@@ -183,7 +203,7 @@ BoostStart start_boost(engine::Host& host, std::string_view game_id, Starter sta
     std::vector<engine::GroupId> held;
     const bool network_applied = std::find(applied.begin(), applied.end(), engine::GroupId::network) != applied.end();
     if (network_applied && apply_network_profile(host, genre, exe_name)) held.push_back(engine::GroupId::network);
-    if (!dashboard_holds_adapter()) adapter = tune_first_adapter(host);
+    if (!holds_adapter(*switched_on)) adapter = tune_first_adapter(host);
     if (adapter) held.push_back(engine::GroupId::adapter);
     set_boost_held_groups(std::move(held));
     (void)engine::pause_services(host);
@@ -319,14 +339,16 @@ engine::GameScan scan_games_cached(engine::Host& host, bool rescan) {
   return cache.scan;
 }
 
-engine::GamesStatus build_games_status(engine::Host& host, bool rescan) {
+Result<engine::GamesStatus> build_games_status(engine::Host& host, bool rescan) {
   const engine::GameScan scan = scan_games_cached(host, rescan);
-  const std::vector<engine::UserGame> user_games = engine::load_user_games();
-  const engine::ProfileBook book = engine::load_profile_book();
+  const Result<std::vector<engine::UserGame>> user_games = engine::read_user_games();
+  if (!user_games) return Error{user_games.error()};
+  const Result<engine::ProfileBook> book = engine::read_profile_book();
+  if (!book) return Error{book.error()};
   const bool elevated = host.is_elevated();
   std::optional<std::int64_t> scanned_at;
   if (scan.scanned_at) scanned_at = static_cast<std::int64_t>(*scan.scanned_at);
-  return engine::build_game_library(scanned_at, scan.games, user_games, book, elevated);
+  return engine::build_game_library(scanned_at, scan.games, *user_games, *book, elevated);
 }
 
 void set_tuning_pass_hook(std::function<void()> hook) {
@@ -342,25 +364,45 @@ BoostStart start_automatic_boost(engine::Host& host, std::string_view game) {
   return start_boost(host, game, Starter::Automatic);
 }
 
+Status boost_end_readable() {
+  const Result<std::vector<engine::GroupId>> switched_on = switched_on_groups(k_boost_files);
+  if (!switched_on) return Error{switched_on.error()};
+  return {};
+}
+
 Status end_game_boost(engine::Host& host) {
   const auto lock = group_switch_lock();
-  return end_boost(host);
+  const Result<std::vector<engine::GroupId>> switched_on = switched_on_groups(k_boost_files);
+  if (!switched_on) return Error{switched_on.error()};
+  return end_boost(host, *switched_on);
 }
 
 Status reset_game_preset(engine::Host& host, std::string_view game, RunningBoost running) {
   const auto lock = group_switch_lock();
-  const std::optional<engine::ActiveProfile> active = engine::load_profile_book().active;
+  const bool ends_boost = running == RunningBoost::Ended;
+  const Result<std::vector<engine::GroupId>> switched_on =
+      switched_on_groups(ends_boost ? std::span<const engine::StateFile>(k_boost_files) : k_reset_files);
+  if (!switched_on) return Error{switched_on.error()};
+  const Result<engine::ProfileBook> book = engine::read_profile_book();
+  if (!book) return Error{book.error()};
+  // The boost runs while the book names its preset, and also after a reset
+  // ended only the preset: the process rule still names the game.
+  const std::optional<GameBoostRule> rule = active_game_rule_copy();
+  const bool boosted = (book->active && book->active->game == game) || (rule && rule->game == game);
   // A stop whose end the book could not record is recorded by the reset's save.
-  if (running == RunningBoost::Ended && active && active->game == game) (void)end_boost(host);
-  Status reset = engine::reset_game_profile(host, game, dashboard_groups());
-  if (running == RunningBoost::Ended) (void)engine::remove_user_game(game);
-  return reset;
+  if (ends_boost && boosted) (void)end_boost(host, *switched_on);
+  Status reset = engine::reset_game_profile(host, game, *switched_on);
+  if (!reset || !ends_boost) return reset;
+  if (const Result<bool> removed = engine::remove_user_game(game); !removed) return Error{removed.error()};
+  return {};
 }
 
-bool end_automatic_boost(engine::Host& host) {
+Result<bool> end_automatic_boost(engine::Host& host) {
   const auto lock = group_switch_lock();
   if (!auto_boost_game_id()) return false;
-  (void)end_boost(host);
+  const Result<std::vector<engine::GroupId>> switched_on = switched_on_groups(k_boost_files);
+  if (!switched_on) return Error{switched_on.error()};
+  (void)end_boost(host, *switched_on);
   set_auto_boost_game(std::nullopt);
   return true;
 }

@@ -51,13 +51,15 @@ std::optional<engine::NetworkAdapter> first_tunable_adapter(const std::vector<en
 // callers wait for the one scan.
 engine::GameScan scan_games_cached(engine::Host& host, bool rescan);
 
-// The game library as the game screen shows it, read afresh.
-engine::GamesStatus build_games_status(engine::Host& host, bool rescan);
+// The game library as the game screen shows it, read afresh; the read's error
+// when user-games.json or game-profiles.json cannot be read.
+Result<engine::GamesStatus> build_games_status(engine::Host& host, bool rescan);
 
 // What a start did: the game's id, or nothing, changing nothing, for a game
 // not in the library, a closed quit gate or (automatic) a start no longer
 // wanted; an error when game-profiles.json could not record the preset or
-// its activation.
+// its activation, or, changing nothing, when a state file the start decides
+// by cannot be read.
 using BoostStart = Result<std::optional<std::string>>;
 
 // Starts the game's boost for the user: its preset (stored first when it has
@@ -75,10 +77,16 @@ BoostStart start_game_boost(engine::Host& host, std::string_view game);
 // that the mode did not start. The game becomes the automatic game with it.
 BoostStart start_automatic_boost(engine::Host& host, std::string_view game);
 
+// Whether every state file a boost's end decides by can be read: prefs.json,
+// the book, the snapshot store and the pause record; the first one's read
+// error otherwise.
+Status boost_end_readable();
+
 // Ends the boost: processes, preset groups (but those the user's switches hold
 // on), adapter, paused services. Runs every step whatever the one before did,
 // also with no boost running. Answers the error when game-profiles.json could
-// not record the end (the preset still counts as ended for this run).
+// not record the end (the preset still counts as ended for this run), and,
+// ending nothing, the read error of a file the end decides by.
 Status end_game_boost(engine::Host& host);
 
 // How reset_game_preset treats a running boost of the game.
@@ -88,16 +96,19 @@ enum class RunningBoost {
 };
 
 // Removes the game's stored preset under the switch lock, so that neither a
-// reconciliation nor the automatic tick acts between the end and the removal;
-// a removed user game leaves the list in the same hold, so no start that
-// read the list before can boost it after. Answers the error when
-// game-profiles.json could not record the reset.
+// reconciliation nor the automatic tick acts between the end and the removal.
+// With Ended the game's boost ends whatever the book says of it, and a user
+// game leaves the list in the same hold, so no start that read the list
+// before can boost it after. Answers the error when game-profiles.json could
+// not record it or user-games.json the removal, and, changing nothing, the
+// read error of a file it decides by.
 Status reset_game_preset(engine::Host& host, std::string_view game, RunningBoost running);
 
 // Ends the boost the automatic mode started, when that one still runs, and
 // clears the automatic game; checked under the switch lock, so a boost the
-// user started meanwhile is left alone. True when it ended one.
-bool end_automatic_boost(engine::Host& host);
+// user started meanwhile is left alone. True when it ended one; the read
+// error of a file the end decides by, ending nothing.
+Result<bool> end_automatic_boost(engine::Host& host);
 
 // Replaces the rule; the outcomes empty and the revert count goes.
 void set_active_game_rule(GameBoostRule rule);

@@ -15,6 +15,7 @@
 #include "engine/games/user_games.hpp"
 #include "engine/sim/sim_host.hpp"
 #include "engine/test_support/forwarding_host.hpp"
+#include "engine/test_support/held_file.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
 #include "engine/tweaks/store/snapshot_file.hpp"
 
@@ -401,6 +402,54 @@ TEST_F(BoostSession, GroupsTheUsersSwitchesTurnedOnDuringABoostStayAppliedWhenIt
     row.switch_off();
     EXPECT_EQ(testing::changes_left(before, host_.state()), "") << row.name;
   }
+}
+
+// Read as all off, prefs.json would have a stop, a start over the boost or a
+// reset put back a group the user switched on during the boost.
+TEST_F(BoostSession, APrefsJsonThatCannotBeReadStartsEndsAndResetsNothingAndTheSwitchedGroupStays) {
+  const MachineState before = host_.state();
+  ASSERT_EQ(testing::started_id(start_game_boost(host_, game)), game);
+  ASSERT_TRUE(set_group(context_, engine::GroupId::gpu, true).empty());
+  const MachineState during = host_.state();
+  {
+    const tarvex::testing::HeldFile held(file("prefs.json"), tarvex::testing::HeldFile::Against::reads);
+    const auto refused = [](const Status& status) {
+      return !status.ok() && status.error().starts_with("prefs.json could not be read: ");
+    };
+    EXPECT_TRUE(refused(end_game_boost(host_)));
+    const BoostStart started = start_game_boost(host_, other);
+    EXPECT_TRUE(!started.ok() && started.error().starts_with("prefs.json could not be read: "))
+        << testing::started_id(started).value_or("nothing");
+    EXPECT_TRUE(refused(reset_game_preset(host_, game, RunningBoost::PresetOnly)));
+    EXPECT_TRUE(refused(reset_game_preset(host_, game, RunningBoost::Ended)));
+  }
+  EXPECT_EQ(host_.state(), during) << engine::state_difference(during, host_.state());
+  EXPECT_EQ(engine::load_profile_book().active->game, game);
+
+  ASSERT_TRUE(end_game_boost(host_).ok());
+  EXPECT_TRUE(engine::group_snapshot(engine::load_snapshots(), "gpu"));
+  ASSERT_TRUE(set_group(context_, engine::GroupId::gpu, false).empty());
+  EXPECT_EQ(testing::changes_left(before, host_.state()), "");
+}
+
+// The book that cannot be read names the preset whose groups run: the
+// reconciliation leaves them, and the stop ends nothing until it can tell.
+TEST_F(BoostSession, ABookThatCannotBeReadIsNoBoostEndedAndTheReconciliationChangesNothing) {
+  const MachineState before = host_.state();
+  ASSERT_EQ(testing::started_id(start_game_boost(host_, game)), game);
+  const MachineState during = host_.state();
+  {
+    const tarvex::testing::HeldFile held(file("game-profiles.json"), tarvex::testing::HeldFile::Against::reads);
+    reconcile_groups(context_);
+    const Status ended = end_game_boost(host_);
+    ASSERT_FALSE(ended.ok());
+    EXPECT_TRUE(ended.error().starts_with("game-profiles.json could not be read: ")) << ended.error();
+  }
+  EXPECT_EQ(host_.state(), during) << engine::state_difference(during, host_.state());
+  EXPECT_EQ(active_game_rule_copy()->game, game);
+
+  ASSERT_TRUE(end_game_boost(host_).ok());
+  EXPECT_EQ(testing::changes_left(before, host_.state()), "");
 }
 
 TEST_F(BoostSession, NoBoostStartsOnceTheQuitGateClosesAndItsEndStillRestores) {

@@ -18,6 +18,10 @@ inline constexpr const char* tooltip_separator = " \u2014 ";
 // followed by the write's error, isolated.
 inline constexpr const char* boost_end_not_saved = "پایان بوست در فایل ذخیره نشد: ";
 
+// The answer of a stop that ended nothing, since a file the end decides by
+// could not be read, followed by the read's error, isolated.
+inline constexpr const char* boost_not_ended = "بوست پایان نیافت: ";
+
 // The answer of a start whose preset or activation game-profiles.json could
 // not record, followed by the error, isolated.
 inline constexpr const char* boost_start_failed = "بوست شروع نشد: ";

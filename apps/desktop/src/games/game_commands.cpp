@@ -12,13 +12,26 @@
 #include "engine/games/preset_groups.hpp"
 #include "engine/games/profile_book.hpp"
 #include "engine/games/user_games.hpp"
+#include "engine/tweaks/host/state_file_table.hpp"
 
 namespace tarvex::app::games {
+namespace {
+
+// The files the games status is built from: a command that answers it reads
+// them before it changes anything.
+constexpr engine::StateFile k_status_files[] = {engine::StateFile::user_games, engine::StateFile::profile_book};
+
+}  // namespace
 
 Result<engine::GamesStatus> add_game(engine::Host& host, std::string_view exe, std::optional<std::string_view> name,
                                      std::string_view genre) {
   const std::optional<engine::Genre> parsed = engine::parse_genre(genre);
   if (!parsed) return Error{game_command_texts::unknown_genre_prefix + std::string(genre)};
+  // The list's own read is the add's; the answer needs the book too.
+  constexpr engine::StateFile book[] = {engine::StateFile::profile_book};
+  if (Status readable = engine::state_files_readable(book); !readable) {
+    return Error{game_command_texts::game_list_untouched + bidi_isolated(readable.error())};
+  }
   const engine::AddedUserGame added = engine::add_user_game(exe, name, *parsed);
   if (const auto* refused = std::get_if<engine::UserGameError>(&added)) {
     return Error{std::string(engine::add_game_error_text(*refused))};
@@ -29,8 +42,9 @@ Result<engine::GamesStatus> add_game(engine::Host& host, std::string_view exe, s
   return build_games_status(host, false);
 }
 
-engine::GamesStatus remove_game(engine::Host& host, std::string_view id) {
-  (void)reset_game_preset(host, id, RunningBoost::Ended);
+Result<engine::GamesStatus> remove_game(engine::Host& host, std::string_view id) {
+  if (Status readable = engine::state_files_readable(k_status_files); !readable) return Error{readable.error()};
+  if (Status removed = reset_game_preset(host, id, RunningBoost::Ended); !removed) return Error{removed.error()};
   return build_games_status(host, false);
 }
 
@@ -41,6 +55,9 @@ Result<engine::GamesStatus> activate_game(engine::Host& host, std::string_view i
 }
 
 Result<engine::GamesStatus> stop_game_boost(engine::Host& host) {
+  Status readable = engine::state_files_readable(k_status_files);
+  if (readable) readable = boost_end_readable();
+  if (!readable) return Error{game_command_texts::boost_not_ended + bidi_isolated(readable.error())};
   set_auto_boost_game(std::nullopt);
   const Status ended = end_game_boost(host);
   if (!ended) return Error{game_command_texts::boost_end_not_saved + bidi_isolated(ended.error())};
@@ -48,14 +65,20 @@ Result<engine::GamesStatus> stop_game_boost(engine::Host& host) {
 }
 
 Result<bool> set_auto_boost(engine::Host& host, bool on) {
+  // A switch-off must be able to end the boost the tick started.
+  if (!on && auto_boost_game_id()) {
+    if (Status readable = boost_end_readable(); !readable) return Error{readable.error()};
+  }
   // Unsaved, the switch is not in force: the tick still reads the old one.
   const Status saved = save_auto_boost(on);
   if (!saved) return Error{saved.error()};
   if (!on) (void)end_automatic_boost(host);
-  return auto_boost_armed();
+  return auto_boost_switch();
 }
 
-engine::GamesStatus set_game_profile(engine::Host& host, std::string_view id, const std::vector<std::string>& groups) {
+Result<engine::GamesStatus> set_game_profile(engine::Host& host, std::string_view id,
+                                             const std::vector<std::string>& groups) {
+  if (Status readable = engine::state_files_readable(k_status_files); !readable) return Error{readable.error()};
   const std::string name = game_display_name(host, id);
   std::vector<std::string> known;
   for (const engine::GroupId group : known_group_names(groups)) known.emplace_back(engine::group_id_text(group));
@@ -63,8 +86,9 @@ engine::GamesStatus set_game_profile(engine::Host& host, std::string_view id, co
   return build_games_status(host, false);
 }
 
-engine::GamesStatus reset_game_profile(engine::Host& host, std::string_view id) {
-  (void)reset_game_preset(host, id, RunningBoost::PresetOnly);
+Result<engine::GamesStatus> reset_game_profile(engine::Host& host, std::string_view id) {
+  if (Status readable = engine::state_files_readable(k_status_files); !readable) return Error{readable.error()};
+  if (Status reset = reset_game_preset(host, id, RunningBoost::PresetOnly); !reset) return Error{reset.error()};
   return build_games_status(host, false);
 }
 

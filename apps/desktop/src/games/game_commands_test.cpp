@@ -234,7 +234,7 @@ TEST_F(GameCommandsTest, RemovingTheActiveGameEndsItsBoostButKeepsTheAutomaticGa
   const std::string racer = add("Racer.exe");
   (void)activate_game(host_, racer);
   set_auto_boost_game(racer);
-  const engine::GamesStatus status = remove_game(host_, racer);
+  const engine::GamesStatus status = remove_game(host_, racer).value();
   EXPECT_FALSE(status.active);
   EXPECT_TRUE(status.games.empty());
   EXPECT_EQ(priority(), PriorityClass::Normal);
@@ -286,16 +286,63 @@ TEST_F(GameCommandsTest, ATickDuringTheGamesRemovalNeverBoostsItAgain) {
     });
     tick_waits.get_future().wait();
   };
-  const engine::GamesStatus status = remove_game(removing, racer);
+  const Result<engine::GamesStatus> status = remove_game(removing, racer);
   ASSERT_TRUE(tick.joinable());
   tick.join();
-  EXPECT_TRUE(status.games.empty());
+  ASSERT_TRUE(status.ok()) << status.error();
+  EXPECT_TRUE(status->games.empty());
   EXPECT_FALSE(engine::load_profile_book().active);
   EXPECT_EQ(engine::find_game_profile(racer), std::nullopt);
   EXPECT_EQ(priority(), PriorityClass::Normal);
   EXPECT_FALSE(active_game_rule_copy());
   EXPECT_FALSE(engine::has_pending_clean_record());
   (void)stop_game_boost(host_);
+}
+
+// A reset ends only the preset: the process rule, the adapter and the paused
+// services run on until a stop, or the game's removal.
+TEST_F(GameCommandsTest, RemovingAGameWhoseBoostOutlivedItsPresetEndsTheBoost) {
+  const std::string racer = add("Racer.exe");
+  const engine::MachineState before = host_.state();
+  ASSERT_TRUE(activate_game(host_, racer).ok());
+  ASSERT_TRUE(games::reset_game_profile(host_, racer).ok());
+  ASSERT_EQ(priority(), PriorityClass::High);
+  ASSERT_FALSE(engine::load_profile_book().active);
+
+  const Result<engine::GamesStatus> removed = remove_game(host_, racer);
+  ASSERT_TRUE(removed.ok()) << removed.error();
+  EXPECT_TRUE(removed->games.empty());
+  EXPECT_EQ(priority(), PriorityClass::Normal);
+  EXPECT_FALSE(active_game_rule_copy());
+  EXPECT_EQ(testing::changes_left(before, host_.state()), "");
+}
+
+// Which preset the book names is unknown: the stop and the removal end
+// nothing and say why, and once the book reads again the stop ends it all.
+TEST_F(GameCommandsTest, AStopOrRemovalOverABookThatCannotBeReadAnswersWhyAndEndsNothing) {
+  const std::string racer = add("Racer.exe");
+  const engine::MachineState before = host_.state();
+  ASSERT_TRUE(activate_game(host_, racer).ok());
+  const engine::MachineState during = host_.state();
+  const std::string book = contents("game-profiles.json");
+  {
+    const tarvex::testing::HeldFile held(file("game-profiles.json"), tarvex::testing::HeldFile::Against::reads);
+    const Result<engine::GamesStatus> stopped = stop_game_boost(host_);
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_TRUE(stopped.error().starts_with(std::string(game_command_texts::boost_not_ended) +
+                                            "\u2068game-profiles.json could not be read: "))
+        << stopped.error();
+    const Result<engine::GamesStatus> removed = remove_game(host_, racer);
+    ASSERT_FALSE(removed.ok());
+    EXPECT_TRUE(removed.error().starts_with("game-profiles.json could not be read: ")) << removed.error();
+  }
+  EXPECT_EQ(host_.state(), during) << engine::state_difference(during, host_.state());
+  EXPECT_EQ(contents("game-profiles.json"), book);
+  EXPECT_TRUE(engine::find_user_game(racer));
+  EXPECT_EQ(active_game_rule_copy()->game, racer);
+
+  ASSERT_TRUE(stop_game_boost(host_).ok());
+  EXPECT_EQ(testing::changes_left(before, host_.state()), "");
 }
 
 TEST_F(GameCommandsTest, SetProfileKeepsThePresetGroupsAmongTheTextsInTableOrder) {
@@ -325,7 +372,7 @@ TEST_F(GameCommandsTest, AStopTheBookCannotRecordAnswersTheErrorAndThePresetIsNe
   put("game-profiles.json", breaking.held);
   reconcile_groups(context_);
   EXPECT_EQ(testing::changes_left(before, host_.state()), "");
-  EXPECT_FALSE(build_games_status(host_, false).active);
+  EXPECT_FALSE(build_games_status(host_, false)->active);
   testing::quit_program(context_);
   EXPECT_NE(contents("game-profiles.json").find("\"active\":null"), std::string::npos);
 
@@ -333,7 +380,7 @@ TEST_F(GameCommandsTest, AStopTheBookCannotRecordAnswersTheErrorAndThePresetIsNe
   engine::forget_profile_book_memory();
   reconcile_groups(context_);
   EXPECT_EQ(testing::changes_left(before, host_.state()), "");
-  EXPECT_FALSE(build_games_status(host_, false).active);
+  EXPECT_FALSE(build_games_status(host_, false)->active);
 }
 
 TEST_F(GameCommandsTest, AStartTheBookCannotRecordAnswersTheErrorAndLeavesNoBoost) {
@@ -355,7 +402,7 @@ TEST_F(GameCommandsTest, AStartTheBookCannotRecordAnswersTheErrorAndLeavesNoBoos
   // Writable again, a stop records the end of the preset the file still names.
   std::filesystem::remove_all(engine::profile_book_path());
   put("game-profiles.json", breaking.held);
-  EXPECT_FALSE(build_games_status(host_, false).active);
+  EXPECT_FALSE(build_games_status(host_, false)->active);
   EXPECT_TRUE(stop_game_boost(host_).ok());
   EXPECT_NE(contents("game-profiles.json").find("\"active\":null"), std::string::npos);
 }

@@ -14,6 +14,7 @@
 #include "engine/cleaner/service_pause.hpp"
 #include "engine/common/quit_gate.hpp"
 #include "engine/games/profile_book.hpp"
+#include "engine/tweaks/host/state_file_table.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
 
 namespace tarvex::app {
@@ -28,6 +29,9 @@ void quietly(Work work) {
   } catch (...) {
   }
 }
+
+constexpr engine::StateFile k_snapshot_store[] = {engine::StateFile::snapshot_store};
+constexpr engine::StateFile k_pause_record[] = {engine::StateFile::pause_record};
 
 template <class Work, class T>
 T answer_or(Work work, T fallback) {
@@ -73,13 +77,31 @@ void BackEnd::deactivate_profile() {
   quietly([this] {
     const engine::PresetEnd end = engine::deactivate_profile(context_.host);
     // The quit answers no one: the log keeps that the file still names the preset.
-    if (!end.saved) app::append_log_line("quit: the end of the game preset could not be saved: " + end.saved.error());
+    if (!end.saved) app::append_log_line("quit: the end of the game preset is not recorded: " + end.saved.error());
   });
 }
 
-void BackEnd::restore_all_groups() { quietly([this] { engine::restore_all_groups(context_.host); }); }
+// A file that cannot be read keeps what it records for the next quit; the
+// log says which.
+void BackEnd::restore_all_groups() {
+  quietly([this] {
+    if (Status readable = engine::state_files_readable(k_snapshot_store); !readable) {
+      app::append_log_line("quit: no group was put back: " + readable.error());
+      return;
+    }
+    engine::restore_all_groups(context_.host);
+  });
+}
 
-void BackEnd::restore_services() { quietly([this] { (void)engine::restore_services(context_.host); }); }
+void BackEnd::restore_services() {
+  quietly([this] {
+    if (Status readable = engine::state_files_readable(k_pause_record); !readable) {
+      app::append_log_line("quit: no paused service was started: " + readable.error());
+      return;
+    }
+    (void)engine::restore_services(context_.host);
+  });
+}
 
 void BackEnd::release_timer_resolution() { quietly([this] { engine::release_timer_resolution(context_.timer); }); }
 

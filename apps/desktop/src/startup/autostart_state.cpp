@@ -6,6 +6,7 @@
 
 #include "apps/desktop/shell/process_exit.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
+#include "engine/tweaks/host/state_file_table.hpp"
 
 namespace tarvex::app {
 namespace {
@@ -60,12 +61,15 @@ void sync_autostart_default(shell::App& app) { sync_autostart_default(component_
 
 bool autostart_get(shell::App& app) { return autostart_state(component_of(app)); }
 
-Result<bool> autostart_set(shell::App& app, bool on) {
-  shell::Autostart& component = component_of(app);
+Result<bool> autostart_set(shell::Autostart& component, bool on) {
+  constexpr engine::StateFile startup[] = {engine::StateFile::startup};
+  if (Status readable = engine::state_files_readable(startup); !readable) return Error{readable.error()};
   Status saved;
   (void)switch_and_store(component, on, saved);
   if (!saved) return Error{saved.error()};
   return autostart_state(component);
 }
+
+Result<bool> autostart_set(shell::App& app, bool on) { return autostart_set(component_of(app), on); }
 
 }  // namespace tarvex::app

@@ -46,7 +46,7 @@ bool fresh(std::int64_t at, std::int64_t now) {
 
 }  // namespace
 
-std::filesystem::path elevation_request_path() { return engine::data_file("elevation.json"); }
+std::filesystem::path elevation_request_path() { return engine::state_file_path(StateFile::elevation_request); }
 
 std::string current_user_name() {
   const std::string domain = environment_variable("USERDOMAIN").value_or("");

@@ -8,7 +8,7 @@ namespace tarvex::app {
 namespace {
 
 std::recursive_mutex& state_file_mutex(StateFile file) {
-  static std::array<std::recursive_mutex, k_state_file_count> mutexes;
+  static std::array<std::recursive_mutex, engine::k_state_file_count> mutexes;
   return mutexes[static_cast<std::size_t>(file)];
 }
 

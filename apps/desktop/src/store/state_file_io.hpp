@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/common/whole_file.hpp"
+#include "engine/tweaks/host/state_file_table.hpp"
 
 namespace tarvex::app {
 
@@ -18,19 +19,9 @@ std::optional<std::int64_t> file_time_unix(const std::filesystem::path& path);
 // The current Unix seconds; 0 when the clock is before 1970.
 std::int64_t unix_now();
 
-// The application state files, each with a process-wide lock of its own.
-enum class StateFile : std::size_t {
-  group_prefs,
-  timer_pref,
-  apps_pref,
-  auto_boost,
-  restore_day,
-  power_plan_pref,
-  tweaks_off,
-  elevation_request,
-  startup,
-};
-inline constexpr std::size_t k_state_file_count = 9;
+// The state files, each with a process-wide lock of its own (the application
+// takes those of its own files).
+using engine::StateFile;
 
 // Serialises every save and every load-change-save of one state file within
 // the process, so two commands changing the same file both keep their change.

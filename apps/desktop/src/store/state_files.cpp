@@ -70,13 +70,13 @@ std::optional<bool> read_startup(const Value& root) {
 
 }  // namespace
 
-std::filesystem::path group_prefs_path() { return engine::data_file("prefs.json"); }
-std::filesystem::path timer_pref_path() { return engine::data_file("timer.json"); }
-std::filesystem::path apps_pref_path() { return engine::data_file("apps.json"); }
-std::filesystem::path auto_boost_path() { return engine::data_file("auto.json"); }
-std::filesystem::path restore_day_path() { return engine::data_file("restore.json"); }
-std::filesystem::path power_plan_pref_path() { return engine::data_file("power-plan.json"); }
-std::filesystem::path startup_path() { return engine::data_file("startup.json"); }
+std::filesystem::path group_prefs_path() { return engine::state_file_path(StateFile::group_prefs); }
+std::filesystem::path timer_pref_path() { return engine::state_file_path(StateFile::timer_pref); }
+std::filesystem::path apps_pref_path() { return engine::state_file_path(StateFile::apps_pref); }
+std::filesystem::path auto_boost_path() { return engine::state_file_path(StateFile::auto_boost); }
+std::filesystem::path restore_day_path() { return engine::state_file_path(StateFile::restore_day); }
+std::filesystem::path power_plan_pref_path() { return engine::state_file_path(StateFile::power_plan_pref); }
+std::filesystem::path startup_path() { return engine::state_file_path(StateFile::startup); }
 
 GroupPrefs load_group_prefs() {
   return state_document::load(group_prefs_path(), read_group_prefs).value_or(GroupPrefs{});

@@ -51,7 +51,7 @@ bool switch_tweak(TweaksOff& map, std::string_view group, std::string_view key, 
 
 }  // namespace
 
-std::filesystem::path tweaks_off_path() { return engine::data_file("tweaks-off.json"); }
+std::filesystem::path tweaks_off_path() { return engine::state_file_path(StateFile::tweaks_off); }
 
 std::optional<Stamped<TweaksOff>> load_tweaks_off() {
   return state_document::load_stamped(tweaks_off_path(), read_tweaks_off);

@@ -1,12 +1,32 @@
 #include "apps/desktop/src/commands/switch_lock.hpp"
 
+#include <utility>
+
 namespace tarvex::app {
 namespace {
 
 std::mutex g_group_switch_mutex;
+std::mutex g_contention_hook_lock;  // guards g_contention_hook; a leaf
+std::function<void()> g_contention_hook;
 
 }  // namespace
 
-std::unique_lock<std::mutex> group_switch_lock() { return std::unique_lock(g_group_switch_mutex); }
+std::unique_lock<std::mutex> group_switch_lock() {
+  std::unique_lock lock(g_group_switch_mutex, std::try_to_lock);
+  if (lock.owns_lock()) return lock;
+  std::function<void()> hook;
+  {
+    const std::lock_guard guard(g_contention_hook_lock);
+    hook = g_contention_hook;
+  }
+  if (hook) hook();
+  lock.lock();
+  return lock;
+}
+
+void set_switch_lock_contention_hook(std::function<void()> hook) {
+  const std::lock_guard guard(g_contention_hook_lock);
+  g_contention_hook = std::move(hook);
+}
 
 }  // namespace tarvex::app

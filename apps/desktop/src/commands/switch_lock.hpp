@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 
 namespace tarvex::app {
@@ -11,5 +12,9 @@ namespace tarvex::app {
 // must not apply the groups again after it. Taken before the profile book's
 // and the snapshot store's locks, and never while holding either.
 std::unique_lock<std::mutex> group_switch_lock();
+
+// For tests: runs on a thread that finds the switch lock held, before it
+// waits for it, so a test can tell that a thread reached the lock.
+void set_switch_lock_contention_hook(std::function<void()> hook);
 
 }  // namespace tarvex::app

@@ -1,10 +1,11 @@
 // Random sequences of what a user and the program do to the groups, the game
-// boosts, the presets and the paused services, with restarts, quits and
-// kills. After every step the promises the program makes about its state
-// files and its memory must hold; after every quit with rights the machine,
-// process priorities included, must be as it started. A few sequences run
-// the commands, the automatic tick and the maintenance pass on their own
-// threads and quit while they run.
+// boosts, the presets and the paused services, with restarts, quits, kills
+// and state files that another program holds for a few steps. After every
+// step the promises the program makes about its state files and its memory
+// must hold; after every quit with rights the machine, process priorities
+// included, must be as it started. A few sequences run the commands, the
+// automatic tick and the maintenance pass on their own threads and quit while
+// they run.
 //
 // TARVEX_PROPERTY_SEED sets the first sequence's seed ("random" for a random
 // one; 1 by default, so that CI runs the same sequences every time) and
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -53,6 +55,7 @@
 #include "engine/games/user_games.hpp"
 #include "engine/test_support/forwarding_host.hpp"
 #include "engine/test_support/game_tree.hpp"
+#include "engine/test_support/held_file.hpp"
 #include "engine/tweaks/groups/group_table.hpp"
 #include "engine/tweaks/groups/tweak_item.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
@@ -103,8 +106,18 @@ class KillingHost : public tarvex::testing::ForwardingHost {
  public:
   using ForwardingHost::ForwardingHost;
 
-  void start_counting() { changes_ = 0; }
+  void start_counting() {
+    changes_ = 0;
+    namings_.clear();
+  }
   std::size_t changes() const { return changes_; }
+  // The numbers of the changes since counting began that came right after a
+  // copy of a power scheme, its naming: until then nothing tells the copy
+  // from one of the user's own.
+  const std::vector<std::size_t>& namings() const { return namings_; }
+  // Runs `act` once, before the next registry change (and before a kill
+  // there): the groups' own writes, which follow the reads they decide by.
+  void at_next_registry_change(std::function<void()> act) { before_registry_change_ = std::move(act); }
 
   // Kills before the change numbered `changes` from now (0: the next one);
   // `at_kill` runs first, to keep the world as the dying process left it.
@@ -119,11 +132,11 @@ class KillingHost : public tarvex::testing::ForwardingHost {
   }
 
   bool reg_write(engine::Hive hive, std::string_view path, std::string_view name, const engine::RegValue& value) override {
-    change();
+    registry_change();
     return inner_.reg_write(hive, path, name, value);
   }
   bool reg_delete_value(engine::Hive hive, std::string_view path, std::string_view name) override {
-    change();
+    registry_change();
     return inner_.reg_delete_value(hive, path, name);
   }
   bool set_active_power_scheme(std::string_view guid) override {
@@ -132,6 +145,7 @@ class KillingHost : public tarvex::testing::ForwardingHost {
   }
   std::optional<std::string> duplicate_power_scheme(std::string_view source_guid) override {
     change();
+    namings_.push_back(changes_);
     return inner_.duplicate_power_scheme(source_guid);
   }
   bool rename_power_scheme(std::string_view guid, std::string_view name) override {
@@ -164,6 +178,12 @@ class KillingHost : public tarvex::testing::ForwardingHost {
   }
 
  private:
+  void registry_change() {
+    if (!killed_) {
+      if (const std::function<void()> act = std::exchange(before_registry_change_, nullptr)) act();
+    }
+    change();
+  }
   void change() {
     if (killed_) throw Killed{};
     ++changes_;
@@ -178,6 +198,8 @@ class KillingHost : public tarvex::testing::ForwardingHost {
   }
 
   std::size_t changes_ = 0;
+  std::vector<std::size_t> namings_;
+  std::function<void()> before_registry_change_;
   std::size_t countdown_ = 0;
   std::function<void()> at_kill_;
   bool killed_ = false;
@@ -189,13 +211,14 @@ class KillingHost : public tarvex::testing::ForwardingHost {
 class PageTurns {
  public:
   // The reading thread: asks for a turn and waits until the page has run a
-  // command (2 ms at most: the page may be blocked by a lock the reader holds).
-  void offer() {
+  // command (`patience` at most: the page may be blocked by a lock the reader
+  // holds). False when the page did not answer in time.
+  bool offer(std::chrono::milliseconds patience = std::chrono::milliseconds(2)) {
     std::unique_lock lock(lock_);
-    if (closed_) return;
+    if (closed_) return true;
     const std::uint64_t ticket = ++offered_;
     changed_.notify_all();
-    changed_.wait_for(lock, std::chrono::milliseconds(2), [&] { return closed_ || served_ >= ticket; });
+    return changed_.wait_for(lock, patience, [&] { return closed_ || served_ >= ticket; });
   }
   // The page's thread: waits for a turn (5 ms at most), runs the command
   // (told whether it was asked for) and so answers every turn asked until then.
@@ -234,10 +257,32 @@ class PageTurns {
 // At a read of a service's state now and then hands the page a turn, and at
 // that and the process reads lets other threads in, so that the windows
 // between a read and the change that follows it are where other work lands.
-// The page's own thread is never held up.
+// A thread that removes a game hands the page a turn at each of its reads and
+// changes until the page no longer answers: then the page waits for the lock
+// the removal holds. The page's own thread is never held up.
 class InterleavingHost : public tarvex::testing::ForwardingHost {
  public:
   InterleavingHost(engine::Host& inner, PageTurns& turns) : ForwardingHost(inner), turns_(turns) {}
+
+  // The calling thread removes a game (or no longer does).
+  static void mark_removing(bool removing) { removing_thread() = removing; }
+
+  bool reg_write(engine::Hive hive, std::string_view path, std::string_view name, const engine::RegValue& value) override {
+    hand_over_during_removal();
+    return inner_.reg_write(hive, path, name, value);
+  }
+  bool reg_delete_value(engine::Hive hive, std::string_view path, std::string_view name) override {
+    hand_over_during_removal();
+    return inner_.reg_delete_value(hive, path, name);
+  }
+  bool start_service(std::string_view name) override {
+    hand_over_during_removal();
+    return inner_.start_service(name);
+  }
+  bool set_process_priority(std::uint32_t pid, engine::PriorityClass priority) override {
+    hand_over_during_removal();
+    return inner_.set_process_priority(pid, priority);
+  }
 
   static void mark_page_thread() { page_thread() = true; }
 
@@ -262,8 +307,16 @@ class InterleavingHost : public tarvex::testing::ForwardingHost {
     thread_local bool page = false;
     return page;
   }
+  static bool& removing_thread() {
+    thread_local bool removing = false;
+    return removing;
+  }
+  void hand_over_during_removal() {
+    if (removing_thread() && !turns_.offer(std::chrono::milliseconds(5))) removing_thread() = false;
+  }
   void interleave(bool may_offer) {
     if (page_thread()) return;
+    if (removing_thread()) return hand_over_during_removal();
     thread_local std::minstd_rand random(static_cast<unsigned>(std::hash<std::thread::id>()(std::this_thread::get_id())));
     const unsigned draw = random() % 3;
     if (draw == 0 && may_offer) turns_.offer();
@@ -306,10 +359,22 @@ struct GameOfTest {
   std::string image;
 };
 
-// What a step promises to have ended when it returns.
+// What a step promises to have ended when it returns, and how it answered.
 struct StepEnd {
   bool boost_stopped = false;             // the running boost, wholly
   std::optional<std::string> not_active;  // this game's preset
+  bool refused = false;                   // the command answered an error
+  bool book_held = false;                 // game-profiles.json was held during the step
+};
+
+// The state files another program may hold for a few steps.
+constexpr std::array<std::string_view, 4> k_holdable_files{"game-profiles.json", "prefs.json",
+                                                           "tweaks-snapshot.json", "cleaner-snapshot.json"};
+
+// The machine and every file of the data folder, as a step found them.
+struct Observed {
+  engine::MachineState machine;
+  std::map<std::filesystem::path, std::string> files;
 };
 
 // Left stored after a revert without rights: only what needs them to be put
@@ -387,6 +452,7 @@ class SwitchingProperty : public testing::AppFixture {
   // A fresh machine and data folder; the first start of the program follows.
   void start_sequence(std::mt19937& random, bool laptop, bool elevated) {
     run_.reset();
+    stop_next_ = false;
     clear_data();
     host_ = laptop ? engine::SimHost::laptop() : engine::SimHost::desktop();
     set_elevated(elevated);
@@ -500,12 +566,17 @@ class SwitchingProperty : public testing::AppFixture {
   // Half the time while a preset runs, one of its groups: the switches that
   // share a group with a boost are where the two can undo each other.
   engine::GroupId pick_group(std::mt19937& random) {
-    const std::vector<engine::GroupId> preset = engine::held_profile_groups();
+    const std::optional<engine::ActiveProfile> active = book_before_step().active;
+    const std::vector<engine::GroupId> preset =
+        active ? engine::active_profile_groups(*active) : std::vector<engine::GroupId>{};
     if (!preset.empty() && random() % 2 == 0) return preset[random() % preset.size()];
     return engine::k_all_groups[random() % engine::k_all_groups.size()];
   }
 
-  void group_step(std::mt19937& random, std::string& log) {
+  // The book as the step's choices read it: as it was before a hold began.
+  engine::ProfileBook book_before_step() const { return book_seen_ ? *book_seen_ : engine::load_profile_book(); }
+
+  void group_step(std::mt19937& random, std::string& log, StepEnd& end) {
     const engine::GroupId id = pick_group(random);
     const std::string id_text(engine::group_id_text(id));
     const bool on = random() % 3 != 0;
@@ -524,7 +595,7 @@ class SwitchingProperty : public testing::AppFixture {
         if (keys.empty()) break;
         const std::string& key = keys[random() % keys.size()].second;
         log += " tweak " + id_text + (on ? " on" : " off");
-        (void)tweak_set(context(), id_text, key, on);
+        end.refused = !tweak_set(context(), id_text, key, on).ok();
         break;
       }
       case 4: {
@@ -533,7 +604,7 @@ class SwitchingProperty : public testing::AppFixture {
           if (random() % 2 == 0) selected.emplace_back(engine::app_kind_id(static_cast<engine::AppKind>(kind)));
         }
         log += " apps " + std::to_string(selected.size());
-        (void)apps_select(context(), selected);
+        end.refused = !apps_select(context(), selected).ok();
         break;
       }
       case 5:
@@ -547,35 +618,74 @@ class SwitchingProperty : public testing::AppFixture {
     }
   }
 
-  void game_step(std::mt19937& random, std::string& log, StepEnd& end) {
-    const GameOfTest& game = games_[random() % games_.size()];
+  // Half the time (or always) before the running preset's game is reset or
+  // removed, the user switches on one of the preset's groups: the reset must
+  // keep it.
+  void switch_on_a_preset_group(std::mt19937& random, std::string& log, const engine::ActiveProfile& active,
+                                bool always) {
+    const std::vector<engine::GroupId> groups = engine::active_profile_groups(active);
+    if (groups.empty() || (!always && random() % 2 != 0)) return;
+    const std::string text(engine::group_id_text(groups[random() % groups.size()]));
+    log += " +" + text;
+    (void)group_set(context(), text, true);
+  }
+
+  void stop_step(std::string& log, StepEnd& end) {
+    log += " deactivate";
+    end.refused = !games::stop_game_boost(context().host).ok();
+    // Refused over a file it could not read, it ended nothing; one whose end
+    // the book could not record still ended the boost.
+    end.boost_stopped = !end.refused || !reads_held_;
+    if (end.boost_stopped) boost_outlives_preset_ = false;
+  }
+
+  // Kinds of game steps: a removal, a reset, and those that start or end a
+  // boost (activate, deactivate twice, the automatic switch, the tick, the
+  // removal and the reset).
+  static constexpr unsigned k_remove = 6;
+  static constexpr unsigned k_reset = 9;
+  static constexpr unsigned k_book_commands[] = {0, 1, 1, 2, 3, k_remove, k_reset};
+
+  // Half the time while a preset runs, on its game: a reset or a removal of
+  // the running preset's game is where the switches' groups must stay. A
+  // chosen kind is always on that game.
+  void game_step(std::mt19937& random, std::string& log, StepEnd& end, std::optional<unsigned> kind = {}) {
+    const std::optional<engine::ActiveProfile> active = book_before_step().active;
+    const auto running = std::find_if(games_.begin(), games_.end(),
+                                      [&](const GameOfTest& game) { return active && active->game == game.id; });
+    const bool on_running = running != games_.end() && (kind || random() % 2 == 0);
+    const GameOfTest& game = on_running ? *running : games_[random() % games_.size()];
     engine::Host& host = context().host;
-    const std::optional<engine::ActiveProfile> active = engine::load_profile_book().active;
     const bool game_active = active && active->game == game.id;
-    switch (random() % 13) {
+    switch (kind ? *kind : random() % 13) {
       case 0:
       case 11:
         log += " activate " + game.id;
-        (void)games::activate_game(host, game.id);
+        end.refused = !games::activate_game(host, game.id).ok();
         if (engine::load_profile_book().active) boost_outlives_preset_ = false;
         break;
       case 1:
       case 12:
-        log += " deactivate";
-        (void)games::stop_game_boost(host);
-        end.boost_stopped = true;
+        stop_step(log, end);
         break;
       case 2: {
         const bool on = random() % 2 == 0;
         log += on ? " auto on" : " auto off";
-        end.boost_stopped = !on && games::auto_boost_game_id().has_value();
-        (void)games::set_auto_boost(host, on);
+        const bool automatic = games::auto_boost_game_id().has_value();
+        end.refused = !games::set_auto_boost(host, on).ok();
+        end.boost_stopped = !on && automatic && !end.refused;
         break;
       }
-      case 3:
+      case 3: {
         log += " tick";
+        const std::optional<std::string> automatic = games::auto_boost_game_id();
         run_->back_end.auto_boost_tick();
+        const std::optional<std::string> after = games::auto_boost_game_id();
+        // A tick that ended the boost it started promises what a stop does.
+        if (automatic && !after) end.boost_stopped = true;
+        if (after && after != automatic) boost_outlives_preset_ = false;
         break;
+      }
       case 4:
         game_starts_or_exits(game, log);
         break;
@@ -583,29 +693,33 @@ class SwitchingProperty : public testing::AppFixture {
         log += " poll";
         (void)games::refresh_process_status(host);
         break;
-      case 6:
+      case k_remove:
+        if (game_active) switch_on_a_preset_group(random, log, *active, kind.has_value());
         log += " remove " + game.id;
-        (void)games::remove_game(host, game.id);
+        end.refused = !games::remove_game(host, game.id).ok();
         end.not_active = game.id;
         end.boost_stopped = game_active;
         break;
       case 7:
         if (engine::find_user_game(user_game().id)) break;
         log += " add " + user_game().id;
-        (void)games::add_game(host, user_game().image, "Mine", engine::genre_id(user_genre_));
+        end.refused = !games::add_game(host, user_game().image, "Mine", engine::genre_id(user_genre_)).ok();
         break;
       case 8: {
+        // The games screen offers presets for the games it lists.
+        if (&game == &user_game() && !engine::find_user_game(game.id)) break;
         std::vector<std::string> groups;
         for (const engine::GroupId id : engine::k_all_groups) {
           if (random() % 3 == 0) groups.emplace_back(engine::group_id_text(id));
         }
         log += " preset " + game.id + " " + std::to_string(groups.size());
-        (void)games::set_game_profile(host, game.id, groups);
+        end.refused = !games::set_game_profile(host, game.id, groups).ok();
         break;
       }
-      case 9:
+      case k_reset:
+        if (game_active) switch_on_a_preset_group(random, log, *active, kind.has_value());
         log += " reset " + game.id;
-        (void)games::reset_game_profile(host, game.id);
+        end.refused = !games::reset_game_profile(host, game.id).ok();
         end.not_active = game.id;
         // Only the preset ends: the rule, the adapter and the paused services
         // of the boost stay until it is stopped.
@@ -621,7 +735,7 @@ class SwitchingProperty : public testing::AppFixture {
 
   void random_step(std::mt19937& random, std::string& log, StepEnd& end) {
     if (random() % 2 == 0) {
-      group_step(random, log);
+      group_step(random, log, end);
     } else {
       game_step(random, log, end);
     }
@@ -637,7 +751,7 @@ class SwitchingProperty : public testing::AppFixture {
     const std::string id_text(engine::group_id_text(id));
     const bool on = random() % 3 != 0;
     StepEnd ignored;
-    switch (random() % 10) {
+    switch (random() % 12) {
       case 0:
       case 1:
         log += " activate " + game.id;
@@ -664,6 +778,24 @@ class SwitchingProperty : public testing::AppFixture {
         log += on ? " auto on" : " auto off";
         (void)games::set_auto_boost(host, on);
         break;
+      case 8:
+      case 9: {
+        // The user game removed while it runs with a boost started by hand
+        // and the automatic boost armed: the removal hands the page its turns,
+        // which then run the automatic tick, as the tray thread may.
+        const std::string& id = user_game().id;
+        if (!engine::find_user_game(id)) break;
+        if (!host_.process(user_game().pid)) game_starts_or_exits(user_game(), log);
+        log += " auto on activate " + id + " remove " + id;
+        (void)games::set_auto_boost(host, true);
+        (void)games::activate_game(host, id);
+        removing_ = true;
+        InterleavingHost::mark_removing(true);
+        (void)games::remove_game(host, id);
+        InterleavingHost::mark_removing(false);
+        removing_ = false;
+        break;
+      }
       default:
         random_step(random, log, ignored);
         break;
@@ -671,9 +803,15 @@ class SwitchingProperty : public testing::AppFixture {
   }
 
   // What the page asks meanwhile: the cleaning screen, the process status
-  // and the games list, and in half its turns the cleaning screen's restore.
+  // and the games list, and in half its turns the cleaning screen's restore;
+  // a turn during a game's removal is the tray's automatic tick.
   void page_poll(std::mt19937& random, std::string& log, bool turn) {
     engine::Host& host = context().host;
+    if (turn && removing_) {
+      log += " tick";
+      run_->back_end.auto_boost_tick();
+      return;
+    }
     if (turn && random() % 2 == 0) {
       log += " clean_restore";
       (void)engine::clean_restore(host);
@@ -694,12 +832,17 @@ class SwitchingProperty : public testing::AppFixture {
 
   // A step, a start or a quit: what a kill may interrupt. True for a quit.
   bool killable_step(std::mt19937& random, std::string& log, bool only_quit) {
-    const unsigned kind = only_quit ? 0 : random() % 6;
+    const unsigned kind = only_quit ? 0 : random() % 8;
     StepEnd ignored;
     if (kind == 0) {
       quit(log);
     } else if (kind == 1) {
       restart(random, log);
+    } else if (kind == 2 && !engine::group_snapshot(engine::load_snapshots(), "power")) {
+      // Switched on without its plan, the power group copies a scheme and
+      // names it.
+      log += " +power";
+      (void)group_set(context(), "power", true);
     } else {
       random_step(random, log, ignored);
     }
@@ -708,9 +851,11 @@ class SwitchingProperty : public testing::AppFixture {
 
   // Runs the step once on a copy of the world, counting its changes of the
   // machine, puts the world back, then runs it again killed at one of them
-  // and starts the program again.
-  void killed_step(std::mt19937& random, std::string& log, bool only_quit) {
+  // and starts the program again. Answers what a quit with rights that ran
+  // whole left behind.
+  std::string killed_step(std::mt19937& random, std::string& log, bool only_quit, const engine::MachineState& before) {
     const std::uint32_t kill_draw = random();
+    const std::uint32_t power_draw = random();
     std::mt19937 replay = random;
     keep_world(dry_world_);
     const testing::ProcessMemory memory = testing::keep_process_memory();
@@ -725,25 +870,35 @@ class SwitchingProperty : public testing::AppFixture {
     put_world_back(dry_world_);
     testing::put_process_memory_back(memory, host_);
 
+    const bool with_rights = host_.is_elevated();
     if (changes == 0) {
       log += " | no change to kill:";
-      if (killable_step(random, log, only_quit)) start(killing_, true, log);
-      return;
+      if (!killable_step(random, log, only_quit)) return "";
+      const std::string left = with_rights ? left_after_quit(before) : "";
+      start(killing_, true, log);
+      return left;
     }
-    const std::size_t at = kill_draw % changes;
+    // Most kills of a step that copies a power scheme land at its naming:
+    // that window is one change wide.
+    const std::vector<std::size_t> namings = killing_.namings();
+    const std::size_t at = !namings.empty() && power_draw % 4 != 0 ? namings[(power_draw / 4) % namings.size()]
+                                                                    : kill_draw % changes;
     log += " | kill at change " + std::to_string(at) + " of " + std::to_string(changes) + ":";
     killing_.arm(at, [&] { keep_world(dying_world_); });
     // What the program catches of its own it catches; the rest of the
     // dying process ends here.
+    bool quit_ran = false;
     try {
-      killable_step(random, log, only_quit);
+      quit_ran = killable_step(random, log, only_quit);
     } catch (const Killed&) {
     }
+    std::string left;
     if (killing_.killed()) {
       put_world_back(dying_world_);
       log += " killed";
     } else {
       log += " (not killed)";
+      if (quit_ran && with_rights) left = left_after_quit(before);
     }
     killing_.revive();
     if (only_quit) {
@@ -751,6 +906,138 @@ class SwitchingProperty : public testing::AppFixture {
     } else {
       restart(random, log);
     }
+    return left;
+  }
+
+  // Another program holds one of the state files for the next few steps:
+  // against reads, or (the book) taken at each step's first registry change,
+  // so that the step's read succeeds and its save fails.
+  struct FileHold {
+    std::string file;
+    bool taken = false;
+    std::size_t steps_left = 0;
+  };
+
+  void start_hold(std::mt19937& random, std::string& log) {
+    FileHold hold;
+    // The book half the time, taken mostly while a preset runs: what this
+    // run remembers of an end the book could not record is tried then.
+    const bool preset_runs = engine::load_profile_book().active.has_value();
+    const std::size_t drawn = random() % (2 * k_holdable_files.size() - 2);
+    hold.file = k_holdable_files[drawn < k_holdable_files.size() ? drawn : 0];
+    hold.taken = hold.file == "game-profiles.json" && random() % 4 < (preset_runs ? 3u : 1u);
+    hold.steps_left = 1 + random() % 3;
+    log += " | " + hold.file + (hold.taken ? " taken at each registry change" : " held against reads") + " for " +
+           std::to_string(hold.steps_left) + " steps:";
+    hold_ = std::move(hold);
+  }
+
+  // A step while the file is held (`step`, else one drawn); answers what it
+  // broke of the promises a hold adds: nothing writes over a file it could
+  // not read, and a step refused over such a file changed nothing.
+  std::string held_step(std::mt19937& random, std::string& log, StepEnd& end,
+                        const std::function<void()>& step = {}) {
+    const std::filesystem::path path = file(hold_->file);
+    const Observed before = observe();
+    book_seen_ = engine::load_profile_book();
+    std::optional<std::optional<std::string>> taken;
+    std::optional<tarvex::testing::HeldFile> held;
+    if (hold_->taken) {
+      killing_.at_next_registry_change([&] { taken = take(path); });
+    } else if (std::filesystem::exists(path)) {
+      held.emplace(path, tarvex::testing::HeldFile::Against::reads);
+    }
+    reads_held_ = held.has_value();
+    // While the book is taken, the boost's starts and ends.
+    if (step) {
+      step();
+    } else if (hold_->taken) {
+      game_step(random, log, end, k_book_commands[random() % std::size(k_book_commands)]);
+      if (end.boost_stopped) boost_outlives_preset_ = false;
+    } else {
+      random_step(random, log, end);
+    }
+    held.reset();
+    killing_.at_next_registry_change(nullptr);
+    reads_held_ = false;
+    book_seen_.reset();
+
+    std::string broken;
+    if (taken) broken += give_back(path, *taken);
+    end.book_held = hold_->file == "game-profiles.json";
+    const Observed after = observe();
+    const auto held_bytes = before.files.find(path);
+    if (!hold_->taken && held_bytes != before.files.end() &&
+        (!after.files.contains(path) || after.files.at(path) != held_bytes->second)) {
+      broken += hold_->file + " was written over while it could not be read\n";
+    }
+    if (end.refused && !hold_->taken) {
+      broken += changed_between(before, after);
+      end.boost_stopped = false;
+      end.not_active.reset();
+    }
+    if (--hold_->steps_left == 0) {
+      log += " | " + hold_->file + " released:";
+      // The end of a boost the book could not record is saved by the next
+      // end: half the time a stop follows.
+      stop_next_ = hold_->taken && random() % 2 == 0;
+      hold_.reset();
+    }
+    return broken;
+  }
+
+  Observed observe() const {
+    Observed seen{engine::MachineState(host_.machine()), {}};
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path())) {
+      if (entry.is_regular_file()) seen.files[entry.path()] = tarvex::testing::read_file(entry.path());
+    }
+    return seen;
+  }
+
+  static std::string changed_between(const Observed& before, const Observed& after) {
+    std::string changed;
+    if (!(after.machine == before.machine)) {
+      changed += "a refused step changed the machine:\n" + engine::state_difference(before.machine, after.machine);
+    }
+    for (const auto& [path, bytes] : after.files) {
+      const auto was = before.files.find(path);
+      if (was == before.files.end() || was->second != bytes) {
+        changed += "a refused step wrote " + path.filename().string() + "\n";
+      }
+    }
+    for (const auto& [path, bytes] : before.files) {
+      if (!after.files.contains(path)) changed += "a refused step removed " + path.filename().string() + "\n";
+    }
+    return changed;
+  }
+
+  // Another program takes the file: it can be neither read nor replaced
+  // until given back. Answers what it held.
+  static std::optional<std::string> take(const std::filesystem::path& path) {
+    std::optional<std::string> bytes;
+    if (std::filesystem::exists(path)) {
+      bytes = tarvex::testing::read_file(path);
+      std::filesystem::remove(path);
+    }
+    std::filesystem::create_directories(path / "held");
+    return bytes;
+  }
+  static std::string give_back(const std::filesystem::path& path, const std::optional<std::string>& bytes) {
+    std::string broken;
+    if (!std::filesystem::is_directory(path / "held")) {
+      broken += path.filename().string() + " was replaced while another program held it\n";
+    }
+    std::filesystem::remove_all(path);
+    if (bytes) tarvex::testing::write_file(path, *bytes);
+    return broken;
+  }
+
+  // The active preset game-profiles.json itself records, as the next
+  // process reads it.
+  std::optional<engine::ActiveProfile> recorded_active() const {
+    if (!exists("game-profiles.json")) return std::nullopt;
+    const std::optional<engine::ProfileBook> book = engine::parse_profile_book(contents("game-profiles.json"));
+    return book ? book->active : std::nullopt;
   }
 
   // Whether switching the group on now would store a snapshot: tried on a
@@ -775,16 +1062,14 @@ class SwitchingProperty : public testing::AppFixture {
         book.active ? engine::active_profile_groups(*book.active) : std::vector<engine::GroupId>{};
     const std::vector<engine::GroupId> boost = games::boost_held_groups();
     const bool elevated = host_.is_elevated();
-    const engine::CleanStatus clean = engine::clean_status(host_);
     // A stored group is held by a switch, the active preset or the running
-    // boost, or its revert needs rights this process lacks and the cleaning
-    // screen lists it as held.
+    // boost, or its revert needs rights this process lacks, as the cleaning
+    // screen tells the user.
+    const bool screen_tells_rights = !engine::clean_status(host_).elevated;
     for (const auto& [id, snapshot] : engine::applied_groups(store)) {
       if (prefs[id] || contains(preset, id) || contains(boost, id)) continue;
       const std::string text(engine::group_id_text(id));
-      const bool listed = std::any_of(clean.groups.begin(), clean.groups.end(),
-                                      [&](const engine::HeldGroup& held) { return held.id == text; });
-      if (!elevated && needs_rights(snapshot) && listed) continue;
+      if (!elevated && needs_rights(snapshot) && screen_tells_rights) continue;
       broken += text + " is stored but held by no switch, preset or boost\n";
     }
     // A group switched on that this process can apply is in force.
@@ -794,9 +1079,12 @@ class SwitchingProperty : public testing::AppFixture {
       if (!elevated && engine::group_needs_admin(text)) continue;
       if (applying_would_store(id)) broken += std::string(text) + " is switched on but not applied\n";
     }
-    if (end.boost_stopped && book.active) broken += "the stop left " + book.active->game + " active\n";
-    if (end.not_active && book.active && book.active->game == *end.not_active) {
-      broken += "the step left " + book.active->game + " active\n";
+    // An end the book could record is in the file itself, for the next
+    // process; one it could not is remembered for this run.
+    const std::optional<engine::ActiveProfile> ended = end.book_held ? book.active : recorded_active();
+    if (end.boost_stopped && ended) broken += "the stop left " + ended->game + " active\n";
+    if (end.not_active && ended && ended->game == *end.not_active) {
+      broken += "the step left " + ended->game + " active\n";
     }
     // After a stop, and without a preset unless a reset ended only the
     // preset, no boost runs: no process rule, no held group, no process
@@ -823,8 +1111,21 @@ class SwitchingProperty : public testing::AppFixture {
     if (!(after == before)) left += engine::state_difference(before, after);
     if (exists("tweaks-snapshot.json")) left += "tweaks-snapshot.json is left\n";
     if (exists("cleaner-snapshot.json")) left += "cleaner-snapshot.json is left\n";
-    if (const auto active = engine::load_profile_book().active) left += active->game + " is left active\n";
+    if (const auto active = recorded_active()) left += active->game + " is left active in game-profiles.json\n";
     if (!run_->timer.requests().empty()) left += "a timer request is left\n";
+    return left;
+  }
+
+  // A removed game keeps no preset: each stored one is a listed game's.
+  std::string presets_of_unlisted_games() {
+    std::string left;
+    const Result<engine::GamesStatus> library = games::build_games_status(host_, false);
+    if (!library) return "the games list could not be read: " + library.error() + "\n";
+    for (const auto& [game, preset] : engine::load_profile_book().profiles) {
+      const bool listed = std::any_of(library->games.begin(), library->games.end(),
+                                      [&](const engine::Game& row) { return row.id == game; });
+      if (!listed) left += game + " keeps a preset but is not listed\n";
+    }
     return left;
   }
 
@@ -836,6 +1137,11 @@ class SwitchingProperty : public testing::AppFixture {
   std::uint64_t process_starts_ = 0;
   KillingHost killing_{host_};
   std::shared_ptr<ProgramRun> run_;
+  std::atomic<bool> removing_{false};  // the user's thread removes a game
+  std::optional<FileHold> hold_;
+  bool reads_held_ = false;                       // the held file cannot be read during this step
+  std::optional<engine::ProfileBook> book_seen_;  // the book before the held step began
+  bool stop_next_ = false;                        // the step after a taken book's release is a stop
   // A reset ended the running boost's preset and nothing has stopped the
   // boost since.
   bool boost_outlives_preset_ = false;
@@ -862,7 +1168,14 @@ TEST_F(SwitchingProperty, EverySequenceKeepsItsPromisesAndEndsWithTheMachineAsIt
     const std::size_t steps = 4 + random() % 9;
     for (std::size_t step = 0; step < steps; ++step) {
       StepEnd end;
-      switch (random() % 16) {
+      std::string broken_by_hold;
+      if (std::exchange(stop_next_, false)) {
+        stop_step(log, end);
+        ASSERT_EQ(broken_promises(end), "") << "seed " << seed << ": " << log;
+        continue;
+      }
+      // A held file stays held over the next steps: commands, no restart.
+      switch (hold_ ? 4 : random() % 18) {
         case 0:
           // The program ends without its quit.
           restart(random, log);
@@ -878,28 +1191,55 @@ TEST_F(SwitchingProperty, EverySequenceKeepsItsPromisesAndEndsWithTheMachineAsIt
         }
         case 2:
         case 3:
-          killed_step(random, log, false);
+          broken_by_hold = killed_step(random, log, false, before);
+          break;
+        case 4:
+        case 5:
+          if (!hold_) start_hold(random, log);
+          broken_by_hold = held_step(random, log, end);
           break;
         default:
           random_step(random, log, end);
           break;
       }
-      ASSERT_EQ(broken_promises(end), "") << "seed " << seed << ": " << log;
+      ASSERT_EQ(broken_by_hold + broken_promises(end), "") << "seed " << seed << ": " << log;
     }
+    if (hold_) log += " | " + hold_->file + " released:";
+    hold_.reset();
 
-    // The last start has rights; a game may be boosted and the user may
-    // switch everything off, then the quit, which a kill may interrupt.
+    // The last start has rights; a game may be boosted, then the user may
+    // switch on one of its preset's groups and reset or remove it, or stop
+    // the boost while another program takes the book; the user may switch
+    // everything off, then the quit, which a kill may interrupt.
     start(killing_, true, log);
+    ASSERT_EQ(broken_promises({}), "") << "seed " << seed << ": " << log;
     if (random() % 2 == 0) {
       const GameOfTest& game = games_[random() % games_.size()];
       log += " activate " + game.id;
       (void)games::activate_game(killing_, game.id);
+      ASSERT_EQ(broken_promises({}), "") << "seed " << seed << ": " << log;
+      StepEnd end;
+      std::string broken_by_hold;
+      switch (random() % 3) {
+        case 0:
+          game_step(random, log, end, random() % 2 == 0 ? k_reset : k_remove);
+          break;
+        case 1:
+          hold_ = FileHold{"game-profiles.json", true, 1};
+          log += " | game-profiles.json taken:";
+          broken_by_hold = held_step(random, log, end, [&] { stop_step(log, end); });
+          break;
+      }
+      ASSERT_EQ(broken_by_hold + broken_promises(end), "") << "seed " << seed << ": " << log;
     }
     if (random() % 2 == 0) {
       (void)boost_set(context(), false);
       log += " unboost";
+      ASSERT_EQ(broken_promises({}), "") << "seed " << seed << ": " << log;
     }
-    if (random() % 3 == 0) killed_step(random, log, true);
+    if (random() % 3 == 0) {
+      ASSERT_EQ(killed_step(random, log, true, before), "") << "seed " << seed << ": " << log;
+    }
     quit(log);
     ASSERT_EQ(left_after_quit(before), "") << "seed " << seed << ": " << log;
   }
@@ -960,7 +1300,7 @@ TEST_F(SwitchingProperty, ConcurrentSequencesEndWithTheMachineAsItStarted) {
     for (std::thread& thread : threads) thread.join();
 
     log += " | user:" + user_log + " | page:" + page_log + " | quit after " + std::to_string(quit_after) + " commands";
-    ASSERT_EQ(left_after_quit(before), "") << "seed " << seed << ": " << log;
+    ASSERT_EQ(left_after_quit(before) + presets_of_unlisted_games(), "") << "seed " << seed << ": " << log;
     run_.reset();
   }
 }

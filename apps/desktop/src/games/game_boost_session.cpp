@@ -151,6 +151,9 @@ Status end_boost(engine::Host& host, const std::vector<engine::GroupId>& switche
 }
 
 BoostStart start_boost(engine::Host& host, std::string_view game_id, Starter starter) {
+  // The library is read under the lock: a removal takes the game off the
+  // list within its hold, so no start can follow it with an older list.
+  const auto lock = group_switch_lock();
   const Result<engine::GamesStatus> listed = build_games_status(host, false);
   if (!listed) return Error{listed.error()};
   const engine::GamesStatus& library = *listed;
@@ -162,7 +165,6 @@ BoostStart start_boost(engine::Host& host, std::string_view game_id, Starter sta
   const std::string name = game->name;
   const std::vector<std::string> groups = game->groups;
 
-  const auto lock = group_switch_lock();
   const Result<std::vector<engine::GroupId>> switched_on = switched_on_groups(k_boost_files);
   if (!switched_on) return Error{switched_on.error()};
   const Result<engine::ProfileBook> book = engine::read_profile_book();
@@ -389,7 +391,10 @@ Status reset_game_preset(engine::Host& host, std::string_view game, RunningBoost
   const bool boosted = (book->active && book->active->game == game) || (rule && rule->game == game);
   // A stop whose end the book could not record is recorded by the reset's save.
   if (ends_boost && boosted) (void)end_boost(host, *switched_on);
-  return engine::reset_game_profile(host, game, *switched_on);
+  Status reset = engine::reset_game_profile(host, game, *switched_on);
+  if (!reset || !ends_boost) return reset;
+  if (const Result<bool> removed = engine::remove_user_game(game); !removed) return Error{removed.error()};
+  return {};
 }
 
 Result<bool> end_automatic_boost(engine::Host& host) {

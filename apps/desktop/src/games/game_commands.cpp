@@ -44,8 +44,7 @@ Result<engine::GamesStatus> add_game(engine::Host& host, std::string_view exe, s
 
 Result<engine::GamesStatus> remove_game(engine::Host& host, std::string_view id) {
   if (Status readable = engine::state_files_readable(k_status_files); !readable) return Error{readable.error()};
-  if (Status reset = reset_game_preset(host, id, RunningBoost::Ended); !reset) return Error{reset.error()};
-  if (const Result<bool> removed = engine::remove_user_game(id); !removed) return Error{removed.error()};
+  if (Status removed = reset_game_preset(host, id, RunningBoost::Ended); !removed) return Error{removed.error()};
   return build_games_status(host, false);
 }
 

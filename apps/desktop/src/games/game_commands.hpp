@@ -22,7 +22,8 @@ Result<engine::GamesStatus> add_game(engine::Host& host, std::string_view exe, s
                                      std::string_view genre);
 
 // Ends the game's boost when it runs (the automatic game stays as it is),
-// removes its preset and, for a user game, the game.
+// removes its preset and, for a user game, the game, in one hold of the
+// switch lock: no automatic start can come between.
 Result<engine::GamesStatus> remove_game(engine::Host& host, std::string_view id);
 
 // Boosts the game; a boost started by hand is never ended by the tick. An

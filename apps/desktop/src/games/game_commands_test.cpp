@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -12,13 +13,16 @@
 #include "apps/desktop/src/games/game_boost_session.hpp"
 #include "apps/desktop/src/games/process_status.hpp"
 #include "apps/desktop/src/commands/group_switching.hpp"
+#include "apps/desktop/src/commands/switch_lock.hpp"
 #include "apps/desktop/src/games/game_command_texts.hpp"
 #include "apps/desktop/src/test_support/app_fixture.hpp"
 #include "apps/desktop/src/test_support/program_quit.hpp"
+#include "engine/cleaner/service_pause.hpp"
 #include "engine/common/utf8_path.hpp"
 #include "engine/games/profile_book.hpp"
 #include "engine/games/user_games.hpp"
 #include "engine/test_support/book_breaking_host.hpp"
+#include "engine/test_support/forwarding_host.hpp"
 #include "engine/test_support/held_file.hpp"
 #include "engine/test_support/set_aside_record.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
@@ -236,6 +240,63 @@ TEST_F(GameCommandsTest, RemovingTheActiveGameEndsItsBoostButKeepsTheAutomaticGa
   EXPECT_EQ(priority(), PriorityClass::Normal);
   EXPECT_EQ(engine::find_game_profile(racer), std::nullopt);
   EXPECT_EQ(auto_boost_game_id(), racer);
+}
+
+// Runs `during` once, at the first service a boost's end starts again: within
+// the end's hold of the switch lock, after the book recorded the end.
+class RestartingServices final : public tarvex::testing::ForwardingHost {
+ public:
+  using ForwardingHost::ForwardingHost;
+  std::function<void()> during;
+
+  bool start_service(std::string_view name) override {
+    if (const std::function<void()> once = std::exchange(during, nullptr)) once();
+    return inner_.start_service(name);
+  }
+};
+
+// The switch lock's contention hook for the life of the object.
+class ContentionHook {
+ public:
+  explicit ContentionHook(std::function<void()> hook) { set_switch_lock_contention_hook(std::move(hook)); }
+  ContentionHook(const ContentionHook&) = delete;
+  ContentionHook& operator=(const ContentionHook&) = delete;
+  ~ContentionHook() { set_switch_lock_contention_hook(nullptr); }
+};
+
+// The tray's tick runs while the removal restarts the services within its
+// hold, and the removal goes on once the tick waits for the lock: the tick
+// found the game listed, and no preset was active any more.
+TEST_F(GameCommandsTest, ATickDuringTheGamesRemovalNeverBoostsItAgain) {
+  const std::string racer = add("Racer.exe");
+  ASSERT_TRUE(set_auto_boost(host_, true).value());
+  ASSERT_TRUE(activate_game(host_, racer).ok());
+  ASSERT_TRUE(engine::has_pending_clean_record());
+
+  std::promise<void> tick_waits;
+  std::once_flag waits_once;
+  const auto waits = [&] { std::call_once(waits_once, [&] { tick_waits.set_value(); }); };
+  const ContentionHook hook(waits);
+  std::thread tick;
+  RestartingServices removing(host_);
+  removing.during = [&] {
+    tick = std::thread([&] {
+      auto_boost_tick(live_auto_boost_world(host_));
+      waits();
+    });
+    tick_waits.get_future().wait();
+  };
+  const Result<engine::GamesStatus> status = remove_game(removing, racer);
+  ASSERT_TRUE(tick.joinable());
+  tick.join();
+  ASSERT_TRUE(status.ok()) << status.error();
+  EXPECT_TRUE(status->games.empty());
+  EXPECT_FALSE(engine::load_profile_book().active);
+  EXPECT_EQ(engine::find_game_profile(racer), std::nullopt);
+  EXPECT_EQ(priority(), PriorityClass::Normal);
+  EXPECT_FALSE(active_game_rule_copy());
+  EXPECT_FALSE(engine::has_pending_clean_record());
+  (void)stop_game_boost(host_);
 }
 
 // A reset ends only the preset: the process rule, the adapter and the paused

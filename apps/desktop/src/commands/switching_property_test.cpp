@@ -620,11 +620,11 @@ class SwitchingProperty : public testing::AppFixture {
 
   // Half the time (or always) before the running preset's game is reset or
   // removed, the user switches on one of the preset's groups: the reset must
-  // keep it.
+  // keep it. Not while a file is held: the step is then the reset alone.
   void switch_on_a_preset_group(std::mt19937& random, std::string& log, const engine::ActiveProfile& active,
                                 bool always) {
     const std::vector<engine::GroupId> groups = engine::active_profile_groups(active);
-    if (groups.empty() || (!always && random() % 2 != 0)) return;
+    if (groups.empty() || hold_ || (!always && random() % 2 != 0)) return;
     const std::string text(engine::group_id_text(groups[random() % groups.size()]));
     log += " +" + text;
     (void)group_set(context(), text, true);

@@ -48,13 +48,13 @@
 #include "apps/desktop/src/test_support/program_fakes.hpp"
 #include "engine/cleaner/clean_status.hpp"
 #include "engine/cleaner/service_pause.hpp"
-#include "engine/common/environment.hpp"
 #include "engine/games/game_id.hpp"
 #include "engine/games/genre.hpp"
 #include "engine/games/profile_book.hpp"
 #include "engine/games/user_games.hpp"
 #include "engine/test_support/forwarding_host.hpp"
 #include "engine/test_support/game_tree.hpp"
+#include "engine/test_support/property_settings.hpp"
 #include "engine/test_support/held_file.hpp"
 #include "engine/tweaks/groups/group_table.hpp"
 #include "engine/tweaks/groups/tweak_item.hpp"
@@ -70,12 +70,6 @@ namespace {
 
 constexpr std::uint64_t k_default_sequences = 100;
 
-std::uint64_t setting(const char* name, std::uint64_t fallback) {
-  const auto text = environment_variable(name);
-  if (!text || text->empty()) return fallback;
-  return std::strtoull(text->c_str(), nullptr, 10);
-}
-
 struct PropertySettings {
   std::uint64_t first_seed = 1;
   std::uint64_t sequences = k_default_sequences;
@@ -83,9 +77,8 @@ struct PropertySettings {
 
 PropertySettings property_settings(const char* name) {
   PropertySettings settings;
-  const bool random_seed = environment_variable("TARVEX_PROPERTY_SEED") == std::optional<std::string>("random");
-  settings.first_seed = random_seed ? std::random_device()() : setting("TARVEX_PROPERTY_SEED", 1);
-  settings.sequences = setting("TARVEX_PROPERTY_SEQUENCES", k_default_sequences);
+  settings.first_seed = tarvex::testing::property_seed();
+  settings.sequences = tarvex::testing::property_count("TARVEX_PROPERTY_SEQUENCES", k_default_sequences);
   std::cout << name << ": seed " << settings.first_seed << ", " << settings.sequences << " sequences\n";
   return settings;
 }

@@ -68,15 +68,42 @@ function(tarvex_collect_tests out root)
   set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 
+# How test code compiles: test sources build in batches of eight (their
+# templates, GoogleTest's and the JSON reader's, are instantiated once a
+# batch), the third-party headers every test source reads are parsed once per
+# executable, and the Windows build's tests run at -O1 (the shipped program
+# keeps the Release -O3; a test gains nothing from it but compile time). The
+# helpers of test_support/ build alone: their headers are shared.
+function(tarvex_test_compile_options target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "(^|/)test_support/")
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+  target_precompile_headers(${target} PRIVATE
+    <gtest/gtest.h> <nlohmann/json.hpp>
+    <algorithm> <atomic> <chrono> <filesystem> <functional> <map> <memory> <mutex>
+    <optional> <set> <string> <string_view> <thread> <vector>)
+  if(WIN32 AND NOT MSVC)
+    # mingw's GCC 12 sees std::string's inlined copies as out of bounds
+    # once tests are optimised (false -Warray-bounds and -Wstringop-overflow
+    # in char_traits).
+    target_compile_options(${target} PRIVATE -O1 -Wno-array-bounds -Wno-stringop-overflow)
+  endif()
+endfunction()
+
 # One test executable: on Linux each case is its own CTest test, under Wine
-# the executable runs whole in the shared prefix.
+# the executable runs whole in a prefix (WINE_PREFIX, default wineprefix).
 function(tarvex_add_test_executable target)
-  cmake_parse_arguments(arg "" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(arg "" "WINE_PREFIX" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${target} ${arg_SOURCES})
   tarvex_target_options(${target})
+  tarvex_test_compile_options(${target})
   target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} GTest::gmock GTest::gtest_main)
   if(WIN32)
-    tarvex_add_wine_test(${target})
+    tarvex_add_wine_test(${target} PREFIX ${arg_WINE_PREFIX})
   else()
     include(GoogleTest)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)

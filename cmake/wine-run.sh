@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs a Windows executable under Wine in $WINEPREFIX; `--boot` makes the prefix.
 # Window tests need an X display: when there is none, the command runs inside
-# xvfb-run with the prefix's wineserver started under that display.
+# xvfb-run with the prefix's wineserver started under that display (the first
+# free one from $TARVEX_WINE_DISPLAY, so that prefixes run side by side do not
+# race for the same one).
 set -euo pipefail
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=$(command -v wine64 || command -v wine)
@@ -19,6 +21,6 @@ if [ "${1:-}" = "--boot" ]; then
 fi
 
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  exec xvfb-run -a bash -c 'wineserver -k 2>/dev/null || true; "$0" "$@"; rc=$?; wineserver -k 2>/dev/null || true; exit $rc' "$wine" "$@"
+  exec xvfb-run -a -n "${TARVEX_WINE_DISPLAY:-99}" bash -c 'wineserver -k 2>/dev/null || true; "$0" "$@"; rc=$?; wineserver -k 2>/dev/null || true; exit $rc' "$wine" "$@"
 fi
 exec "$wine" "$@"

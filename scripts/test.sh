@@ -10,7 +10,7 @@ root=$PWD
 jobs=${TARVEX_JOBS:-$(nproc)}
 log_dir=$root/build/logs
 mkdir -p "$log_dir"
-rm -f "$log_dir"/stage-*.txt "$log_dir"/failed-*.txt
+rm -f "$log_dir"/stage-*.txt "$log_dir"/failed-*.txt "$log_dir"/compile-*.txt
 export TARVEX_UI_LOGS=$log_dir/ui
 started=$(date +%s)
 
@@ -35,6 +35,21 @@ build() {
     tail -n 40 "$log_dir/build-$preset.log" "$log_dir/configure-$preset.log" 2>/dev/null
     return 1
   }
+  compile_time "$preset" >"$log_dir/compile-$preset.txt"
+}
+
+# The compile steps of a preset's build, summed from ninja's log (each step's
+# wall time, so steps that ran side by side each count whole; a step built
+# again counts once, at its last time).
+compile_time() {
+  local preset=$1
+  awk -v preset="$preset" '
+    !/^#/ && $4 ~ /\.(o|obj|gch)$/ { took[$4] = ($2 - $1) / 1000 }
+    END {
+      for (step in took) { sum += took[step]; steps++ }
+      printf "%-24s %4d compile steps, %6d s summed\n", preset, steps, sum
+    }
+  ' "$root/build/$preset/.ninja_log"
 }
 
 # Runs a preset's tests and prints ctest's summary lines; on a failure, the
@@ -94,6 +109,8 @@ if [ -f "$log_dir/ui-tests.log" ]; then
   cat "$log_dir/ui-tests.log"
 fi
 
+echo "== compile"
+cat "$log_dir"/compile-*.txt 2>/dev/null
 echo "== stages"
 cat "$log_dir"/stage-*.txt
 printf '%-44s %5d s\n' "total" $(($(date +%s) - started))

@@ -26,24 +26,15 @@ endif()
 if(WIN32 AND CMAKE_CROSSCOMPILING)
   add_test(NAME tarvex_exe_smoke
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/program-smoke.sh ${TARVEX_WINE_RUN} $<TARGET_FILE:tarvex>)
-  set_tests_properties(tarvex_exe_smoke PROPERTIES
-    FIXTURES_REQUIRED wine
-    TIMEOUT 120
-    ENVIRONMENT "WINEPREFIX=${TARVEX_WINEPREFIX}")
+  tarvex_wine_test_properties(tarvex_exe_smoke TIMEOUT 120)
   # Runs beside the other Wine tests one at a time: they share the prefix's
   # registry and services.
   add_test(NAME tarvex_exe_e2e
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/program-e2e.sh ${TARVEX_WINE_RUN} $<TARGET_FILE:tarvex>
             $<TARGET_FILE:tarvex_program_driver>)
-  set_tests_properties(tarvex_exe_e2e PROPERTIES
-    FIXTURES_REQUIRED wine
-    TIMEOUT 600
-    ENVIRONMENT "WINEPREFIX=${TARVEX_WINEPREFIX}")
+  tarvex_wine_test_properties(tarvex_exe_e2e TIMEOUT 600)
   add_test(NAME tarvex_exe_stripped COMMAND ${CMAKE_SOURCE_DIR}/cmake/check-stripped.sh $<TARGET_FILE:tarvex>)
   set_tests_properties(tarvex_exe_stripped PROPERTIES ENVIRONMENT "OBJDUMP=${CMAKE_OBJDUMP}")
   add_test(NAME tarvex_exe_wine_imports COMMAND ${CMAKE_SOURCE_DIR}/cmake/check-wine-imports.sh $<TARGET_FILE:tarvex>)
-  set_tests_properties(tarvex_exe_wine_imports PROPERTIES
-    FIXTURES_REQUIRED wine
-    TIMEOUT 120
-    ENVIRONMENT "WINEPREFIX=${TARVEX_WINEPREFIX};OBJDUMP=${CMAKE_OBJDUMP}")
+  tarvex_wine_test_properties(tarvex_exe_wine_imports TIMEOUT 120 ENVIRONMENT "OBJDUMP=${CMAKE_OBJDUMP}")
 endif()

@@ -66,7 +66,7 @@ TEST(DeviceFacts, NicFamiliesOfTheFourDigitAdapterKeysInOrder) {
 }
 
 // Counts how often the facts are read.
-class CountingHost : public testing::ForwardingHost {
+class MemoryReadCountingHost : public testing::ForwardingHost {
  public:
   using ForwardingHost::ForwardingHost;
   std::optional<std::uint64_t> total_memory_mb() override {
@@ -79,7 +79,7 @@ class CountingHost : public testing::ForwardingHost {
 
 TEST(DeviceFacts, ProcessWideFactsAreReadOnceWhileOthersWait) {
   SimHost machine = bare_machine();
-  CountingHost host(machine);
+  MemoryReadCountingHost host(machine);
   std::vector<const DeviceFacts*> seen(8, nullptr);
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < seen.size(); ++i) {

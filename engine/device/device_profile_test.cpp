@@ -304,7 +304,7 @@ TEST(DeviceProfile, DisksAndAdapters) {
   EXPECT_EQ(gpu_text(radeon), FSI "Radeon RX 7800 XT (AMD)" PDI);
 }
 
-class CountingHost : public testing::ForwardingHost {
+class CpuReadCountingHost : public testing::ForwardingHost {
  public:
   using ForwardingHost::ForwardingHost;
   std::optional<CpuInfo> cpu_info() override {
@@ -317,7 +317,7 @@ class CountingHost : public testing::ForwardingHost {
 
 TEST(DeviceProfile, ProcessWideProfileIsReadOnceWhileOthersWait) {
   SimHost machine = SimHost::desktop();
-  CountingHost host(machine);
+  CpuReadCountingHost host(machine);
   std::vector<const DeviceProfile*> seen(8, nullptr);
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < seen.size(); ++i) {

@@ -72,14 +72,14 @@ const Step refused{ReportIo::failed, {}};
 const Step silent{ReportIo::timed_out, {}};
 Step reads(HidReport r) { return Step{ReportIo::done, r}; }
 
-struct Case {
+struct ProbeCase {
   const char* name;
   std::vector<Step> steps;
   ProbeOutcome expected;
 };
 
 TEST(ControllerProbe, RepliesBecomeFirmwareChannelsAndErrors) {
-  const Case cases[] = {
+  const ProbeCase cases[] = {
       {"both replies", {ok, reads(firmware_reply("AULA3-AR32-0207")), ok, reads(config_reply(2, 0))},
        {"AULA3-AR32-0207", "", 2, 0, true}},
       {"15 characters, none 0", {ok, reads(firmware_reply("ABCDEFGHIJKLMNOPQ")), ok, reads(config_reply(1, 1))},
@@ -107,7 +107,7 @@ TEST(ControllerProbe, RepliesBecomeFirmwareChannelsAndErrors) {
       {"firmware read, then silence", {ok, reads(firmware_reply("AULA3")), ok, silent}, {"", k_in_time, 0, 0, true}},
       {"silent from the start", {ok, silent}, {"", k_in_time, 0, 0, true}},
   };
-  for (const Case& c : cases) {
+  for (const ProbeCase& c : cases) {
     ScriptedPort port(c.steps);
     EXPECT_EQ(probe_controller(port, std::chrono::steady_clock::now() + 1s), c.expected) << c.name;
   }

@@ -31,7 +31,7 @@ Bytes with_trailing(Bytes data, std::initializer_list<std::uint8_t> extra) {
   return data;
 }
 
-struct Case {
+struct SmbiosCase {
   const char* name;
   Bytes data;
   std::vector<MemoryModule> expected;
@@ -58,7 +58,7 @@ TEST(SmbiosMemory, TablesOfOurOwnMaking) {
   const Bytes whole = two_modules().structures();
   const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(first_only.structures().size() + 35));
 
-  const Case cases[] = {
+  const SmbiosCase cases[] = {
       {"raw form with its header", two_modules().raw(), {k_first, k_second}},
       {"structures without the header", two_modules().structures(), {k_first, k_second}},
       // The header's Length disagrees with the data, but revision 3.x says raw.
@@ -75,7 +75,7 @@ TEST(SmbiosMemory, TablesOfOurOwnMaking) {
       {"formatted area past the data ends the walk", cut, {k_first}},
       {"a length below 4 ends the walk", with_trailing(SmbiosBuilder().bytes({0, 2, 0, 0}).structures(), {}), {}},
   };
-  for (const Case& c : cases) {
+  for (const SmbiosCase& c : cases) {
     EXPECT_EQ(memory_modules_from_smbios(c.data), c.expected) << c.name;
   }
 }

@@ -41,7 +41,7 @@ TEST(EmbeddedAssets, HoldEveryFileOfTheFolderWithItsBytesAndType) {
     on_disk.insert(path);
     const Asset* asset = find_asset(table, path);
     ASSERT_NE(asset, nullptr) << path;
-    EXPECT_EQ(decompress(*asset), testing::read_file(entry.path())) << path;
+    EXPECT_EQ(decompress(*asset), tarvex::testing::read_file(entry.path())) << path;
     EXPECT_EQ(asset->size, entry.file_size()) << path;
     EXPECT_EQ(asset->mime, mime_by_extension.at(entry.path().extension().string())) << path;
   }

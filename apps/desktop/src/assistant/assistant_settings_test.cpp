@@ -11,7 +11,7 @@
 namespace tarvex::app {
 namespace {
 
-constexpr const char* k_key = "sk-test-0123456789abcdef";
+constexpr const char* k_stored_key = "sk-test-0123456789abcdef";
 const std::string k_refused_address = "assistant: refused settings change: the service address must be an http(s) URL\n";
 const std::string k_refused_key =
     "assistant: refused settings change: changing the service address needs the key entered again\n";
@@ -47,25 +47,25 @@ void expect_status(const AssistantStatus& status, bool configured, std::string_v
 
 TEST_F(AssistantSettingsTest, OnlyAKeyOnAFreshMachineKeepsTheDefaults) {
   expect_status(assistant_status_of(loaded()), false, "gpt-4o-mini", "https://api.openai.com/v1");
-  expect_status(configure("", "", std::string("  ") + k_key + " "), true, "gpt-4o-mini", "https://api.openai.com/v1");
-  EXPECT_EQ(loaded().api_key, k_key);
+  expect_status(configure("", "", std::string("  ") + k_stored_key + " "), true, "gpt-4o-mini", "https://api.openai.com/v1");
+  EXPECT_EQ(loaded().api_key, k_stored_key);
   EXPECT_EQ(json::write_compact(assistant_status_json(assistant_status_of(loaded()))),
             R"({"configured":true,"model":"gpt-4o-mini","baseUrl":"https://api.openai.com/v1"})");
   EXPECT_EQ(log(), "");
 }
 
 TEST_F(AssistantSettingsTest, StoredFormHasThreeStringsAndNoReadableKey) {
-  (void)configure(" https://example.com/v1 ", " my-model ", k_key);
+  (void)configure(" https://example.com/v1 ", " my-model ", k_stored_key);
   const std::string file = contents("assistant.json");
   EXPECT_TRUE(file.starts_with(R"({"baseUrl":"https://example.com/v1","model":"my-model","apiKey":"protected:v1:)"))
       << file;
   EXPECT_EQ(file.find("sk-test"), std::string::npos) << file;
   EXPECT_EQ(file.find("0123456789abcdef"), std::string::npos) << file;
-  EXPECT_EQ(loaded(), (AssistantSettings{"https://example.com/v1", "my-model", k_key}));
+  EXPECT_EQ(loaded(), (AssistantSettings{"https://example.com/v1", "my-model", k_stored_key}));
 }
 
 TEST_F(AssistantSettingsTest, RefusedAddressesWriteNothingAndLogTheReason) {
-  (void)configure("https://example.com/v1", "m", k_key);
+  (void)configure("https://example.com/v1", "m", k_stored_key);
   const std::string before = contents("assistant.json");
   const char* refused[] = {
       "ftp://example.com/v1",
@@ -86,7 +86,7 @@ TEST_F(AssistantSettingsTest, RefusedAddressesWriteNothingAndLogTheReason) {
   };
   std::string expected_log;
   for (const char* base : refused) {
-    expect_status(configure(base, "other", k_key), true, "m", "https://example.com/v1");
+    expect_status(configure(base, "other", k_stored_key), true, "m", "https://example.com/v1");
     expected_log += k_refused_address;
     EXPECT_EQ(contents("assistant.json"), before) << base;
   }
@@ -104,18 +104,18 @@ TEST_F(AssistantSettingsTest, AcceptedAddresses) {
   };
   for (const auto& [base, stored] : accepted) {
     (void)forget_assistant(protection());
-    expect_status(configure(base, "", k_key), true, "gpt-4o-mini", stored);
+    expect_status(configure(base, "", k_stored_key), true, "gpt-4o-mini", stored);
   }
   EXPECT_EQ(log(), "");
 }
 
 TEST_F(AssistantSettingsTest, ChangingTheHostNeedsTheKeyAgain) {
-  (void)configure("https://example.com/v1", "m", k_key);
+  (void)configure("https://example.com/v1", "m", k_stored_key);
   expect_status(configure("https://other.example/v1", "", ""), true, "m", "https://example.com/v1");
   EXPECT_EQ(log(), k_refused_key);
   // The same host in capitals, or with another scheme, port or path, keeps the key.
   expect_status(configure("https://EXAMPLE.com:8443/api", "", ""), true, "m", "https://EXAMPLE.com:8443/api");
-  EXPECT_EQ(loaded().api_key, k_key);
+  EXPECT_EQ(loaded().api_key, k_stored_key);
   // With a new key the host may change.
   expect_status(configure("https://other.example/v1", "", "sk-new"), true, "m", "https://other.example/v1");
   EXPECT_EQ(loaded().api_key, "sk-new");
@@ -123,7 +123,7 @@ TEST_F(AssistantSettingsTest, ChangingTheHostNeedsTheKeyAgain) {
 }
 
 TEST_F(AssistantSettingsTest, EmptyFieldsKeepAndRewriteTheStoredValues) {
-  (void)configure("https://example.com/v1", "m", k_key);
+  (void)configure("https://example.com/v1", "m", k_stored_key);
   std::filesystem::remove(file("assistant.json"));
   put("assistant.json", R"({"baseUrl":"https://example.com/v1","model":"m","apiKey":"plain-old-key","extra":1})");
   EXPECT_EQ(loaded().api_key, "plain-old-key");  // a readable key from an older file is taken
@@ -134,10 +134,10 @@ TEST_F(AssistantSettingsTest, EmptyFieldsKeepAndRewriteTheStoredValues) {
 }
 
 TEST_F(AssistantSettingsTest, ControlCharactersInTheKeyOrModelAreRefused) {
-  (void)configure("https://example.com/v1", "m", k_key);
+  (void)configure("https://example.com/v1", "m", k_stored_key);
   expect_status(configure("", "m\r\nX-Evil: 1", ""), true, "m", "https://example.com/v1");
   expect_status(configure("", "", "sk\nX-Evil: 1"), true, "m", "https://example.com/v1");
-  EXPECT_EQ(loaded().api_key, k_key);
+  EXPECT_EQ(loaded().api_key, k_stored_key);
   const std::string refused =
       "assistant: refused settings change: the model and the key must not hold control characters\n";
   EXPECT_EQ(log(), refused + refused);
@@ -177,19 +177,19 @@ TEST_F(AssistantSettingsTest, AKeyThatDoesNotOpenIsKeptByABlankKeyField) {
   expect_status(configure("https://other.example/v1", "", ""), false, "other-model", "https://example.com/v1");
   EXPECT_EQ(log(), k_refused_key);
   // A sealed value is written as it stands, so a save that keeps it needs no sealing.
-  (void)configure("", "", k_key);
+  (void)configure("", "", k_stored_key);
   const std::string sealed = contents("assistant.json");
   SealingFails sealing_fails(protection());
   const Result<AssistantStatus> kept = configure_assistant(sealing_fails, "", "third", " ");
   ASSERT_TRUE(kept.ok()) << kept.error();
   expect_status(*kept, true, "third", "https://example.com/v1");
-  EXPECT_EQ(loaded(), (AssistantSettings{"https://example.com/v1", "third", k_key}));
+  EXPECT_EQ(loaded(), (AssistantSettings{"https://example.com/v1", "third", k_stored_key}));
   const auto key_part = [](const std::string& file) { return file.substr(file.find("\"apiKey\"")); };
   EXPECT_EQ(key_part(contents("assistant.json")), key_part(sealed));
 }
 
 TEST_F(AssistantSettingsTest, AChangeThatCannotBeSavedAnswersTheFailureAndLogsNoKey) {
-  (void)configure("https://example.com/v1", "m", k_key);
+  (void)configure("https://example.com/v1", "m", k_stored_key);
   const std::string before = contents("assistant.json");
   SealingFails sealing_fails(protection());
   const Result<AssistantStatus> unsealed = configure_assistant(sealing_fails, "", "other", "sk-new-secret-key");
@@ -203,14 +203,14 @@ TEST_F(AssistantSettingsTest, AChangeThatCannotBeSavedAnswersTheFailureAndLogsNo
   Result<AssistantStatus> unwritten = Error{};
   {
     const tarvex::testing::HeldFile held(file("assistant.json"), tarvex::testing::HeldFile::Against::moves);
-    unwritten = configure_assistant(protection(), "https://example.com/v1", "m", k_key);
+    unwritten = configure_assistant(protection(), "https://example.com/v1", "m", k_stored_key);
   }
   ASSERT_FALSE(unwritten.ok());
   EXPECT_TRUE(unwritten.error().starts_with("assistant.json could not be written: ")) << unwritten.error();
   const std::string lines = log();
   EXPECT_TRUE(lines.ends_with("\nassistant: settings not saved: " + unwritten.error() + "\n")) << lines;
   EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2);
-  for (const char* secret : {"sk-new-secret-key", k_key, "0123456789abcdef"}) {
+  for (const char* secret : {"sk-new-secret-key", k_stored_key, "0123456789abcdef"}) {
     EXPECT_EQ(lines.find(secret), std::string::npos) << secret;
     EXPECT_EQ(unwritten.error().find(secret), std::string::npos) << secret;
   }
@@ -218,7 +218,7 @@ TEST_F(AssistantSettingsTest, AChangeThatCannotBeSavedAnswersTheFailureAndLogsNo
 }
 
 TEST_F(AssistantSettingsTest, ForgetGivesTheDefaults) {
-  (void)configure("https://example.com/v1", "m", k_key);
+  (void)configure("https://example.com/v1", "m", k_stored_key);
   expect_status(forget_assistant(protection()), false, "gpt-4o-mini", "https://api.openai.com/v1");
   EXPECT_FALSE(exists("assistant.json"));
   expect_status(forget_assistant(protection()), false, "gpt-4o-mini", "https://api.openai.com/v1");
@@ -234,10 +234,10 @@ TEST(SealedKey, Base64RoundTripsAndRefusesMalformedText) {
 }
 
 TEST_F(AssistantSettingsTest, ProtectionRoundTripAndTamperedBytes) {
-  const std::optional<std::string> sealed = protection().protect(k_key);
+  const std::optional<std::string> sealed = protection().protect(k_stored_key);
   ASSERT_TRUE(sealed);
-  EXPECT_EQ(sealed->find(k_key), std::string::npos);
-  EXPECT_EQ(protection().unprotect(*sealed), k_key);
+  EXPECT_EQ(sealed->find(k_stored_key), std::string::npos);
+  EXPECT_EQ(protection().unprotect(*sealed), k_stored_key);
   std::string tampered = *sealed;
   tampered[tampered.size() / 2] ^= 0x01;
   EXPECT_EQ(protection().unprotect(tampered), std::nullopt);

@@ -57,7 +57,7 @@ namespace {
 using engine::GroupId;
 using tarvex::testing::HeldFile;
 
-constexpr const char* k_nonce = "0123456789abcdef0123456789abcdef";
+constexpr const char* k_request_nonce = "0123456789abcdef0123456789abcdef";
 constexpr std::uint32_t k_game_pid = 40500;
 
 // Start with Windows as a flag the test can read.
@@ -180,7 +180,7 @@ class HeldStateFiles : public testing::AssistantFixture {
     put("startup.json", R"({"autostart":false})");
     put("assistant.json", R"({"baseUrl":"https://example.com/v1","model":"m","apiKey":"sk-stored-key"})");
     put("elevation.json", json::write_compact(json::Json{{"at", now_},
-                                                         {"nonce", k_nonce},
+                                                         {"nonce", k_request_nonce},
                                                          {"user", current_user_name()},
                                                          {"groups", json::Json::array({"peripheral"})}}));
     put("tweaks-off.json", json::write_compact(json::Json{{"storage", json::Json::array({storage_key()})}}));
@@ -286,7 +286,7 @@ class HeldStateFiles : public testing::AssistantFixture {
          [this] { return answer_of(configure_assistant(protection(), "", "other-model", ""), assistant_json); }},
         {"the elevation hand-off",
          [this] {
-           resume_elevation_handoff(context(), {"tarvex", std::string("--elevation-nonce=") + k_nonce});
+           resume_elevation_handoff(context(), {"tarvex", std::string("--elevation-nonce=") + k_request_nonce});
            return Outcome{};
          }},
         {"the reconciliation", [this] {
@@ -465,7 +465,7 @@ class MalformedStateFiles : public testing::AssistantFixture {
         {"tweaks-off.json", [] { return error_of(set_tweak_off("gpu", "hklm|e|f", true)); },
          [] { return !load_tweaks_off(); }, R"({"gpu":["hklm|e|f"]})"},
         {"elevation.json", [] { return error_of(save_elevation_request({"power"})); },
-         [] { return !take_elevation_request(k_nonce); }, R"({"at":)"},
+         [] { return !take_elevation_request(k_request_nonce); }, R"({"at":)"},
         {"assistant.json", [this] { return error_of(configure_assistant(protection(), "", "other-model", "")); },
          [this] { return load_assistant_settings(protection()) == AssistantSettings{}; },
          R"({"baseUrl":"https://api.openai.com/v1","model":"other-model","apiKey":")"},

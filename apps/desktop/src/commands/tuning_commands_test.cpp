@@ -557,6 +557,8 @@ struct SaveFailureRow {
   enum class Fails { both_held, prefs_broken, store_broken } fails;
 };
 
+void PrintTo(const SaveFailureRow& row, std::ostream* out) { *out << row.name; }
+
 using Command = SaveFailureRow::Command;
 using Fails = SaveFailureRow::Fails;
 

@@ -949,12 +949,15 @@ class SwitchingProperty : public testing::AppFixture {
       held.emplace(path, tarvex::testing::HeldFile::Against::reads);
     }
     reads_held_ = held.has_value();
-    // While the book is taken, the boost's starts and ends.
+    // While the book is taken, the boost's starts and ends; while the
+    // switches or the store are, the switches.
     if (step) {
       step();
     } else if (hold_->taken && hold_->file == "game-profiles.json") {
       game_step(random, log, end, k_book_commands[random() % std::size(k_book_commands)]);
       if (end.boost_stopped) boost_outlives_preset_ = false;
+    } else if (hold_->taken && (hold_->file == "prefs.json" || hold_->file == "tweaks-snapshot.json")) {
+      group_step(random, log, end);
     } else {
       random_step(random, log, end);
     }

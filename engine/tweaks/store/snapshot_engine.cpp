@@ -605,7 +605,9 @@ void restore_all_groups(Host& host) {
     // What is left is only what could not be put back; `at` entries of
     // groups without a snapshot go.
     std::erase_if(tx.work.at, [&](const auto& entry) { return group_snapshot(tx.work, entry.first) == nullptr; });
-    if (const Status saved = tx.persist(); !saved) diagnostic_line("snapshot store: groups put back but not recorded: " + saved.error());
+    if (const Status saved = tx.persist(); !saved) {
+      diagnostic_line("snapshot store: groups put back but not recorded: " + saved.error());
+    }
   } catch (...) {
   }
 }

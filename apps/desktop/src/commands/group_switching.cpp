@@ -29,7 +29,9 @@ bool revert_group(AppContext& context, engine::GroupId id) {
       return true;  // a purge cannot be undone
     default: {
       const Status reverted = engine::restore_group_recorded(context.host, engine::group_id_text(id));
-      if (!reverted) std::cerr << "group " << engine::group_id_text(id) << " not reverted: " << reverted.error() << "\n";
+      if (!reverted) {
+        std::cerr << "group " << engine::group_id_text(id) << " not reverted: " << reverted.error() << "\n";
+      }
       return reverted.ok();
     }
   }

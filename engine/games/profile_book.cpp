@@ -10,6 +10,7 @@
 #include "engine/tweaks/host/state_file_table.hpp"
 #include "engine/tweaks/host/unreadable_file.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
+#include "engine/tweaks/store/snapshot_file.hpp"
 
 namespace tarvex::engine {
 namespace {
@@ -27,8 +28,9 @@ struct UnrecordedEnd {
   std::filesystem::path file;
   ActiveProfile active;
 };
-std::mutex g_unrecorded_end_lock;  // guards g_unrecorded_end; a leaf
+std::mutex g_unrecorded_end_lock;  // guards g_unrecorded_end and g_last_run_settled; a leaf
 std::optional<UnrecordedEnd> g_unrecorded_end;
+bool g_last_run_settled = false;  // settle_last_run_end decided once this run
 
 // The end this run could not record, while the file may still name it: a
 // file that names it or cannot be read. A readable file naming anything else
@@ -256,9 +258,43 @@ PresetEnd deactivate_profile(Host& host, const std::vector<GroupId>& kept) {
   return end;
 }
 
+PresetEnd settle_last_run_end() {
+  {
+    const std::lock_guard guard(g_unrecorded_end_lock);
+    if (g_last_run_settled) return {};
+  }
+  const auto lock = profile_book_lock();
+  BookForChange book = read_book_for_change();
+  if (book.read.state == StateFileState::ReadFailed) return {std::nullopt, Error{book.read.error}};
+  SnapshotFileRead store;
+  {
+    const auto store_lock = lock_snapshots();
+    store = read_snapshot_file();
+  }
+  if (store.state == SnapshotFileState::ReadFailed) return {std::nullopt, Error{store.error}};
+  {
+    const std::lock_guard guard(g_unrecorded_end_lock);
+    g_last_run_settled = true;
+  }
+  // An unreadable store was set aside or will be: what it held is unknown.
+  std::optional<ActiveProfile>& active = book.read.value.active;
+  if (store.state == SnapshotFileState::Unreadable || !active) return {};
+  const std::vector<GroupId> groups = active_profile_groups(*active);
+  // Activating records each group it applies before it writes it; only an
+  // end (the quit restores every group) takes them all out again.
+  const bool on_machine = std::any_of(groups.begin(), groups.end(), [&](GroupId id) {
+    return group_snapshot(store.store, group_id_text(id)) != nullptr;
+  });
+  if (groups.empty() || on_machine) return {};
+  PresetEnd end{std::exchange(active, std::nullopt), {}};
+  end.saved = save_book_after_end(book.read, end.former);
+  return end;
+}
+
 void forget_profile_book_memory() {
   const std::lock_guard guard(g_unrecorded_end_lock);
   g_unrecorded_end.reset();
+  g_last_run_settled = false;
 }
 
 }  // namespace tarvex::engine

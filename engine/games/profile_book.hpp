@@ -127,6 +127,15 @@ struct PresetEnd {
 // included, saves the end.
 PresetEnd deactivate_profile(Host& host, const std::vector<GroupId>& kept = {});
 
+// Once a run, at its start: a book naming an active preset none of whose
+// groups the snapshot store holds any more names an end the last run put on
+// the machine but could not record (its quit restores every group). That
+// end is saved now, nothing being put back; when the save fails it counts as
+// this run's unrecorded end (see deactivate_profile). `former` is the preset
+// so ended. A book or store that cannot be read answers the read's error and
+// is tried again by the next call.
+PresetEnd settle_last_run_end();
+
 // Forgets what this run remembers of the book, as a process that ended
 // would: for tests that play a restart within one process.
 void forget_profile_book_memory();

@@ -53,25 +53,41 @@ class Transaction {
     }
   }
 
-  // True when the file now holds `work` (or, with no group left, is gone).
-  // A file that could not be read may hold every previous value there is,
-  // so nothing ever replaces or removes it. An unreadable file is set aside
-  // before anything replaces it; when that fails it is left alone and
+  // Succeeds when the file now holds `work` (or, with no group left, is
+  // gone). A file that could not be read may hold every previous value there
+  // is, so nothing ever replaces or removes it. An unreadable file is set
+  // aside before anything replaces it; when that fails it is left alone and
   // nothing is saved.
-  bool persist() {
-    if (work == on_disk_) return true;
+  Status persist() {
+    if (work == on_disk_) return {};
     if (!read_error_.empty()) {
       diagnostic_line("snapshot store: " + read_error_ + "; nothing was saved over it");
-      return false;
+      return Error{read_error_};
     }
     if (unreadable_) {
-      if (!set_aside_snapshot_file().ok()) return false;
+      const Result<std::filesystem::path> moved = set_aside_snapshot_file();
+      if (!moved) return Error{moved.error()};
       unreadable_ = false;
     }
-    const Status status = has_group_snapshots(work) ? save_snapshots(work) : delete_snapshots();
-    if (!status.ok()) return false;
+    Status status = has_group_snapshots(work) ? save_snapshots(work) : delete_snapshots();
+    if (!status) return status;
     on_disk_ = work;
-    return true;
+    return {};
+  }
+
+  // The read's error when the file could not be read: what it holds is
+  // unknown.
+  Status readable() const {
+    if (!read_error_.empty()) return Error{read_error_};
+    return {};
+  }
+
+  // Saves the record the file holds once more, so that a change which could
+  // not be undone is made only when the file can still be replaced.
+  Status save_again() {
+    if (!read_error_.empty()) return Error{read_error_};
+    if (!has_group_snapshots(on_disk_)) return {};
+    return save_snapshots(on_disk_);
   }
 
   GroupSnapshot work;
@@ -285,6 +301,24 @@ Snapshot put_back(Host& host, const TweakGroup& row, GroupId self, const Snapsho
   return left;
 }
 
+// The machine's present values of the registry entries a put-back of
+// `stored` may write, to write again when the put-back cannot be recorded.
+Snapshot present_values(Host& host, const TweakGroup& row, const Snapshot& stored) {
+  Snapshot present;
+  for (const RegSnapshot& reg : RestoreScope(row).restorable_part(stored).regs) {
+    present.regs.push_back(RegSnapshot{reg.hive, reg.path, reg.name, host.reg_read(reg.hive, reg.path, reg.name)});
+  }
+  return present;
+}
+
+// Undoes the registry part of a put-back the store could not record: the
+// store still records the group as applied, so those values go back to what
+// the machine held. (A restore hook's work, a power scheme deleted, cannot be
+// undone; a revert saves the store once more before it starts, for that.)
+void write_back(Host& host, const Snapshot& present) {
+  for (auto reg = present.regs.rbegin(); reg != present.regs.rend(); ++reg) (void)put_back_value(host, *reg);
+}
+
 bool requirement_unmet(const RegTweak& item, const DeviceFacts& facts) {
   return has_requirement(item.requirement) && check_requirement(item.requirement, facts).has_value();
 }
@@ -395,7 +429,11 @@ bool apply_in(Transaction& tx, Host& host, const TweakGroup& row, GroupId id, st
   }
 
   std::optional<Snapshot> left;
-  if (existing) left = put_back(host, row, id, *existing, tx.work);
+  Snapshot present;
+  if (existing) {
+    present = present_values(host, row, *existing);
+    left = put_back(host, row, id, *existing, tx.work);
+  }
   Snapshot snapshot = capture(host, row, usable, facts, hooks_run);
   inherit_held(snapshot, tx.work, id);
   // Values that could not be put back keep their older record.
@@ -405,6 +443,7 @@ bool apply_in(Transaction& tx, Host& host, const TweakGroup& row, GroupId id, st
     // Nothing is written unless its previous values are safely on disk.
     if (!tx.persist()) {
       tx.work = before;
+      if (existing) write_back(host, present);
       return false;
     }
   }
@@ -531,12 +570,31 @@ void restore_text(Transaction& tx, Host& host, std::string_view id_text) {
 
 }  // namespace
 
-void restore_group(Host& host, std::string_view id_text) {
+Status restore_group_recorded(Host& host, std::string_view id_text) {
   try {
     Transaction tx;
+    if (Status readable = tx.readable(); !readable) return readable;
+    const GroupSnapshot before = tx.work;
+    Snapshot present;
+    if (const Snapshot* stored = group_snapshot(tx.work, id_text)) {
+      if (Status writable = tx.save_again(); !writable) return writable;
+      present = present_values(host, group_row(id_text), *stored);
+    }
     restore_text(tx, host, id_text);
+    Status saved = tx.persist();
+    if (!saved) {
+      tx.work = before;
+      write_back(host, present);
+    }
+    return saved;
   } catch (...) {
+    return Error{"the snapshot store was not saved"};
   }
+}
+
+void restore_group(Host& host, std::string_view id_text) {
+  const Status reverted = restore_group_recorded(host, id_text);
+  if (!reverted) diagnostic_line("snapshot store: " + std::string(id_text) + " not reverted: " + reverted.error());
 }
 
 void restore_all_groups(Host& host) {
@@ -547,6 +605,9 @@ void restore_all_groups(Host& host) {
     // What is left is only what could not be put back; `at` entries of
     // groups without a snapshot go.
     std::erase_if(tx.work.at, [&](const auto& entry) { return group_snapshot(tx.work, entry.first) == nullptr; });
+    if (const Status saved = tx.persist(); !saved) {
+      diagnostic_line("snapshot store: groups put back but not recorded: " + saved.error());
+    }
   } catch (...) {
   }
 }
@@ -599,7 +660,9 @@ bool tune_adapter(Host& host, std::string_view subkey) {
     const TweakGroup& row = group_row(GroupId::adapter);
     const GroupSnapshot before = tx.work;
     Snapshot left;
+    Snapshot present;
     if (const Snapshot* stored = group_snapshot(tx.work, "adapter")) {
+      present = present_values(host, row, *stored);
       left = put_back(host, row, GroupId::adapter, Snapshot(*stored), tx.work);
     }
     const std::vector<NicKeyChange> plan = adapter_plan(host, subkey);
@@ -612,6 +675,7 @@ bool tune_adapter(Host& host, std::string_view subkey) {
     set_group_snapshot(tx.work, "adapter", tuned);
     if (!tx.persist()) {
       tx.work = before;
+      write_back(host, present);
       return false;
     }
     // True only when a value really changed: a write refused is no tuning,

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/common/result.hpp"
 #include "engine/games/game_profile.hpp"
 #include "engine/tweaks/groups/group_table.hpp"
 #include "engine/tweaks/host/host.hpp"
@@ -50,6 +51,9 @@ std::optional<std::uint64_t> seconds_since_applied(const GroupSnapshot& record, 
 //   file that could not be read, which is then never replaced; an
 //   unreadable file that cannot be set aside; a failed write) the group
 //   writes nothing, and the reason is logged.
+// - A refresh puts the stored values back before its fresh capture; when the
+//   store cannot record that capture, what it put back goes back to the
+//   values the machine held, so a failed apply leaves the machine as it was.
 // - A re-apply never stores less than it found: without rights a refresh is
 //   not done, and values a re-apply writes that the kept snapshot lacks are
 //   recorded first.
@@ -69,7 +73,15 @@ std::optional<std::uint64_t> seconds_since_applied(const GroupSnapshot& record, 
 // then written.
 bool apply_group(Host& host, std::string_view id_text, const SwitchedOffKeys& switched_off);
 
-// Reverts one group; without a snapshot it only loses its `at` entry.
+// Reverts one group; without a snapshot it only loses its `at` entry. A
+// store that cannot be read answers its error, changing nothing. The store
+// is saved once more before anything is put back, so a file that
+// cannot be replaced answers its error and the machine keeps the group. A
+// save failing after the put-back answers its error too: the registry values
+// go back to what the machine held, and the store keeps the group.
+Status restore_group_recorded(Host& host, std::string_view id_text);
+
+// restore_group_recorded, a failure only logged.
 void restore_group(Host& host, std::string_view id_text);
 
 // Reverts every stored group.

@@ -13,6 +13,7 @@
 #include "engine/common/utf8.hpp"
 #include "engine/common/utf8_path.hpp"
 #include "engine/sim/sim_host.hpp"
+#include "engine/test_support/book_breaking_host.hpp"
 #include "engine/test_support/child_process.hpp"
 #include "engine/test_support/forwarding_host.hpp"
 #include "engine/test_support/held_file.hpp"
@@ -564,6 +565,71 @@ TEST_F(SnapshotEngine, AdapterTuningRefusesBadSubkeysWithoutLocking) {
   });
   ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_FALSE(answer.get());
+}
+
+// A re-apply or revert the store cannot record, whether the file is held
+// from the start or broken at the first registry change, leaves the machine
+// and the file as they were; one that succeeds leaves a store that says what
+// the machine holds. Every tracked group, a refresh one re-applied too.
+TEST_F(SnapshotEngine, AChangeTheStoreCannotRecordLeavesTheMachineAsItWas) {
+  const MachineState untouched = host.state();
+  for (const GroupId id : k_tracked_groups) {
+    const std::string_view text = group_id_text(id);
+    if (!apply_group(host, text, {}) || !stored(text)) continue;
+    // A refresh saves only what differs from the record: one value out of
+    // reach at first is recorded by a refresh.
+    const bool refresh = group_row(id).refresh_on_reapply && stored(text)->regs.size() > 1;
+    std::optional<RegSnapshot> dropped;
+    if (refresh) {
+      GroupSnapshot edited = load_snapshots();
+      std::vector<RegSnapshot>& regs = snapshot_field(edited, id)->value().regs;
+      dropped = regs.back();
+      regs.pop_back();
+      ASSERT_TRUE(save_snapshots(edited).ok());
+    }
+    const MachineState applied = host.state();
+    const std::string file = testing::read_file(snapshot_path());
+    const auto unchanged = [&](std::string_view step) {
+      EXPECT_EQ(host.state(), applied) << text << " " << step << ":\n" << state_difference(applied, host.state());
+      EXPECT_EQ(testing::read_file(snapshot_path()), file) << text << " " << step;
+    };
+    if (refresh) {
+      {
+        const testing::HeldFile held(snapshot_path(), testing::HeldFile::Against::moves);
+        EXPECT_FALSE(apply_group(host, text, {})) << text;
+      }
+      unchanged("re-applied over a held store");
+      testing::FileBreakingHost breaking(host, snapshot_path());
+      const bool reapplied = apply_group(breaking, text, {});
+      breaking.give_back();
+      EXPECT_FALSE(reapplied) << text;
+      unchanged("re-applied over a store broken midway");
+    }
+    {
+      const testing::HeldFile held(snapshot_path(), testing::HeldFile::Against::moves);
+      EXPECT_FALSE(restore_group_recorded(host, text).ok()) << text;
+    }
+    unchanged("reverted over a held store");
+    testing::FileBreakingHost breaking(host, snapshot_path());
+    const Status reverted = restore_group_recorded(breaking, text);
+    const bool broke = breaking.broken();
+    breaking.give_back();
+    if (broke) {
+      // A restore hook's work is not undone, but the store keeps the group.
+      EXPECT_FALSE(reverted.ok()) << text;
+      EXPECT_TRUE(stored(text)) << text;
+      if (group_row(id).restore == no_restore) unchanged("reverted over a store broken midway");
+    } else {
+      EXPECT_TRUE(reverted.ok()) << text;
+      EXPECT_FALSE(stored(text)) << text;
+    }
+    restore_group(host, text);
+    EXPECT_FALSE(stored(text)) << text;
+    if (dropped && dropped->previous) host.set_reg(dropped->hive, dropped->path, dropped->name, *dropped->previous);
+    if (dropped && !dropped->previous) remove_value(host, dropped->hive, dropped->path, dropped->name);
+  }
+  const MachineState after = without_created_empty_keys(host.state(), untouched);
+  EXPECT_EQ(after, untouched) << state_difference(untouched, after);
 }
 
 TEST_F(SnapshotEngine, ProfilesOnlyForRowsThatHaveThem) {

@@ -5,6 +5,7 @@
 
 #include "apps/desktop/src/commands/switch_lock.hpp"
 #include "apps/desktop/src/commands/switching_texts.hpp"
+#include "apps/desktop/src/elevation/diagnostics_log.hpp"
 #include "apps/desktop/src/games/game_boost_session.hpp"
 #include "apps/desktop/src/store/tweaks_off.hpp"
 #include "engine/games/profile_book.hpp"
@@ -17,27 +18,36 @@ namespace {
 
 constexpr std::int64_t k_seconds_per_day = 86400;
 
-void revert_group(AppContext& context, engine::GroupId id) {
+// False when the snapshot store could not record the revert, which then
+// changed nothing.
+bool revert_group(AppContext& context, engine::GroupId id) {
   switch (id) {
     case engine::GroupId::timer:
       engine::release_timer_resolution(context.timer);
-      break;
+      return true;
     case engine::GroupId::islc:
-      break;  // a purge cannot be undone
-    default:
-      engine::restore_group(context.host, engine::group_id_text(id));
-      break;
+      return true;  // a purge cannot be undone
+    default: {
+      const Status reverted = engine::restore_group_recorded(context.host, engine::group_id_text(id));
+      if (!reverted) {
+        std::cerr << "group " << engine::group_id_text(id) << " not reverted: " << reverted.error() << "\n";
+      }
+      return reverted.ok();
+    }
   }
 }
 
-// Changes the machine only; answers the ids that failed to switch on.
+// Changes the machine only; answers the ids that failed to switch on, or
+// whose revert the snapshot store could not record.
 // Groups are reverted last first: two groups may write the same value (the
 // game-capture switches of game_mode and gpu), and the one applied later
 // recorded the earlier one's value, not the user's.
 FailureList switch_groups(AppContext& context, const std::vector<engine::GroupId>& ids, bool on) {
   FailureList failures;
   if (!on) {
-    for (auto id = ids.rbegin(); id != ids.rend(); ++id) revert_group(context, *id);
+    for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
+      if (!revert_group(context, *id)) failures.emplace_back(engine::group_id_text(*id));
+    }
     return failures;
   }
   for (engine::GroupId id : ids) {
@@ -88,24 +98,33 @@ FailureList set_groups(AppContext& context, GroupPrefs& prefs, const std::vector
 
 FailureList set_groups_saved(AppContext& context, const std::vector<engine::GroupId>& ids, bool on) {
   const auto lock = group_switch_lock();
-  FailureList failures = switch_groups(context, ids, on);
+  // The flags are recorded before the machine changes: a switch prefs.json
+  // cannot record changes nothing, and a switch that fails afterwards gives
+  // its flag back. A stop between the two is put right by the next start's
+  // reconciliation, which follows the flags.
+  GroupPrefs previous;
   const Result<bool> saved = update_group_prefs([&](GroupPrefs& prefs) {
-    record_switches(prefs, ids, on, failures);
+    previous = prefs;
+    for (engine::GroupId id : ids) prefs[id] = on;
+    return prefs != previous;
+  });
+  if (!saved) {
+    std::cerr << "prefs.json was not saved: " << saved.error() << "\n";
+    FailureList failures;
+    for (engine::GroupId id : ids) failures.emplace_back(engine::group_id_text(id));
+    return failures;
+  }
+  FailureList failures = switch_groups(context, ids, on);
+  if (failures.empty()) return failures;
+  const Result<bool> given_back = update_group_prefs([&](GroupPrefs& prefs) {
+    for (engine::GroupId id : ids) {
+      if (std::find(failures.begin(), failures.end(), engine::group_id_text(id)) != failures.end()) {
+        prefs[id] = previous[id];
+      }
+    }
     return true;
   });
-  if (saved) return failures;
-  // The flags could not be recorded, so every group of the operation failed.
-  // Those switched on go off again: prefs.json still has them off, and the
-  // dashboard must not show as undone what the machine holds.
-  std::cerr << "prefs.json was not saved: " << saved.error() << "\n";
-  std::vector<engine::GroupId> applied;
-  for (engine::GroupId id : ids) {
-    const std::string_view text = engine::group_id_text(id);
-    if (std::find(failures.begin(), failures.end(), text) != failures.end()) continue;
-    if (on) applied.push_back(id);
-    failures.emplace_back(text);
-  }
-  (void)switch_groups(context, applied, false);
+  if (!given_back) std::cerr << "prefs.json keeps a switch that failed: " << given_back.error() << "\n";
   return failures;
 }
 
@@ -132,6 +151,13 @@ std::vector<engine::GroupId> group_kind(const std::vector<std::string>& texts) {
 
 void reconcile_groups(AppContext& context) {
   const auto lock = group_switch_lock();
+  // The first one of a run records the end of a preset the last run took off
+  // the machine and could not record, so that it is not applied again.
+  const engine::PresetEnd settled = engine::settle_last_run_end();
+  if (settled.former) {
+    append_log_line("start: the end of the game preset of " + settled.former->game + " the last run could not record " +
+                    (settled.saved ? std::string("is recorded") : "is still not recorded: " + settled.saved.error()));
+  }
   const engine::StateFileRead<GroupPrefs> read = load_group_prefs_for_change();
   // Read as all off, the file would have every switch the user made undone.
   if (read.state == engine::StateFileState::ReadFailed) {

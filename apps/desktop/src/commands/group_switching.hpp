@@ -31,11 +31,13 @@ bool apply_group_now(AppContext& context, engine::GroupId id);
 // apply keeps its flag and is answered; switching off always succeeds.
 FailureList set_groups(AppContext& context, GroupPrefs& prefs, const std::vector<engine::GroupId>& ids, bool on);
 
-// set_groups, with the flags written into prefs.json under its lock, so that
-// concurrent switches of other groups are all kept. The machine is changed
-// before the lock is taken. When prefs.json cannot be read or written, every
-// group of the operation is answered as failed, and those it switched on go
-// off again.
+// set_groups under the group-switch lock, with the flags written into
+// prefs.json (under its lock, so that concurrent switches of other groups are
+// all kept) before the machine changes. When prefs.json cannot be read or
+// written, every group of the operation is answered as failed and nothing
+// changes. A group that then fails to switch on, or whose revert the snapshot
+// store cannot record (the revert then changes nothing), is answered and
+// gets its flag back.
 FailureList set_groups_saved(AppContext& context, const std::vector<engine::GroupId>& ids, bool on);
 
 // The state step of group_set: one group through set_groups_saved.
@@ -50,7 +52,8 @@ std::vector<engine::GroupId> group_kind(const std::vector<std::string>& texts);
 
 // Reverts every group that prefs.json has off and the active game preset
 // does not hold (last first), then applies the others, leaving alone the
-// groups a running boost holds. Saves nothing. A state file it decides by
+// groups a running boost holds. Saves nothing but, once a run, the end of a
+// preset the last run took off the machine (engine::settle_last_run_end). A state file it decides by
 // that cannot be read (one of k_switch_files, or the book) changes nothing:
 // what it holds is unknown.
 void reconcile_groups(AppContext& context);

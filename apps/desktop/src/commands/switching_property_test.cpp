@@ -360,9 +360,13 @@ struct StepEnd {
   bool book_held = false;                 // game-profiles.json was held during the step
 };
 
-// The state files another program may hold for a few steps.
+// The state files another program may hold against reads for a few steps.
 constexpr std::array<std::string_view, 4> k_holdable_files{"game-profiles.json", "prefs.json",
                                                            "tweaks-snapshot.json", "cleaner-snapshot.json"};
+// The state files a step saves, which another program may take so that the
+// save fails.
+constexpr std::array<std::string_view, 5> k_saved_files{"game-profiles.json", "prefs.json", "tweaks-snapshot.json",
+                                                        "cleaner-snapshot.json", "user-games.json"};
 
 // The machine and every file of the data folder, as a step found them.
 struct Observed {
@@ -903,8 +907,8 @@ class SwitchingProperty : public testing::AppFixture {
   }
 
   // Another program holds one of the state files for the next few steps:
-  // against reads, or (the book) taken at each step's first registry change,
-  // so that the step's read succeeds and its save fails.
+  // against reads, or taken at each step's first registry change, so that
+  // the step's read succeeds and its save fails.
   struct FileHold {
     std::string file;
     bool taken = false;
@@ -913,12 +917,16 @@ class SwitchingProperty : public testing::AppFixture {
 
   void start_hold(std::mt19937& random, std::string& log) {
     FileHold hold;
-    // The book half the time, taken mostly while a preset runs: what this
-    // run remembers of an end the book could not record is tried then.
+    // Taken half the time, the book most often while a preset runs: what
+    // this run remembers of an end the book could not record is tried then.
     const bool preset_runs = engine::load_profile_book().active.has_value();
-    const std::size_t drawn = random() % (2 * k_holdable_files.size() - 2);
-    hold.file = k_holdable_files[drawn < k_holdable_files.size() ? drawn : 0];
-    hold.taken = hold.file == "game-profiles.json" && random() % 4 < (preset_runs ? 3u : 1u);
+    hold.taken = random() % 2 == 0;
+    if (hold.taken) {
+      const std::size_t drawn = random() % (k_saved_files.size() + (preset_runs ? 4 : 0));
+      hold.file = k_saved_files[drawn < k_saved_files.size() ? drawn : 0];
+    } else {
+      hold.file = k_holdable_files[random() % k_holdable_files.size()];
+    }
     hold.steps_left = 1 + random() % 3;
     log += " | " + hold.file + (hold.taken ? " taken at each registry change" : " held against reads") + " for " +
            std::to_string(hold.steps_left) + " steps:";
@@ -941,12 +949,15 @@ class SwitchingProperty : public testing::AppFixture {
       held.emplace(path, tarvex::testing::HeldFile::Against::reads);
     }
     reads_held_ = held.has_value();
-    // While the book is taken, the boost's starts and ends.
+    // While the book is taken, the boost's starts and ends; while the
+    // switches or the store are, the switches.
     if (step) {
       step();
-    } else if (hold_->taken) {
+    } else if (hold_->taken && hold_->file == "game-profiles.json") {
       game_step(random, log, end, k_book_commands[random() % std::size(k_book_commands)]);
       if (end.boost_stopped) boost_outlives_preset_ = false;
+    } else if (hold_->taken && (hold_->file == "prefs.json" || hold_->file == "tweaks-snapshot.json")) {
+      group_step(random, log, end);
     } else {
       random_step(random, log, end);
     }

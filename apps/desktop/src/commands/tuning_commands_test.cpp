@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -15,6 +17,8 @@
 #include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/store/tweaks_off.hpp"
 #include "apps/desktop/src/test_support/app_fixture.hpp"
+#include "engine/games/profile_book.hpp"
+#include "engine/test_support/book_breaking_host.hpp"
 #include "engine/test_support/held_file.hpp"
 #include "engine/tweaks/groups/group_table.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
@@ -537,6 +541,103 @@ TEST_F(TuningCommands, BoostOffDuringAReconciliationLeavesNothingApplied) {
   EXPECT_EQ(changes_left(clean), "");
   EXPECT_EQ(timer_.resolution_in_force(), engine::SimTimer::k_base_resolution);
 }
+
+// A switch whose record cannot be saved: prefs.json and the snapshot store
+// held from the start (their folder refuses every replacement), or one of
+// them broken at the switch's first registry change. Each row either is
+// refused, leaving the machine and the store as they were, or succeeds with
+// records that say what the machine holds: every stored group is switched on
+// or held by the running preset.
+struct SaveFailureRow {
+  const char* name;
+  std::vector<GroupId> switched_on;  // by the user's switches first
+  std::vector<std::string> preset;   // the running game preset's groups
+  enum class Command { group_on, group_off, boost_off } command;
+  GroupId id;  // of group_on and group_off
+  enum class Fails { both_held, prefs_broken, store_broken } fails;
+};
+
+void PrintTo(const SaveFailureRow& row, std::ostream* out) { *out << row.name; }
+
+using Command = SaveFailureRow::Command;
+using Fails = SaveFailureRow::Fails;
+
+const SaveFailureRow k_save_failure_rows[] = {
+    {"network on over the preset's network, both held", {}, {"network", "gpu"}, Command::group_on, GroupId::network,
+     Fails::both_held},
+    {"network on over the preset's network, prefs broken", {}, {"network", "gpu"}, Command::group_on,
+     GroupId::network, Fails::prefs_broken},
+    {"gpu off, both held", {GroupId::gpu, GroupId::game_mode}, {}, Command::group_off, GroupId::gpu,
+     Fails::both_held},
+    {"gpu off, prefs broken", {GroupId::gpu, GroupId::game_mode}, {}, Command::group_off, GroupId::gpu,
+     Fails::prefs_broken},
+    {"gpu off, store broken", {GroupId::gpu, GroupId::game_mode}, {}, Command::group_off, GroupId::gpu,
+     Fails::store_broken},
+    {"boost off, store broken", {GroupId::gpu, GroupId::network, GroupId::game_mode}, {}, Command::boost_off,
+     GroupId::gpu, Fails::store_broken},
+    {"boost off, prefs broken", {GroupId::gpu, GroupId::network, GroupId::game_mode}, {}, Command::boost_off,
+     GroupId::gpu, Fails::prefs_broken},
+};
+
+class SaveFailingSwitches : public TuningCommands, public ::testing::WithParamInterface<SaveFailureRow> {
+ protected:
+  Result<DashboardStatus> run(AppContext& context) {
+    const SaveFailureRow& row = GetParam();
+    switch (row.command) {
+      case Command::group_on:
+        return group_set(context, engine::group_id_text(row.id), true);
+      case Command::group_off:
+        return group_set(context, engine::group_id_text(row.id), false);
+      case Command::boost_off:
+        break;
+    }
+    return boost_set(context, false);
+  }
+};
+
+TEST_P(SaveFailingSwitches, LeaveTheMachineAsItWasOrRecordWhatItHolds) {
+  const SaveFailureRow& row = GetParam();
+  for (GroupId id : row.switched_on) ASSERT_TRUE(group_set(context_, engine::group_id_text(id), true).ok());
+  if (!row.preset.empty()) {
+    ASSERT_TRUE(engine::upsert_game_profile({"steam:1", "Game", row.preset}).ok());
+    ASSERT_TRUE(engine::activate_profile(host_, "steam:1").active);
+  }
+  const engine::MachineState before = host_.state();
+  const GroupPrefs prefs_before = load_group_prefs();
+  const std::string store_before = contents("tweaks-snapshot.json");
+
+  if (row.fails == Fails::both_held) {
+    const tarvex::testing::HeldFile held(file("prefs.json"), tarvex::testing::HeldFile::Against::moves);
+    (void)run(context_);
+  } else {
+    tarvex::testing::FileBreakingHost breaking(
+        host_, file(row.fails == Fails::prefs_broken ? "prefs.json" : "tweaks-snapshot.json"));
+    AppContext context{breaking, timer_, memory_, restore_points_, lighting_};
+    context.clock = context_.clock;
+    (void)run(context);
+    breaking.give_back();
+  }
+
+  const GroupPrefs prefs = load_group_prefs();
+  const std::vector<GroupId> preset = engine::held_profile_groups();
+  for (GroupId id : engine::k_tracked_groups) {
+    const bool held = prefs[id] || std::find(preset.begin(), preset.end(), id) != preset.end();
+    EXPECT_EQ(has_snapshot(id), held) << engine::group_id_text(id);
+  }
+  if (prefs == prefs_before) {
+    EXPECT_EQ(host_.state(), before) << engine::state_difference(before, host_.state());
+    EXPECT_EQ(contents("tweaks-snapshot.json"), store_before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SaveFailingSwitches, ::testing::ValuesIn(k_save_failure_rows),
+                         [](const ::testing::TestParamInfo<SaveFailureRow>& info) {
+                           std::string name;
+                           for (const char c : std::string_view(info.param.name)) {
+                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                           }
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace tarvex::app

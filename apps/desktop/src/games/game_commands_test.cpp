@@ -383,6 +383,40 @@ TEST_F(GameCommandsTest, AStopTheBookCannotRecordAnswersTheErrorAndThePresetIsNe
   EXPECT_FALSE(build_games_status(host_, false)->active);
 }
 
+// The quit puts the preset's groups back but the book cannot record the end:
+// broken by the stop before it and still unreadable, or broken by the quit's
+// own end. Once it can be written again, the next start records the end and
+// puts nothing back on the machine.
+TEST_F(GameCommandsTest, AnEndTheQuitCouldNotRecordIsRecordedByTheNextStart) {
+  const std::string racer = add("Racer.exe");
+  (void)set_game_profile(host_, racer, {"gpu", "network", "power"});
+  const engine::MachineState before = host_.state();
+  for (const bool stopped_first : {true, false}) {
+    SCOPED_TRACE(stopped_first ? "stopped, then quit" : "quit alone");
+    ASSERT_EQ(activate_game(host_, racer)->active->game, racer);
+
+    tarvex::testing::BookBreakingHost breaking(host_);
+    if (stopped_first) {
+      ASSERT_FALSE(stop_game_boost(breaking).ok());
+      testing::quit_program(context_);
+    } else {
+      AppContext quitting{breaking, timer_, memory_, restore_points_, lighting_};
+      quitting.clock = context_.clock;
+      testing::quit_program(quitting);
+    }
+    ASSERT_TRUE(breaking.broken());
+    EXPECT_EQ(testing::changes_left(before, host_.state()), "");
+    breaking.give_back();
+    ASSERT_NE(contents("game-profiles.json").find("\"active\":{"), std::string::npos);
+
+    engine::forget_profile_book_memory();
+    reconcile_groups(context_);
+    EXPECT_EQ(testing::changes_left(before, host_.state()), "");
+    EXPECT_FALSE(build_games_status(host_, false)->active);
+    EXPECT_NE(contents("game-profiles.json").find("\"active\":null"), std::string::npos);
+  }
+}
+
 TEST_F(GameCommandsTest, AStartTheBookCannotRecordAnswersTheErrorAndLeavesNoBoost) {
   const std::string racer = add("Racer.exe");
   const std::string builder = add("Builder.exe", "sandbox");

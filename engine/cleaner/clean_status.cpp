@@ -39,8 +39,11 @@ CleanStatus build_clean_status(Host& host) {
 }
 
 CleanStatus restore_services_status(Host& host) {
-  if (state_files_readable(k_clean_files)) (void)restore_services(host);
-  return build_clean_status(host);
+  if (!state_files_readable(k_clean_files)) return build_clean_status(host);
+  const Result<ServicesOutcome> restored = restore_services_as_recorded(host);
+  CleanStatus status = build_clean_status(host);
+  if (!restored) status.unsaved = restored.error();
+  return status;
 }
 
 json::Json clean_status_json(const CleanStatus& status) {

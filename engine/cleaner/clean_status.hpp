@@ -31,6 +31,10 @@ struct CleanStatus {
   // them cannot be read: the record would show nothing paused and no group
   // held. The command answers it as its error.
   std::optional<std::string> unread;
+  // The restore's error when the record could not be removed after it: the
+  // services were stopped again, as the record still says. The command
+  // answers it as its error.
+  std::optional<std::string> unsaved;
   bool operator==(const CleanStatus&) const = default;
 };
 
@@ -40,7 +44,8 @@ std::string_view clean_state_label(CleanState state);
 CleanStatus build_clean_status(Host& host);
 
 // Starts the paused services again, then answers the status afterwards;
-// starts nothing while `unread` would be set.
+// starts nothing while `unread` would be set, and sets `unsaved` when the
+// record outlived the restore.
 CleanStatus restore_services_status(Host& host);
 
 // The record in its JSON form, `last` as the screen's view with the label.

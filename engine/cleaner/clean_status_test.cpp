@@ -115,6 +115,33 @@ TEST_F(CleanStatusTest, AFileThatCannotBeReadIsAnsweredAndTheRestoreWaits) {
   EXPECT_FALSE(clean_restore(host_).pending);
 }
 
+// A restore whose record cannot be removed leaves the machine as the record
+// says and answers why; the quit's restore starts the services and keeps the
+// record, and the next launch's restore only removes it.
+TEST_F(CleanStatusTest, ARestoreWhoseRecordCannotBeRemovedLeavesTheServicesAsItSays) {
+  ASSERT_EQ(pause_services(host_).state, CleanState::Cleaned);
+  const MachineState paused = host_.state();
+  const std::string record = testing::read_file(clean_record_path());
+  {
+    const testing::HeldFile held(clean_record_path(), testing::HeldFile::Against::saves);
+    const CleanStatus status = clean_restore(host_);
+    EXPECT_EQ(host_.state(), paused) << state_difference(paused, host_.state());
+    EXPECT_TRUE(status.pending);
+    ASSERT_TRUE(status.unsaved);
+    EXPECT_TRUE(status.unsaved->starts_with("cleaner-snapshot.json could not be removed: ")) << *status.unsaved;
+
+    EXPECT_EQ(restore_services(host_).state, CleanState::Failed);
+    for (std::string_view name : k_pausable_services) {
+      EXPECT_EQ(host_.service(std::string(name))->state, SimServiceState::Running) << name;
+    }
+  }
+  EXPECT_EQ(testing::read_file(clean_record_path()), record);
+  const MachineState restored = host_.state();
+  EXPECT_EQ(resume_paused_services(host_).state, CleanState::Restored);
+  EXPECT_EQ(host_.state(), restored) << state_difference(restored, host_.state());
+  EXPECT_FALSE(clean_status(host_).pending);
+}
+
 TEST_F(CleanStatusTest, PauseThatStoppedNothingLeavesNoRecord) {
   for (std::string_view name : k_pausable_services) {
     host_.add_service(

@@ -5,6 +5,7 @@
 
 #include "engine/cleaner/clean_clock.hpp"
 #include "engine/cleaner/clean_file_io.hpp"
+#include "engine/common/diagnostics.hpp"
 #include "engine/common/quit_gate.hpp"
 #include "engine/common/utf8.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
@@ -183,12 +184,12 @@ Status save_clean_record(const std::vector<ServiceSnapshot>& services) {
   }
 }
 
-void delete_clean_record() {
+Status delete_clean_record() {
   std::error_code ec;
   const std::filesystem::path path = clean_record_path();
   const auto status = std::filesystem::symlink_status(path, ec);
-  if (ec || !std::filesystem::exists(status) || std::filesystem::is_directory(status)) return;
-  std::filesystem::remove(path, ec);
+  if (ec || !std::filesystem::exists(status) || std::filesystem::is_directory(status)) return {};
+  return remove_state_file(path);
 }
 
 std::optional<LastClean> load_last_clean() {
@@ -232,7 +233,8 @@ ServicesOutcome pause_services(Host& host) {
     if (!still_down.empty()) {
       return record_last_clean(CleanState::Cleaned, std::move(still_down), pause_reasons::still_down);
     }
-    delete_clean_record();
+    // A record that cannot be removed cannot be replaced either.
+    if (!delete_clean_record()) return record_last_clean(CleanState::Failed, {}, pause_reasons::record_not_saved);
   }
 
   std::vector<std::string> running;
@@ -253,7 +255,9 @@ ServicesOutcome pause_services(Host& host) {
   std::vector<std::string> stopped, failed;
   for (const auto& name : running) (host.stop_service(name) ? stopped : failed).push_back(name);
   if (stopped.empty()) {
-    delete_clean_record();
+    // Kept, the record names services that run: the next restore starts
+    // none of them and only removes it.
+    (void)delete_clean_record();
     return record_last_clean(CleanState::Failed, {}, with_names(pause_reasons::could_not_stop, failed));
   }
   std::optional<std::string> reason;
@@ -261,15 +265,25 @@ ServicesOutcome pause_services(Host& host) {
   return record_last_clean(CleanState::Cleaned, std::move(stopped), std::move(reason));
 }
 
-ServicesOutcome restore_services(Host& host) {
+namespace {
+
+enum class UnremovedRecord { stop_again, leave_running };
+
+// The restore, and the removal's error when the record outlived it.
+struct Restore {
+  ServicesOutcome outcome;
+  Status removed;
+};
+
+Restore restore_recorded(Host& host, UnremovedRecord unremoved) {
   const std::lock_guard<std::mutex> guard(cleaner_lock());
   const StateFileRead<std::vector<ServiceSnapshot>> record_read = read_clean_record();
   if (record_read.state == StateFileState::ReadFailed) {
-    return record_last_clean(CleanState::Failed, {}, pause_reasons::record_not_read_kept);
+    return {record_last_clean(CleanState::Failed, {}, pause_reasons::record_not_read_kept), {}};
   }
   const std::vector<ServiceSnapshot>& pending = record_read.value;
-  if (pending.empty()) return ServicesOutcome{};
-  if (!host.is_elevated()) return record_last_clean(CleanState::Failed, {}, pause_reasons::restore_needs_admin);
+  if (pending.empty()) return {};
+  if (!host.is_elevated()) return {record_last_clean(CleanState::Failed, {}, pause_reasons::restore_needs_admin), {}};
 
   std::vector<std::string> restarted, failed;
   for (const auto& entry : pending) {
@@ -280,11 +294,33 @@ ServicesOutcome restore_services(Host& host) {
     (host.start_service(entry.name) ? restarted : failed).push_back(entry.name);
   }
   if (!failed.empty()) {
-    return record_last_clean(CleanState::Failed, std::move(restarted),
-                             with_names(pause_reasons::could_not_restart, failed));
+    return {record_last_clean(CleanState::Failed, std::move(restarted),
+                              with_names(pause_reasons::could_not_restart, failed)),
+            {}};
   }
-  delete_clean_record();
-  return record_last_clean(CleanState::Restored, std::move(restarted), std::nullopt);
+  Status removed = delete_clean_record();
+  if (!removed) {
+    diagnostic_line("service pause: " + removed.error());
+    if (unremoved == UnremovedRecord::leave_running) {
+      return {record_last_clean(CleanState::Failed, std::move(restarted),
+                                with_names(pause_reasons::record_not_removed_kept, {removed.error()})),
+              std::move(removed)};
+    }
+    for (const auto& name : restarted) (void)host.stop_service(name);
+    return {record_last_clean(CleanState::Failed, {}, with_names(pause_reasons::record_not_removed_stopped, {removed.error()})),
+            std::move(removed)};
+  }
+  return {record_last_clean(CleanState::Restored, std::move(restarted), std::nullopt), {}};
+}
+
+}  // namespace
+
+ServicesOutcome restore_services(Host& host) { return restore_recorded(host, UnremovedRecord::leave_running).outcome; }
+
+Result<ServicesOutcome> restore_services_as_recorded(Host& host) {
+  Restore restore = restore_recorded(host, UnremovedRecord::stop_again);
+  if (!restore.removed) return Error{restore.removed.error()};
+  return std::move(restore.outcome);
 }
 
 ServicesOutcome resume_paused_services(Host& host) {

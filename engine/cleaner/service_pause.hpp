@@ -58,6 +58,10 @@ inline constexpr const char* record_not_read =
     "could not read the record of the services stopped before, so none was stopped";
 inline constexpr const char* record_not_read_kept =
     "could not read the record of the stopped services — it is kept for the next launch";
+inline constexpr const char* record_not_removed_stopped =
+    "the record of the stopped services could not be removed, so they were stopped again: {}";
+inline constexpr const char* record_not_removed_kept =
+    "the record of the stopped services could not be removed — it is kept for the next launch: {}";
 }  // namespace pause_reasons
 
 // Serialises every read-modify-write of cleaner-snapshot.json with the service
@@ -72,8 +76,15 @@ std::mutex& cleaner_lock();
 // calls it, once per boost start.
 ServicesOutcome pause_services(Host& host);
 
-// Starts again what the last pause recorded and removes the record.
+// Starts again what the last pause recorded and removes the record. A
+// record that cannot be removed is kept for the next launch, whose restore
+// finds the services running and only removes it (the quit, the start-up).
 ServicesOutcome restore_services(Host& host);
+
+// A command's restore: when the record cannot be removed, the services it
+// started are stopped again, so the record still says what the machine
+// holds, and the removal's error (naming the file) is answered.
+Result<ServicesOutcome> restore_services_as_recorded(Host& host);
 
 // The start-up step: a restore when a pause is pending; otherwise nothing.
 ServicesOutcome resume_paused_services(Host& host);
@@ -92,7 +103,7 @@ ServicesOutcome record_last_clean(CleanState state, std::vector<std::string> ser
 // The record's entries; empty when the file is missing or invalid. No lock.
 std::vector<ServiceSnapshot> load_clean_record();
 Status save_clean_record(const std::vector<ServiceSnapshot>& services);
-void delete_clean_record();
+Status delete_clean_record();
 
 std::filesystem::path clean_record_path();
 std::filesystem::path last_clean_path();

@@ -171,11 +171,9 @@ AddedUserGame add_user_game(std::string_view exe_given, std::optional<std::strin
   if (game.name.size() > k_user_game_name_limit) return UserGameError::Unusable;
   games.push_back(game);
   sort_by_game_order(games);
-  const Status saved = save_changed_games(read);
-  // Still unreadable after a failed save: the set-aside failed, and the user
-  // learns why rather than a refusal of the path.
-  if (!saved && read.state == StateFileState::Unreadable) return Error{saved.error()};
-  if (!saved) return UserGameError::Unusable;
+  // A failed set-aside or write says why, naming the file, rather than
+  // refusing the path.
+  if (const Status saved = save_changed_games(read); !saved) return Error{saved.error()};
   return game;
 }
 

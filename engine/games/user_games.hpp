@@ -66,7 +66,7 @@ std::string exe_stem_name(std::string_view exe);
 using ExistingFileTest = std::function<bool(std::string_view path)>;
 
 // The game added, the user's refusal, or the error of a list file that
-// could not be read or set aside (it then stays as it was).
+// could not be read, set aside or written (it then stays as it was).
 using AddedUserGame = std::variant<UserGame, UserGameError, Error>;
 
 // Checks the path (empty or unusable as a file name, too long, not ".exe",
@@ -74,7 +74,7 @@ using AddedUserGame = std::variant<UserGame, UserGameError, Error>;
 // the name (the trimmed name given, else the file stem; too long), and
 // stores the game in game order. Nothing is written when a check fails. A
 // list file that cannot be read, or is unreadable and cannot be set aside,
-// answers that error; a failed write is Unusable.
+// answers that error, as does a failed write.
 AddedUserGame add_user_game(std::string_view exe, std::optional<std::string_view> name, Genre genre,
                             const ExistingFileTest& is_file);
 AddedUserGame add_user_game(std::string_view exe, std::optional<std::string_view> name, Genre genre);

@@ -281,12 +281,16 @@ TEST_F(UserGames, RemovingDropsEveryEntryOfTheIdAndKeepsTheOthersInOrder) {
   ASSERT_TRUE(std::holds_alternative<Error>(blocked));
   EXPECT_EQ(std::get<Error>(blocked).text, "user-games.json could not be read: not a regular file");
 
-  // A list that reads but cannot be replaced: the failed write is Unusable.
+  // A list that reads but cannot be replaced: the failed write says why,
+  // naming the file, whatever holds it.
   std::filesystem::remove_all(user_games_path());
   write_file(user_games_path(), "[]");
-  {
-    const testing::HeldFile held(user_games_path(), testing::HeldFile::Against::moves);
-    EXPECT_EQ(std::get<UserGameError>(add("C:\\Games\\Foo.exe")), UserGameError::Unusable);
+  for (const auto against : {testing::HeldFile::Against::moves, testing::HeldFile::Against::saves}) {
+    const testing::HeldFile held(user_games_path(), against);
+    const AddResult unsaved = add("C:\\Games\\Foo.exe");
+    ASSERT_TRUE(std::holds_alternative<Error>(unsaved));
+    EXPECT_TRUE(std::get<Error>(unsaved).text.starts_with("user-games.json could not be written: "))
+        << std::get<Error>(unsaved).text;
   }
   EXPECT_EQ(read_file(user_games_path()), "[]");
 }

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include "engine/test_support/held_file.hpp"
+#include "engine/tweaks/host/save_hook.hpp"
 
 namespace tarvex::testing {
 namespace {
@@ -37,12 +42,21 @@ Capabilities without_rights_override(Capabilities caps) {
 }  // namespace
 
 struct HeldFile::Hold {
-  std::filesystem::path target;  // the file, or its folder against moves
+  std::filesystem::path target;  // the file, or its folder against moves; empty against saves
   mode_t mode = 0;
   Capabilities caps;
 };
 
 HeldFile::HeldFile(const std::filesystem::path& file, Against against) : hold_(std::make_unique<Hold>()) {
+  if (against == Against::saves) {
+    // What renaming over or removing an immutable file answers.
+    const std::string refusal = std::string(std::strerror(EPERM)) + " (os error " + std::to_string(EPERM) + ")";
+    engine::set_save_hook([held = file.lexically_normal(), refusal](const std::filesystem::path& saved) -> Status {
+      if (saved.lexically_normal() == held) return Error{refusal};
+      return {};
+    });
+    return;
+  }
   hold_->target = against == Against::reads ? file : file.parent_path();
   struct stat info{};
   if (::stat(hold_->target.c_str(), &info) != 0) ADD_FAILURE() << "nothing to hold at " << hold_->target;
@@ -56,6 +70,10 @@ HeldFile::HeldFile(const std::filesystem::path& file, Against against) : hold_(s
 }
 
 HeldFile::~HeldFile() {
+  if (hold_->target.empty()) {
+    engine::set_save_hook({});
+    return;
+  }
   set_capabilities(hold_->caps);
   (void)::chmod(hold_->target.c_str(), hold_->mode);
 }

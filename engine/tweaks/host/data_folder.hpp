@@ -18,9 +18,13 @@ std::filesystem::path data_file(std::string_view file_name);
 // never a mixture: temporary file beside it, flush, rename over it (on
 // Windows retried for about half a second while another process holds the
 // target without delete sharing). A failure leaves the target as it was and
-// no temporary file. Errors read "{system message} (os error {code})" or
-// "failed to write whole buffer".
+// no temporary file. Errors name the file: "{file name} could not be written:
+// {system message} (os error {code})" (or "failed to write whole buffer").
 Status write_atomic(const std::filesystem::path& path, std::string_view bytes);
+
+// Removes the file; a missing one is fine. Errors read "{file name} could not
+// be removed: {system message} (os error {code})".
+Status remove_state_file(const std::filesystem::path& path);
 
 // The temporary name of one write: ".{name}.{pid}.{unix nanoseconds}.tmp".
 std::filesystem::path atomic_temp_path(const std::filesystem::path& target);

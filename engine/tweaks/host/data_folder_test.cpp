@@ -4,11 +4,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "engine/common/environment.hpp"
 #include "engine/common/utf8_path.hpp"
 #include "engine/test_support/child_process.hpp"
+#include "engine/test_support/held_file.hpp"
 #include "engine/test_support/scoped_env.hpp"
 #include "engine/test_support/temp_dir.hpp"
 
@@ -57,13 +59,50 @@ TEST(AtomicWriter, TemporaryNameLiesBesideTheTarget) {
   EXPECT_EQ(name.substr(name.size() - 4), ".tmp");
 }
 
-TEST(AtomicWriter, FailuresAreOsErrorTexts) {
-  TempDir dir;
-  testing::write_file(dir / "file", "x");
-  const Status status = write_atomic(dir / "file/inner/state.json", "{}");
-  ASSERT_FALSE(status.ok());
-  EXPECT_NE(status.error().find(" (os error "), std::string::npos) << status.error();
-  EXPECT_EQ(status.error().back(), ')');
+// Each way a save fails answers the system's words after the file's name,
+// so a log line or an answer says which file kept its old content.
+TEST(AtomicWriter, EveryFailureNamesTheFileAndLeavesItAsItWas) {
+  const struct {
+    const char* name;
+    void (*arrange)(const std::filesystem::path& target);
+    bool held;
+  } rows[] = {
+      {"a file in its folder's place", [](const std::filesystem::path& target) {
+         testing::write_file(target.parent_path(), "x");
+       }, false},
+      {"a folder in its place", [](const std::filesystem::path& target) {
+         testing::write_file(target / "inside", "x");
+       }, false},
+      {"another program holding it", [](const std::filesystem::path& target) {
+         testing::write_file(target, "old");
+       }, true},
+  };
+  for (const auto& row : rows) {
+    TempDir dir;
+    const std::filesystem::path target = dir / "Tarvex" / "state.json";
+    row.arrange(target);
+    const auto left = [&] { return std::distance(std::filesystem::directory_iterator(target.parent_path()), {}); };
+    Status written;
+    Status removed;
+    {
+      std::optional<testing::HeldFile> held;
+      if (row.held) held.emplace(target, testing::HeldFile::Against::saves);
+      written = write_atomic(target, "{}");
+      if (row.held) removed = remove_state_file(target);
+    }
+    ASSERT_FALSE(written.ok()) << row.name;
+    EXPECT_TRUE(written.error().starts_with("state.json could not be written: ")) << row.name << ": " << written.error();
+    EXPECT_NE(written.error().find(" (os error "), std::string::npos) << row.name << ": " << written.error();
+    EXPECT_EQ(written.error().back(), ')') << row.name;
+    if (!row.held) continue;
+    ASSERT_FALSE(removed.ok()) << row.name;
+    EXPECT_TRUE(removed.error().starts_with("state.json could not be removed: ")) << removed.error();
+    EXPECT_NE(removed.error().find(" (os error "), std::string::npos) << removed.error();
+    EXPECT_EQ(read_file(target), "old");
+    EXPECT_EQ(left(), 1) << "something stayed beside the held file";
+    ASSERT_TRUE(remove_state_file(target).ok());
+    EXPECT_TRUE(remove_state_file(target).ok()) << "a missing file is removed already";
+  }
 }
 
 TEST(AtomicWriter, AFailedRenameLeavesTheTargetAndNoTemporaryFile) {

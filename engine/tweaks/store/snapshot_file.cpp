@@ -1,6 +1,5 @@
 #include "engine/tweaks/store/snapshot_file.hpp"
 
-#include <system_error>
 
 #include "engine/json/strict_json.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
@@ -262,10 +261,6 @@ std::optional<GroupSnapshot> read_store(const Value& root) {
   return store;
 }
 
-Error os_error(const std::error_code& code) {
-  return Error{code.message() + " (os error " + std::to_string(code.value()) + ")"};
-}
-
 }  // namespace
 
 std::filesystem::path snapshot_path() { return state_file_path(StateFile::snapshot_store); }
@@ -295,12 +290,7 @@ GroupSnapshot load_snapshots() { return read_snapshot_file().store; }
 
 Status save_snapshots(const GroupSnapshot& store) { return write_atomic(snapshot_path(), snapshots_to_json(store)); }
 
-Status delete_snapshots() {
-  std::error_code code;
-  std::filesystem::remove(snapshot_path(), code);
-  if (code) return os_error(code);
-  return {};
-}
+Status delete_snapshots() { return remove_state_file(snapshot_path()); }
 
 Result<std::filesystem::path> set_aside_snapshot_file() { return set_aside_unreadable_file(snapshot_path()); }
 

@@ -17,7 +17,6 @@ constexpr const char* k_refused_address = "the service address must be an http(s
 constexpr const char* k_refused_key = "changing the service address needs the key entered again";
 constexpr const char* k_refused_control = "the model and the key must not hold control characters";
 constexpr const char* k_not_protected = "the key could not be protected";
-constexpr const char* k_not_written = "assistant.json could not be written: ";
 
 struct StoredSettings {
   std::string base_url;
@@ -115,7 +114,7 @@ Result<AssistantStatus> configure_assistant(KeyProtection& protection, std::stri
   if (!sealed) return not_saved(k_not_protected);
   const json::Json document = {{"baseUrl", next.base_url}, {"model", next.model}, {"apiKey", *sealed}};
   const Status written = engine::write_atomic(assistant_settings_path(), json::write_compact(document));
-  if (!written) return not_saved(std::string(k_not_written) + written.error());
+  if (!written) return not_saved(written.error());
   return assistant_status_of(next);
 }
 

@@ -106,6 +106,7 @@ Result<Json> activity_feed_body(CommandEnv&, const CommandArgs&) {
 
 Result<Json> clean_answer(const engine::CleanStatus& status) {
   if (status.unread) return Error{*status.unread};
+  if (status.unsaved) return Error{*status.unsaved};
   return engine::clean_status_json(status);
 }
 

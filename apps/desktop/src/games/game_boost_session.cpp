@@ -146,7 +146,8 @@ Status end_boost(engine::Host& host, const std::vector<engine::GroupId>& switche
   set_boost_held_groups({});
   engine::PresetEnd ended = engine::deactivate_profile(host, switched_on);
   restore_boost_adapter(host, switched_on);
-  (void)engine::restore_services(host);
+  // A record that outlives the restore keeps its services stopped, as it says.
+  (void)engine::restore_services_as_recorded(host);
   return std::move(ended.saved);
 }
 
@@ -389,12 +390,14 @@ Status reset_game_preset(engine::Host& host, std::string_view game, RunningBoost
   // ended only the preset: the process rule still names the game.
   const std::optional<GameBoostRule> rule = active_game_rule_copy();
   const bool boosted = (book->active && book->active->game == game) || (rule && rule->game == game);
+  // The game leaves the list first: a list that cannot be saved ends no
+  // boost and keeps the preset, so the removal is whole or not done.
+  if (ends_boost) {
+    if (const Result<bool> removed = engine::remove_user_game(game); !removed) return Error{removed.error()};
+  }
   // A stop whose end the book could not record is recorded by the reset's save.
   if (ends_boost && boosted) (void)end_boost(host, *switched_on);
-  Status reset = engine::reset_game_profile(host, game, *switched_on);
-  if (!reset || !ends_boost) return reset;
-  if (const Result<bool> removed = engine::remove_user_game(game); !removed) return Error{removed.error()};
-  return {};
+  return engine::reset_game_profile(host, game, *switched_on);
 }
 
 Result<bool> end_automatic_boost(engine::Host& host) {

@@ -92,16 +92,16 @@ Status end_game_boost(engine::Host& host);
 // How reset_game_preset treats a running boost of the game.
 enum class RunningBoost {
   PresetOnly,  // only its preset ends, but the groups the user's switches hold on
-  Ended,       // the game goes: the whole boost ends first, as a stop ends it, and a user game leaves the list
+  Ended,       // the game goes: a user game leaves the list, then the whole boost ends, as a stop ends it
 };
 
 // Removes the game's stored preset under the switch lock, so that neither a
 // reconciliation nor the automatic tick acts between the end and the removal.
 // With Ended the game's boost ends whatever the book says of it, and a user
 // game leaves the list in the same hold, so no start that read the list
-// before can boost it after. Answers the error when game-profiles.json could
-// not record it or user-games.json the removal, and, changing nothing, the
-// read error of a file it decides by.
+// before can boost it after. Answers, changing nothing, the error when
+// user-games.json could not record the removal or a file it decides by
+// cannot be read; and the error when game-profiles.json could not record it.
 Status reset_game_preset(engine::Host& host, std::string_view game, RunningBoost running);
 
 // Ends the boost the automatic mode started, when that one still runs, and

@@ -82,7 +82,9 @@ Result<engine::GamesStatus> set_game_profile(engine::Host& host, std::string_vie
   const std::string name = game_display_name(host, id);
   std::vector<std::string> known;
   for (const engine::GroupId group : known_group_names(groups)) known.emplace_back(engine::group_id_text(group));
-  (void)engine::upsert_game_profile(engine::make_game_profile(id, name, known));
+  if (Status stored = engine::upsert_game_profile(engine::make_game_profile(id, name, known)); !stored) {
+    return Error{stored.error()};
+  }
   return build_games_status(host, false);
 }
 

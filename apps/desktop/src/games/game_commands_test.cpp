@@ -98,7 +98,7 @@ TEST_F(GameCommandsTest, AddRefusesAnUnknownGenreAsSentAndTheUsersRefusalsInPers
 
 // The list file stays as it was and the answer says why, in the file's own
 // words, inside the Persian sentence.
-TEST_F(GameCommandsTest, AddAnswersTheErrorOfAListFileThatCannotBeReadOrSetAside) {
+TEST_F(GameCommandsTest, AddAnswersTheErrorOfAListFileThatCannotBeReadSetAsideOrWritten) {
   using tarvex::testing::HeldFile;
   const struct {
     const char* bytes;
@@ -108,6 +108,7 @@ TEST_F(GameCommandsTest, AddAnswersTheErrorOfAListFileThatCannotBeReadOrSetAside
       {R"([{"id":"user:1","name":"a","exe":"C:\\a.exe","genre":"racing"}])", HeldFile::Against::reads,
        "user-games.json could not be read: "},
       {"[", HeldFile::Against::moves, "user-games.json could not be set aside: "},
+      {"[]", HeldFile::Against::saves, "user-games.json could not be written: "},
   };
   for (const auto& row : rows) {
     put("user-games.json", row.bytes);
@@ -353,6 +354,51 @@ TEST_F(GameCommandsTest, SetProfileKeepsThePresetGroupsAmongTheTextsInTableOrder
   EXPECT_EQ(stored->name, "Racer");
   EXPECT_EQ(stored->groups, (std::vector<std::string>{"game_mode", "power"}));
   EXPECT_FALSE(engine::load_profile_book().active);
+}
+
+// A preset the book cannot record would be gone at the next start: the
+// answer says so and the book stays as it was.
+TEST_F(GameCommandsTest, SetProfileTheBookCannotSaveAnswersItsErrorAndChangesNothing) {
+  using tarvex::testing::HeldFile;
+  const std::string racer = add("Racer.exe");
+  ASSERT_TRUE(set_game_profile(host_, racer, {"power"}).ok());
+  const std::string book = contents("game-profiles.json");
+  Result<engine::GamesStatus> set = Error{};
+  {
+    const HeldFile held(file("game-profiles.json"), HeldFile::Against::saves);
+    set = set_game_profile(host_, racer, {"gpu"});
+  }
+  ASSERT_FALSE(set.ok());
+  EXPECT_TRUE(set.error().starts_with("game-profiles.json could not be written: ")) << set.error();
+  EXPECT_EQ(contents("game-profiles.json"), book);
+}
+
+// All of a removal or none of it: a list that cannot be saved keeps the game
+// listed, and its boost and its preset with it.
+TEST_F(GameCommandsTest, ARemovalTheListCannotSaveAnswersItsErrorAndEndsNothing) {
+  using tarvex::testing::HeldFile;
+  const std::string racer = add("Racer.exe");
+  ASSERT_TRUE(set_game_profile(host_, racer, {"gpu", "power"}).ok());
+  ASSERT_TRUE(activate_game(host_, racer).ok());
+  const engine::MachineState during = host_.state();
+  const std::string book = contents("game-profiles.json");
+  const std::string list = contents("user-games.json");
+  Result<engine::GamesStatus> removed = Error{};
+  {
+    const HeldFile held(file("user-games.json"), HeldFile::Against::saves);
+    removed = remove_game(host_, racer);
+  }
+  ASSERT_FALSE(removed.ok());
+  EXPECT_TRUE(removed.error().starts_with("user-games.json could not be written: ")) << removed.error();
+  EXPECT_EQ(host_.state(), during) << engine::state_difference(during, host_.state());
+  EXPECT_EQ(contents("game-profiles.json"), book);
+  EXPECT_EQ(contents("user-games.json"), list);
+  ASSERT_TRUE(active_game_rule_copy());
+  EXPECT_EQ(active_game_rule_copy()->game, racer);
+
+  ASSERT_TRUE(remove_game(host_, racer).ok());
+  EXPECT_FALSE(engine::find_game_profile(racer));
+  EXPECT_FALSE(engine::find_user_game(racer));
 }
 
 TEST_F(GameCommandsTest, AStopTheBookCannotRecordAnswersTheErrorAndThePresetIsNeverAppliedAgain) {

@@ -41,7 +41,7 @@ bool switch_and_store(shell::Autostart& component, bool on, Status& saved) {
   const Status switched = on ? component.enable() : component.disable();
   if (!switched) return false;
   saved = save_startup(on);
-  if (!saved) std::cerr << "startup.json was not saved: " << saved.error() << "\n";
+  if (!saved) std::cerr << "autostart: " << saved.error() << "\n";
   return true;
 }
 
@@ -64,9 +64,15 @@ bool autostart_get(shell::App& app) { return autostart_state(component_of(app));
 Result<bool> autostart_set(shell::Autostart& component, bool on) {
   constexpr engine::StateFile startup[] = {engine::StateFile::startup};
   if (Status readable = engine::state_files_readable(startup); !readable) return Error{readable.error()};
+  const bool was_on = autostart_state(component);
   Status saved;
   (void)switch_and_store(component, on, saved);
-  if (!saved) return Error{saved.error()};
+  if (!saved) {
+    // The registration goes back to what the file says, so the answer's
+    // error leaves both as they were.
+    if (was_on != on) (void)(was_on ? component.enable() : component.disable());
+    return Error{saved.error()};
+  }
   return autostart_state(component);
 }
 

@@ -24,8 +24,9 @@ void sync_autostart_default(shell::App& app);
 
 // The commands: the state, and the switch followed by the state read back,
 // so the page shows what is really in force. A switch whose state could not
-// be stored in startup.json answers the write error: the next start would
-// otherwise take the missing file for a first start and switch it off. A
+// be stored in startup.json answers the write error and switches the
+// registration back: the next start would otherwise take the missing file
+// for a first start and switch it off. A
 // startup.json that cannot be read answers its read error and nothing is
 // switched.
 bool autostart_get(shell::App& app);

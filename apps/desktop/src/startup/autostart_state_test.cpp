@@ -182,12 +182,18 @@ TEST_F(AutostartState, CommandsReachTheApplicationsComponentAndAnswerWhatIsInFor
   EXPECT_TRUE(component.registered);
   EXPECT_TRUE(autostart_get(*app));
 
-  // A switch that cannot be stored answers the write error.
-  {
-    const tarvex::testing::HeldFile held(startup_file(), tarvex::testing::HeldFile::Against::moves);
-    const Result<bool> unsaved = autostart_set(*app, false);
-    ASSERT_FALSE(unsaved.ok());
-    EXPECT_NE(unsaved.error().find("(os error "), std::string::npos) << unsaved.error();
+  // A switch that cannot be stored answers the write error, naming the file,
+  // and the registration stays as the file says.
+  for (const auto against : {tarvex::testing::HeldFile::Against::moves, tarvex::testing::HeldFile::Against::saves}) {
+    {
+      const tarvex::testing::HeldFile held(startup_file(), against);
+      const Result<bool> unsaved = autostart_set(*app, false);
+      ASSERT_FALSE(unsaved.ok());
+      EXPECT_NE(unsaved.error().find("(os error "), std::string::npos) << unsaved.error();
+      EXPECT_TRUE(unsaved.error().starts_with("startup.json could not be written: ")) << unsaved.error();
+    }
+    EXPECT_TRUE(component.registered);
+    EXPECT_TRUE(autostart_get(*app));
   }
   EXPECT_EQ(stored(), R"({"autostart":true})");
   ASSERT_TRUE(*autostart_set(*app, true));

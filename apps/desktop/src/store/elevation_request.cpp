@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <limits>
-#include <system_error>
 
 #include "apps/desktop/src/store/state_document.hpp"
+#include "engine/common/diagnostics.hpp"
 #include "engine/common/environment.hpp"
 #include "engine/common/secure_random.hpp"
 #include "engine/common/unicode_lower.hpp"
@@ -83,9 +83,12 @@ std::optional<std::vector<std::string>> take_elevation_request(std::string_view 
   if (!bytes) return std::nullopt;
   std::optional<ElevationRequest> request = json::read_document(*bytes, read_elevation_request);
   if (!request) return std::nullopt;
-  // The request is used up whatever the checks say, so it cannot be replayed.
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
+  // The request is used up whatever the checks say, so it cannot be
+  // replayed; one that cannot be removed is not acted on.
+  if (const Status removed = engine::remove_state_file(path); !removed) {
+    engine::diagnostic_line("elevation: the request was not acted on: " + removed.error());
+    return std::nullopt;
+  }
   if (request->nonce.empty() || request->nonce != nonce) return std::nullopt;
   if (request->user != current_user_name()) return std::nullopt;
   if (!fresh(request->at, now)) return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include "apps/desktop/src/store/state_file_io.hpp"
 #include "engine/common/utf8_path.hpp"
+#include "engine/test_support/held_file.hpp"
 #include "engine/test_support/scoped_env.hpp"
 #include "engine/test_support/temp_dir.hpp"
 
@@ -55,6 +56,21 @@ TEST_F(ElevationFile, SavedRequestHasItsFormAndIsTakenOnce) {
   EXPECT_EQ(take_elevation_request(*nonce), (std::vector<std::string>{"gpu", "power", "unknown"}));
   EXPECT_FALSE(exists());
   EXPECT_FALSE(take_elevation_request(*nonce));
+}
+
+// A request that cannot be removed could be taken again: it is not acted on
+// while another program holds it, and is taken once it is free.
+TEST_F(ElevationFile, ARequestThatCannotBeRemovedIsNotTaken) {
+  const Result<std::string> nonce = save_elevation_request({"gpu"});
+  ASSERT_TRUE(nonce.ok()) << nonce.error();
+  const std::string bytes = read_file(elevation_request_path());
+  {
+    const tarvex::testing::HeldFile held(elevation_request_path(), tarvex::testing::HeldFile::Against::saves);
+    EXPECT_FALSE(take_elevation_request(*nonce));
+  }
+  EXPECT_EQ(read_file(elevation_request_path()), bytes);
+  EXPECT_EQ(take_elevation_request(*nonce), std::vector<std::string>{"gpu"});
+  EXPECT_FALSE(exists());
 }
 
 TEST_F(ElevationFile, NoncesAreFreshAndANewRequestReplacesTheOld) {

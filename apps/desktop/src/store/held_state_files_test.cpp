@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -45,6 +46,7 @@
 #include "engine/test_support/held_file.hpp"
 #include "engine/test_support/set_aside_record.hpp"
 #include "engine/tweaks/groups/tweak_item.hpp"
+#include "engine/tweaks/host/save_hook.hpp"
 #include "engine/tweaks/host/state_file_table.hpp"
 
 namespace tarvex::shell {
@@ -96,6 +98,7 @@ json::Json flag_json(const bool& flag) { return json::Json(flag); }
 // As the command answers the cleaning screen's record.
 Outcome clean_outcome(const engine::CleanStatus& status) {
   if (status.unread) return {status.unread, nullptr};
+  if (status.unsaved) return {status.unsaved, nullptr};
   return {std::nullopt, engine::clean_status_json(status)};
 }
 
@@ -185,6 +188,8 @@ class HeldStateFiles : public testing::AssistantFixture {
                                                          {"groups", json::Json::array({"peripheral"})}}));
     put("tweaks-off.json", json::write_compact(json::Json{{"storage", json::Json::array({storage_key()})}}));
     engine::set_app_selection({engine::AppKind::discord});
+    // The machine's data protection key, as once a key has been sealed.
+    ASSERT_TRUE(protection().protect("sk-sealed-before"));
     run_ = std::make_unique<ProgramRun>(*this);
     for (const GroupId id : {GroupId::timer, GroupId::apps, GroupId::storage}) {
       ASSERT_TRUE(set_group(context(), id, true).empty());
@@ -220,7 +225,8 @@ class HeldStateFiles : public testing::AssistantFixture {
     return now;
   }
 
-  static std::string difference(const Seen& expected, const Seen& actual) {
+  // What differs; `brief` names a changed file without its bytes.
+  static std::string difference(const Seen& expected, const Seen& actual, bool brief = false) {
     std::ostringstream out;
     if (!(expected.machine == actual.machine)) out << engine::state_difference(expected.machine, actual.machine);
     for (const auto& [name, bytes] : expected.files) {
@@ -228,11 +234,11 @@ class HeldStateFiles : public testing::AssistantFixture {
       if (found == actual.files.end()) {
         out << name << " is gone\n";
       } else if (found->second != bytes) {
-        out << name << ": " << bytes << " became " << found->second << "\n";
+        out << name << (brief ? " changed" : ": " + bytes + " became " + found->second) << "\n";
       }
     }
     for (const auto& [name, bytes] : actual.files) {
-      if (!expected.files.contains(name)) out << name << " appeared: " << bytes << "\n";
+      if (!expected.files.contains(name)) out << name << " appeared" << (brief ? "" : ": " + bytes) << "\n";
     }
     if (expected.timer != actual.timer) out << "the timer requests changed\n";
     if (expected.restore_points != actual.restore_points) out << "the restore points changed\n";
@@ -257,6 +263,9 @@ class HeldStateFiles : public testing::AssistantFixture {
         {"boost_set off", [this] { return answer_of(boost_set(context(), false), dashboard_json); }},
         {"group_set on", [this] { return answer_of(group_set(context(), "peripheral", true), dashboard_json); }},
         {"group_set off", [this] { return answer_of(group_set(context(), "gpu", false), dashboard_json); }},
+        {"group_set on a day after the last restore point",
+         [this] { return answer_of(group_set(context(), "peripheral", true), dashboard_json); },
+         [this] { put("restore.json", R"({"day":)" + std::to_string(now_ / 86400 - 1) + "}"); }},
         {"tweak_set",
          [this] { return answer_of(tweak_set(context(), "storage", storage_key(), true), dashboard_json); }},
         {"timer_set", [this] { return answer_of(timer_set(context(), "default"), dashboard_json); }},
@@ -337,6 +346,24 @@ class HeldStateFiles : public testing::AssistantFixture {
     return asked;
   }
 
+  // The state files the call saved or removed, or tried to.
+  static std::set<engine::StateFile> files_saved(const std::function<void()>& call) {
+    std::set<std::filesystem::path> paths;
+    std::mutex paths_lock;  // saves may come from the pool's threads
+    engine::set_save_hook([&](const std::filesystem::path& path) -> Status {
+      const std::lock_guard guard(paths_lock);
+      paths.insert(path.lexically_normal());
+      return {};
+    });
+    call();
+    engine::set_save_hook({});
+    std::set<engine::StateFile> saved;
+    for (const engine::StateFileRow& row : engine::k_state_files) {
+      if (paths.contains(engine::state_file_path(row.file).lexically_normal())) saved.insert(row.file);
+    }
+    return saved;
+  }
+
   std::string log() const { return exists("elevate.log") ? contents("elevate.log") : std::string(); }
 
   tarvex::testing::GameTree tree_;
@@ -383,6 +410,93 @@ TEST_F(HeldStateFiles, EachReaderOfAFileThatCannotBeReadAnswersItsErrorChangingN
   }
 }
 
+// The first `count` lines of `text`, and how many more there are.
+std::string first_lines(const std::string& text, std::size_t count) {
+  std::size_t at = 0;
+  for (std::size_t line = 0; line < count && at != std::string::npos; ++line) {
+    at = text.find('\n', at);
+    if (at != std::string::npos) ++at;
+  }
+  if (at == std::string::npos || at >= text.size()) return text;
+  const auto more = std::count(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), '\n');
+  return text.substr(0, at) + "  ... " + std::to_string(more) + " more lines\n";
+}
+
+// The same world, each state file held against saves (as a backup tool
+// holding it without delete sharing) under each command and loop that saves
+// it. Which ones save a file is taken from the writers themselves: the files
+// a run without the hold saves. A cell either answers the save's error,
+// naming the file, and changes nothing, or does all it would. Every cell
+// that does neither is listed at the end.
+TEST_F(HeldStateFiles, EachWriterOfAFileThatCannotBeSavedAnswersItsErrorChangingNothingOrDoesAllItWould) {
+  std::set<engine::StateFile> covered;
+  std::vector<std::string> broken;
+  for (const Reader& writer : readers()) {
+    prepare();
+    if (writer.arrange) writer.arrange();
+    Outcome expected;
+    const std::set<engine::StateFile> saved = files_saved([&] { expected = writer.run(); });
+    ASSERT_FALSE(expected.error) << writer.name << ": " << *expected.error;
+    const Seen expected_after = seen();
+    quit();
+    engine::reopen_quit_gate();
+    const engine::MachineState expected_quit = host_.state();
+    for (const engine::StateFile file : saved) {
+      const std::string name(engine::state_file_name(file));
+      covered.insert(file);
+      prepare();
+      if (writer.arrange) writer.arrange();
+      const Seen before = seen();
+      Outcome outcome;
+      {
+        const HeldFile held(engine::state_file_path(file), HeldFile::Against::saves);
+        outcome = writer.run();
+      }
+      const Seen after = seen();
+      const std::string cell = std::string(writer.name) + " with " + name + " held against saves: ";
+      // Whether the files still say what the machine holds, with the file
+      // free again: a reconciliation changes nothing, and a quit leaves the
+      // machine as after the run without the hold.
+      const auto files_say_otherwise = [&] {
+        const engine::MachineState held_after = host_.state();
+        run_->back_end.reconcile_groups();
+        std::string otherwise = engine::state_difference(held_after, host_.state());
+        if (!otherwise.empty()) otherwise = "a reconciliation then changed:\n" + otherwise;
+        quit();
+        engine::reopen_quit_gate();
+        const std::string left = engine::state_difference(expected_quit, host_.state());
+        if (!left.empty()) otherwise += "a quit then left:\n" + left;
+        return otherwise;
+      };
+      std::string fault;
+      if (outcome.error) {
+        const bool named = outcome.error->find(name + " could not be written: ") != std::string::npos ||
+                           outcome.error->find(name + " could not be removed: ") != std::string::npos;
+        if (!named) fault += "answered an error that does not name the file: " + *outcome.error + "\n";
+        const std::string changed = difference(before, after, true);
+        if (!changed.empty()) fault += "answered " + *outcome.error + " but changed:\n" + changed;
+      } else if (outcome.answer.is_null() && difference(before, after).empty()) {
+        // A loop that cannot save what it would change leaves everything alone.
+      } else if (without_times(outcome.answer) != without_times(expected.answer) ||
+                 !difference(expected_after, after).empty()) {
+        // Done otherwise, as when a service pause is kept: sound only while
+        // the files record everything the run left on the machine.
+        const std::string otherwise = files_say_otherwise();
+        if (!otherwise.empty()) fault += "answered ok, the files saying otherwise than the machine: " + otherwise;
+      }
+      if (!fault.empty()) broken.push_back(cell + first_lines(fault, 6));
+    }
+  }
+  for (const engine::StateFileRow& row : engine::k_state_files) {
+    EXPECT_TRUE(covered.contains(row.file))
+        << "no command or loop of this table saves " << row.name
+        << ": add the one that saves it to readers(), with the arrangement that makes it save";
+  }
+  std::string listed;
+  for (const std::string& cell : broken) listed += "\n" + cell;
+  EXPECT_TRUE(broken.empty()) << broken.size() << " cells neither refused nor did all they would:" << listed;
+}
+
 // A quit puts back all it can without the file and says in the log which
 // file kept the rest: once the file reads again, the one quit step that
 // reads it puts back what is left, and the machine is as a quit leaves it.
@@ -420,6 +534,41 @@ TEST_F(HeldStateFiles, AQuitThatCannotReadAFilePutsBackTheRestAndLogsIt) {
     restart();
     (run_->back_end.*reader->step)();
     EXPECT_EQ(difference(expected, seen()), "") << name << " held, the quit left more than the file keeps";
+  }
+}
+
+// A quit puts back all it can when a file cannot be saved and says in the
+// log which file it is; once the file can be saved again, the next start
+// finishes the record without putting anything back on the machine: machine
+// and files are as a quit and a start leave them.
+TEST_F(HeldStateFiles, AQuitThatCannotSaveAFilePutsBackWhatItCanLogsItAndTheNextStartFinishesTheRecord) {
+  const auto start = [this] {
+    restart();
+    run_->back_end.resume_paused_services();
+    run_->back_end.reconcile_groups();
+  };
+  prepare();
+  const std::set<engine::StateFile> saved = files_saved([&] { quit(); });
+  engine::reopen_quit_gate();
+  start();
+  const Seen expected = seen();
+  EXPECT_FALSE(saved.empty()) << "the quit saved no state file";
+  for (const engine::StateFile file : saved) {
+    const std::string name(engine::state_file_name(file));
+    prepare();
+    const std::string log_before = log();
+    {
+      const HeldFile held(engine::state_file_path(file), HeldFile::Against::saves);
+      quit();
+    }
+    engine::reopen_quit_gate();
+    const std::string logged = log().substr(log_before.size());
+    EXPECT_TRUE(logged.find(name + " could not be written: ") != std::string::npos ||
+                logged.find(name + " could not be removed: ") != std::string::npos)
+        << name << " held against saves, the quit logged:\n" << logged;
+    start();
+    EXPECT_EQ(difference(expected, seen(), true), "")
+        << name << " held against saves through the quit, the next start left";
   }
 }
 

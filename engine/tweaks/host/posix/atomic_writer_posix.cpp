@@ -7,6 +7,7 @@
 
 #include "engine/common/posix/unique_fd.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
+#include "engine/tweaks/host/save_hook.hpp"
 
 namespace tarvex::engine {
 namespace {
@@ -27,13 +28,12 @@ Status write_and_rename(UniqueFd& file, const std::filesystem::path& temp, const
   }
   if (::fsync(file.get()) != 0) return os_error(errno);
   if (file.close() != 0) return os_error(errno);
+  if (Status refused = save_hook_verdict(path); !refused) return refused;
   if (::rename(temp.c_str(), path.c_str()) != 0) return os_error(errno);
   return {};
 }
 
-}  // namespace
-
-Status write_atomic(const std::filesystem::path& path, std::string_view bytes) {
+Status write_in_place(const std::filesystem::path& path, std::string_view bytes) {
   if (path.has_parent_path()) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
@@ -46,6 +46,14 @@ Status write_atomic(const std::filesystem::path& path, std::string_view bytes) {
   const Status status = write_and_rename(file, temp, path, bytes);
   if (!status) ::unlink(temp.c_str());
   return status;
+}
+
+}  // namespace
+
+Status write_atomic(const std::filesystem::path& path, std::string_view bytes) {
+  const Status written = write_in_place(path, bytes);
+  if (!written) return unsaved_file_error(path, "written", written.error());
+  return {};
 }
 
 }  // namespace tarvex::engine

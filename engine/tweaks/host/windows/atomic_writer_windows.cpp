@@ -5,6 +5,7 @@
 #include "engine/common/windows/unique_handle.hpp"
 #include "engine/common/windows/win_text.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
+#include "engine/tweaks/host/save_hook.hpp"
 
 namespace tarvex::engine {
 namespace {
@@ -95,9 +96,7 @@ Status write_temp(const std::filesystem::path& temp, std::string_view bytes, boo
   return {};
 }
 
-}  // namespace
-
-Status write_atomic(const std::filesystem::path& path, std::string_view bytes) {
+Status write_in_place(const std::filesystem::path& path, std::string_view bytes) {
   if (path.has_parent_path()) {
     const DWORD code = create_folders(path.parent_path());
     if (code != ERROR_SUCCESS) return os_error(code);
@@ -105,6 +104,7 @@ Status write_atomic(const std::filesystem::path& path, std::string_view bytes) {
   const std::filesystem::path temp = atomic_temp_path(path);
   bool created = false;
   Status status = write_temp(temp, bytes, created);
+  if (status) status = save_hook_verdict(path);
   if (status) {
     const DWORD code = rename_over(temp, path);
     if (code == ERROR_SUCCESS) return {};
@@ -113,6 +113,14 @@ Status write_atomic(const std::filesystem::path& path, std::string_view bytes) {
   // A failed save leaves the target as it was and nothing beside it.
   if (created) (void)DeleteFileW(temp.c_str());
   return status;
+}
+
+}  // namespace
+
+Status write_atomic(const std::filesystem::path& path, std::string_view bytes) {
+  const Status written = write_in_place(path, bytes);
+  if (!written) return unsaved_file_error(path, "written", written.error());
+  return {};
 }
 
 }  // namespace tarvex::engine

@@ -147,8 +147,13 @@ class App {
   // and answers the code given to exit(). Call once.
   int run();
 
-  // Ends the event loop with this exit code; any thread.
+  // Ends the event loop with this exit code; any thread. Begins the quit.
   void exit(int code);
+
+  // The program is ending (its quit path runs): a later start of it no
+  // longer shows this instance's window but waits for this instance to end
+  // and then runs itself. Any thread.
+  void begin_quit();
 
   // The window with this label ("main"), or null (also once it is closed).
   Window* get_window(std::string_view label);

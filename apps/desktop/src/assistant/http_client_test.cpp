@@ -76,7 +76,9 @@ TEST(HttpClient, ACancelledRequestEndsSoonWhateverStepItWaitsIn) {
   for (const StallCase& c : cases) {
     RecordingServer server;
     server.answer_with(c.answer);
-    const std::unique_ptr<HttpClient> client = make_http_client(std::chrono::minutes(2));
+    // Far above the time a cancellation takes: a request that ignores it
+    // ends with the time-out instead.
+    const std::unique_ptr<HttpClient> client = make_http_client(std::chrono::seconds(10));
     ASSERT_TRUE(client);
     const std::string address = (c.https ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(server.port()) + "/v1";
     const std::optional<ServiceUrl> url = parse_service_url(address);

@@ -17,8 +17,9 @@
 //   }
 //
 // build() starts the single-instance guard (a second start hands its
-// arguments to the first instance and ends here with exit code 0) and then
-// the autostart component. run(), on the calling (main) thread: starts the
+// arguments to the first instance and ends here with exit code 0; one that
+// finds the first instance quitting waits for it to end and runs itself) and
+// then the autostart component. run(), on the calling (main) thread: starts the
 // runtime and the loopback server, prints the page's start address on
 // standard output (one line, "http://127.0.0.1:{port}/#token={token}"),
 // creates window "main" hidden (no browser is started until the window is

@@ -162,7 +162,14 @@ int App::run() {
   return code;
 }
 
-void App::exit(int code) { loop_->quit(code); }
+void App::exit(int code) {
+  begin_quit();
+  loop_->quit(code);
+}
+
+void App::begin_quit() {
+  if (guard_) guard_->begin_quit();
+}
 
 Window* App::get_window(std::string_view label) {
   std::lock_guard lock(windows_lock_);

@@ -17,8 +17,9 @@
 //   }
 //
 // build() starts the single-instance guard (a second start hands its
-// arguments to the first instance and ends here with exit code 0) and then
-// the autostart component. run(), on the calling (main) thread: starts the
+// arguments to the first instance and ends here with exit code 0; one that
+// finds the first instance quitting waits for it to end and runs itself) and
+// then the autostart component. run(), on the calling (main) thread: starts the
 // runtime and the loopback server, prints the page's start address on
 // standard output (one line, "http://127.0.0.1:{port}/#token={token}"),
 // creates window "main" hidden (no browser is started until the window is
@@ -147,8 +148,13 @@ class App {
   // and answers the code given to exit(). Call once.
   int run();
 
-  // Ends the event loop with this exit code; any thread.
+  // Ends the event loop with this exit code; any thread. Begins the quit.
   void exit(int code);
+
+  // The program is ending (its quit path runs): a later start of it no
+  // longer shows this instance's window but waits for this instance to end
+  // and then runs itself. Any thread.
+  void begin_quit();
 
   // The window with this label ("main"), or null (also once it is closed).
   Window* get_window(std::string_view label);

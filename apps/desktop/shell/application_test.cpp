@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -395,6 +396,29 @@ TEST(ShellProbeTest, ASecondStartHandsItsArgumentsToTheFirstAndExitsZero) {
   EXPECT_EQ(ipc_call(port, token, "probe_exit", R"({"code":17})").status, 200);
   EXPECT_EQ(first->wait(), 17);
 }
+
+#ifndef _WIN32
+// With no lock to take, nothing would keep a second start off the same
+// data folder: the start says why and runs nothing.
+TEST(ShellProbeTest, AStartWhoseLockFileCannotBeOpenedEndsSayingWhyAndRunsNothing) {
+  TempDir data;
+  ScopedEnv appdata("APPDATA", data.path().string());
+  ScopedEnv browser("TARVEX_BROWSER", std::string("none"));
+  const std::filesystem::path log = data / "probe.log";
+  ScopedEnv probe("TARVEX_SHELL_PROBE", log.string());
+  // A folder where the lock file goes: it opens for no user, root included.
+  std::filesystem::create_directories(data.path() / "Tarvex" / "shell-probe.lock");
+
+  auto start = tarvex::testing::ChildProcess::start_self({"--gtest_filter=ShellProbe.Run"});
+  ASSERT_NE(start, nullptr);
+  std::future<int> ended = std::async(std::launch::async, [&start] { return start->wait(); });
+  const bool done = ended.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  if (!done) start->kill();
+  EXPECT_TRUE(done) << "the start ran unguarded";
+  EXPECT_EQ(ended.get(), 101);
+  EXPECT_FALSE(std::filesystem::exists(log)) << tarvex::testing::read_file(log);
+}
+#endif
 
 }  // namespace
 }  // namespace tarvex::shell

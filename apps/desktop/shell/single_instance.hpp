@@ -15,6 +15,10 @@ namespace tarvex::shell {
 class SingleInstanceGuard {
  public:
   virtual ~SingleInstanceGuard() = default;
+  // This instance is ending: from here on a later start is not taken (its
+  // callback would never run) but waits for this instance to end and then
+  // runs itself. Any thread.
+  virtual void begin_quit() = 0;
 };
 
 // A later start's arguments and working directory, reaching the first
@@ -23,9 +27,11 @@ using ForwardedStart = std::function<void(std::vector<std::string> args, std::st
 
 // Either takes the guard named `name` (this is the first instance) or hands
 // this start's arguments and directory to the instance that holds it and
-// ends the process with exit code 0. Windows: a named mutex and a message to
-// the first instance's loop window; Linux: a lock file in the data folder
-// and a local socket.
+// ends the process with exit code 0 once that instance took them. When the
+// holder is ending, waits for it to end and takes the guard. A guard that
+// cannot be taken or asked within a minute ends the start saying why (exit
+// code 101). Windows: a named mutex and a message to the first instance's
+// loop window; Linux: a lock file in the data folder and a local socket.
 std::unique_ptr<SingleInstanceGuard> acquire_single_instance(std::string_view name, MainLoop& loop,
                                                              ForwardedStart on_forward);
 

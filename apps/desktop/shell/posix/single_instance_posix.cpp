@@ -1,17 +1,23 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
+#include "apps/desktop/shell/posix/single_instance_socket.hpp"
 #include "apps/desktop/shell/process_exit.hpp"
 #include "apps/desktop/shell/process_info.hpp"
 #include "apps/desktop/shell/responder.hpp"
@@ -24,22 +30,26 @@ namespace tarvex::shell {
 namespace {
 
 using engine::UniqueFd;
+using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t k_message_limit = 1024 * 1024;
 
-// An abstract-namespace socket (no file to go stale), named after the lock
-// file so guards in different data folders do not meet.
-sockaddr_un socket_address(const std::string& lock_path, socklen_t& length) {
-  std::uint64_t hash = 1469598103934665603ull;
-  for (const unsigned char c : lock_path) hash = (hash ^ c) * 1099511628211ull;
-  char name[64];
-  const int written = std::snprintf(name, sizeof(name), "tarvex-instance-%016llx", static_cast<unsigned long long>(hash));
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path + 1, name, static_cast<std::size_t>(written));
-  length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + static_cast<std::size_t>(written));
-  return address;
-}
+// The holder's answers: the start was taken (its window is shown), or the
+// holder is ending and a later start must run itself once it is gone.
+constexpr std::string_view k_taken = "ok";
+constexpr std::string_view k_ending = "ending";
+
+// How long the listener waits for the main loop to take a start.
+constexpr std::chrono::seconds k_take_wait{10};
+// How long a later start waits for the holder's answer (more than the
+// listener's own waits).
+constexpr std::chrono::seconds k_answer_wait{20};
+// How long a later start keeps trying: a holder still starting or ending.
+constexpr std::chrono::seconds k_holder_wait{60};
+
+std::atomic<std::chrono::milliseconds::rep> g_message_limit_ms{5000};
+
+std::filesystem::path lock_file(std::string_view name) { return engine::data_file(std::string(name) + ".lock"); }
 
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -51,29 +61,62 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-std::string read_line(int fd) {
+// One line (without its end), ended by '\n' or by the end of the stream,
+// of at most k_message_limit bytes; nothing when it is longer or not whole by
+// `deadline`, however the sender paces its bytes.
+std::optional<std::string> read_line(int fd, Clock::time_point deadline) {
   std::string text;
   char buffer[4096];
   while (text.size() < k_message_limit) {
-    const ssize_t got = ::recv(fd, buffer, sizeof(buffer), 0);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return std::nullopt;
+    pollfd ready{fd, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, static_cast<int>(std::min<long long>(left, 60'000)));
+    if (polled < 0 && errno != EINTR) return std::nullopt;
+    if (polled <= 0) continue;
+    const ssize_t got = ::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) return text;
+    const std::size_t searched = text.size();
     text.append(buffer, static_cast<std::size_t>(got));
-    if (text.find('\n') != std::string::npos) break;
+    if (const std::size_t end = text.find('\n', searched); end != std::string::npos) {
+      text.resize(end);
+      return text;
+    }
   }
-  return text.substr(0, text.find('\n'));
+  return std::nullopt;
 }
+
+// What the listener and the main loop share about handed-over starts; it
+// outlives a guard whose tasks are still queued.
+struct Handover {
+  std::mutex lock;  // guards the members below
+  std::condition_variable changed;
+  bool ending = false;
+  std::uint64_t posted = 0;
+  std::uint64_t taken = 0;
+};
 
 class PosixGuard final : public SingleInstanceGuard {
  public:
-  PosixGuard(int lock_fd, int listen_fd, MainLoop& loop, ForwardedStart on_forward)
-      : lock_(lock_fd), listener_(listen_fd), loop_(loop), on_forward_(std::move(on_forward)) {
+  PosixGuard(UniqueFd lock, UniqueFd listener, MainLoop& loop, ForwardedStart on_forward)
+      : lock_(std::move(lock)), listener_(std::move(listener)), loop_(loop), on_forward_(std::move(on_forward)) {
     if (listener_) thread_ = std::thread([this] { serve(); });
   }
 
   ~PosixGuard() override {
+    begin_quit();
     if (listener_) ::shutdown(listener_.get(), SHUT_RDWR);
     if (thread_.joinable()) thread_.join();
+  }
+
+  void begin_quit() override {
+    {
+      std::lock_guard lock(handover_->lock);
+      handover_->ending = true;
+    }
+    handover_->changed.notify_all();
   }
 
  private:
@@ -85,81 +128,127 @@ class PosixGuard final : public SingleInstanceGuard {
         return;
       }
       UniqueFd connection(client);
+      const Clock::time_point deadline = Clock::now() + instance_message_limit();
       ucred peer{};
       socklen_t size = sizeof(peer);
       if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid()) continue;
-      timeval timeout{5, 0};
-      ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
-      const Json message = json::parse_document(read_line(client)).value_or(Json());
+      const std::optional<std::string> line = read_line(client, deadline);
+      const std::optional<Json> message = line ? json::parse_document(*line) : std::nullopt;
+      if (!message || !message->is_object()) continue;
       std::vector<std::string> args;
       std::string cwd;
-      if (message.is_object()) {
-        if (const auto found = message.find("args"); found != message.end() && found->is_array()) {
-          for (const Json& arg : *found) {
-            if (arg.is_string()) args.push_back(arg.get<std::string>());
-          }
-        }
-        if (const auto found = message.find("cwd"); found != message.end() && found->is_string()) {
-          cwd = found->get<std::string>();
+      if (const auto found = message->find("args"); found != message->end() && found->is_array()) {
+        for (const Json& arg : *found) {
+          if (arg.is_string()) args.push_back(arg.get<std::string>());
         }
       }
-      loop_.post([this, args = std::move(args), cwd = std::move(cwd)]() mutable {
-        if (on_forward_) on_forward_(std::move(args), std::move(cwd));
-      });
-      write_all(client, "ok\n");
+      if (const auto found = message->find("cwd"); found != message->end() && found->is_string()) {
+        cwd = found->get<std::string>();
+      }
+      write_all(client, std::string(hand_over(std::move(args), std::move(cwd))) + "\n");
     }
+  }
+
+  // Hands the start to the main loop and answers whether it took it: a start
+  // queued behind the quit is never taken, so the holder answers "ending"
+  // and the start runs itself once this instance is gone.
+  std::string_view hand_over(std::vector<std::string> args, std::string cwd) {
+    std::uint64_t ticket = 0;
+    {
+      std::lock_guard lock(handover_->lock);
+      if (handover_->ending) return k_ending;
+      ticket = ++handover_->posted;
+    }
+    loop_.post([handover = handover_, on_forward = on_forward_, ticket, args = std::move(args),
+                cwd = std::move(cwd)]() mutable {
+      {
+        std::lock_guard lock(handover->lock);
+        if (handover->ending) return;
+        handover->taken = ticket;
+      }
+      handover->changed.notify_all();
+      if (on_forward) on_forward(std::move(args), std::move(cwd));
+    });
+    std::unique_lock lock(handover_->lock);
+    handover_->changed.wait_for(lock, k_take_wait, [&] { return handover_->ending || handover_->taken >= ticket; });
+    if (handover_->taken >= ticket) return k_taken;
+    return handover_->ending ? k_ending : std::string_view("busy");
   }
 
   UniqueFd lock_;
   UniqueFd listener_;
   MainLoop& loop_;
   ForwardedStart on_forward_;
+  std::shared_ptr<Handover> handover_ = std::make_shared<Handover>();
   std::thread thread_;
 };
 
-[[noreturn]] void forward_and_exit(const sockaddr_un& address, socklen_t length) {
-  Json message = {{"args", process_arguments()}, {"cwd", current_directory()}};
-  const std::string text = message.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
-  // The first instance may still be starting: give it a few seconds.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < deadline) {
-    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (fd && ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), length) == 0) {
-      timeval timeout{5, 0};
-      ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
-      if (write_all(fd.get(), text)) read_line(fd.get());
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  end_process(0);
+// The holder's answer to this start's message; empty when no holder listens.
+std::string ask_holder(const InstanceSocket& socket, const std::string& message) {
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd || ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&socket.address), socket.length) != 0) return {};
+  if (!write_all(fd.get(), message)) return {};
+  return read_line(fd.get(), Clock::now() + k_answer_wait).value_or(std::string());
+}
+
+std::string start_message() {
+  const Json message = {{"args", process_arguments()}, {"cwd", current_directory()}};
+  return message.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace
 
+InstanceSocket instance_socket(std::string_view name) {
+  // No file to go stale.
+  std::uint64_t hash = 1469598103934665603ull;
+  for (const unsigned char c : path_to_utf8(lock_file(name))) hash = (hash ^ c) * 1099511628211ull;
+  char text[64];
+  const int written = std::snprintf(text, sizeof(text), "tarvex-instance-%016llx", static_cast<unsigned long long>(hash));
+  InstanceSocket socket;
+  socket.address.sun_family = AF_UNIX;
+  std::memcpy(socket.address.sun_path + 1, text, static_cast<std::size_t>(written));
+  socket.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + static_cast<std::size_t>(written));
+  return socket;
+}
+
+std::chrono::milliseconds instance_message_limit() { return std::chrono::milliseconds(g_message_limit_ms.load()); }
+
+void set_instance_message_limit(std::chrono::milliseconds limit) { g_message_limit_ms.store(limit.count()); }
+
 std::unique_ptr<SingleInstanceGuard> acquire_single_instance(std::string_view name, MainLoop& loop,
                                                              ForwardedStart on_forward) {
-  const std::filesystem::path lock_path = engine::data_file(std::string(name) + ".lock");
+  const std::filesystem::path lock_path = lock_file(name);
   std::error_code ignored;
   std::filesystem::create_directories(lock_path.parent_path(), ignored);
-  const int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  socklen_t length = 0;
-  const sockaddr_un address = socket_address(path_to_utf8(lock_path), length);
-  if (lock_fd < 0) {
-    // No lock can be taken here: run unguarded rather than not at all.
-    return std::make_unique<PosixGuard>(-1, -1, loop, std::move(on_forward));
+  UniqueFd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  // Unguarded, a second start could run on the same data folder.
+  if (!lock) {
+    fatal_error("the single-instance lock " + path_to_utf8(lock_path) + " cannot be opened (" +
+                std::strerror(errno) + "), so no other start on this data folder can be ruled out");
   }
-  if (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(lock_fd);
-    forward_and_exit(address, length);
+  const InstanceSocket socket = instance_socket(name);
+  std::string message;
+  // The holder may still be starting, or ending: an ending one is waited for.
+  const Clock::time_point give_up = Clock::now() + k_holder_wait;
+  while (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      fatal_error("the single-instance lock " + path_to_utf8(lock_path) + " cannot be taken (" +
+                  std::strerror(errno) + "), so no other start on this data folder can be ruled out");
+    }
+    if (message.empty()) message = start_message();
+    if (ask_holder(socket, message) == k_taken) end_process(0);
+    if (Clock::now() >= give_up) {
+      fatal_error("the instance that holds " + path_to_utf8(lock_path) + " neither took this start nor ended within " +
+                  std::to_string(k_holder_wait.count()) + " s");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  int listen_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listen_fd >= 0 && (::bind(listen_fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
-                         ::listen(listen_fd, 8) != 0)) {
-    ::close(listen_fd);
-    listen_fd = -1;
+  UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (listener && (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&socket.address), socket.length) != 0 ||
+                   ::listen(listener.get(), 8) != 0)) {
+    listener.close();
   }
-  return std::make_unique<PosixGuard>(lock_fd, listen_fd, loop, std::move(on_forward));
+  return std::make_unique<PosixGuard>(std::move(lock), std::move(listener), loop, std::move(on_forward));
 }
 
 }  // namespace tarvex::shell

@@ -8,6 +8,7 @@
 #include "engine/assistant/assistant_texts.hpp"
 #include "engine/assistant/offline_answers.hpp"
 #include "engine/assistant/prompt.hpp"
+#include "engine/common/quit_gate.hpp"
 #include "engine/tweaks/host/host_values.hpp"
 
 namespace tarvex::app {
@@ -87,7 +88,9 @@ AssistantReply assistant_ask(AppContext& context, KeyProtection& protection,
   HttpRequest request{*url,
                       {{"Authorization", "Bearer " + key}, {"Content-Type", "application/json"}},
                       engine::chat_request_body(settings.model, engine::system_prompt(),
-                                                engine::user_prompt(device, question))};
+                                                engine::user_prompt(device, question)),
+                      // The quit waits for the worker that asks: a question must not hold it up.
+                      [] { return engine::quit_gate_closed(); }};
   const Result<HttpResponse> response = http->post(request);
   if (!response) return local_reply(device, question, texts::notice_no_connection);
   if (response->status < 200 || response->status > 299) {

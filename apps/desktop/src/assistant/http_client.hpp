@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,10 @@ struct HttpRequest {
   ServiceUrl url;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  // Asked while the request runs, at least about once a second: once it
+  // answers true the request ends (k_request_cancelled, or a response
+  // without its body). Empty: never.
+  std::function<bool()> cancelled;
 };
 
 struct HttpResponse {
@@ -32,12 +37,14 @@ struct HttpResponse {
 
 // The error of a request that reached its time limit.
 inline constexpr const char* k_request_timed_out = "the request took longer than its time limit";
+// The error of a request whose `cancelled` answered true before its head came.
+inline constexpr const char* k_request_cancelled = "the request was cancelled";
 
 // A POST client shared by every request of the process: certificates are
 // verified against the system's trust, redirects are never followed, a
 // loopback service is reached directly, never through a proxy, and nothing
 // of a request is logged. An error means no answer's head arrived (no
-// connection, name or TLS failure, the time-out).
+// connection, name or TLS failure, the time-out, a cancellation).
 class HttpClient {
  public:
   virtual ~HttpClient() = default;

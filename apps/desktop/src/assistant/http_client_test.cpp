@@ -1,9 +1,13 @@
 #include "apps/desktop/src/assistant/http_client.hpp"
 
+#include <atomic>
+#include <future>
+
 #include <gtest/gtest.h>
 
 #include "apps/desktop/src/test_support/recording_server.hpp"
 #include "apps/desktop/src/test_support/scoped_proxy.hpp"
+#include "engine/test_support/eventually.hpp"
 
 namespace tarvex::app {
 namespace {
@@ -15,7 +19,7 @@ Result<HttpResponse> post_to(HttpClient& client, const std::string& address) {
   const std::optional<ServiceUrl> url = parse_service_url(address);
   EXPECT_TRUE(url) << address;
   if (!url) return Error{"no address"};
-  return client.post({*url, {{"Authorization", "Bearer sk-proxy-test"}, {"Content-Type", "application/json"}}, "{}"});
+  return client.post({*url, {{"Authorization", "Bearer sk-proxy-test"}, {"Content-Type", "application/json"}}, "{}", {}});
 }
 
 // Far above the limit the cases are given; only a hang would reach it.
@@ -56,6 +60,44 @@ TEST(HttpClient, TheTimeLimitCoversTheWholeRequest) {
     } else {
       ASSERT_FALSE(response.ok()) << c.name;
       EXPECT_EQ(response.error(), k_request_timed_out) << c.name;
+    }
+  }
+}
+
+// Each server holds its answer back far longer than the test waits: a
+// cancelled request ends within about a second wherever it is.
+TEST(HttpClient, ACancelledRequestEndsSoonWhateverStepItWaitsIn) {
+  const StallCase cases[] = {
+      {"a handshake never answered", true, CannedAnswer::silent(), false},
+      {"a request never answered", false, CannedAnswer::silent(), false},
+      {"a head, then a stalled body", false,
+       CannedAnswer::stalled("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"choices\":"), true},
+  };
+  for (const StallCase& c : cases) {
+    RecordingServer server;
+    server.answer_with(c.answer);
+    // Far above the time a cancellation takes: a request that ignores it
+    // ends with the time-out instead.
+    const std::unique_ptr<HttpClient> client = make_http_client(std::chrono::seconds(10));
+    ASSERT_TRUE(client);
+    const std::string address = (c.https ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(server.port()) + "/v1";
+    const std::optional<ServiceUrl> url = parse_service_url(address);
+    ASSERT_TRUE(url) << address;
+    std::atomic<bool> cancel{false};
+    HttpRequest request{*url, {{"Content-Type", "application/json"}}, "{}", [&cancel] { return cancel.load(); }};
+    std::future<Result<HttpResponse>> asked =
+        std::async(std::launch::async, [&client, &request] { return client->post(request); });
+    EXPECT_TRUE(tarvex::testing::eventually([&] { return server.connections() == 1; })) << c.name;
+    cancel.store(true);
+    ASSERT_EQ(asked.wait_for(k_hang_guard), std::future_status::ready) << c.name;
+    const Result<HttpResponse> response = asked.get();
+    if (c.head_arrives) {
+      ASSERT_TRUE(response.ok()) << c.name << ": " << response.error();
+      EXPECT_EQ(response->status, 200) << c.name;
+      EXPECT_EQ(response->body, std::nullopt) << c.name;
+    } else {
+      ASSERT_FALSE(response.ok()) << c.name;
+      EXPECT_EQ(response.error(), k_request_cancelled) << c.name;
     }
   }
 }

@@ -118,6 +118,7 @@ void on_tray_menu_event(shell::App& app, ProgramServices& services, std::string_
 }
 
 void quit_app(shell::App& app, ProgramServices& services) {
+  app.begin_quit();
   services.stop_changes();
   services.end_game_tuning();
   services.deactivate_profile();

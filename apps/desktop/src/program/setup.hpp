@@ -31,9 +31,10 @@ Status setup_app(shell::App& app, ProgramServices& services, LoopClock& clock, c
 void on_tray_icon_event(shell::App& app, const shell::TrayEvent& event);
 void on_tray_menu_event(shell::App& app, ProgramServices& services, std::string_view item_id);
 
-// Puts the machine back, cancels an open file dialog (its blocking job would
-// hold the runtime's stop up) and ends the application with exit code 0, each
-// step run whatever the one before did. The state files stay as they are.
+// Hands a later start over to this instance's end (it runs itself once this
+// one is gone), puts the machine back, cancels an open file dialog (its
+// blocking job would hold the runtime's stop up) and ends the application
+// with exit code 0, each step run whatever the one before did. The state files stay as they are.
 void quit_app(shell::App& app, ProgramServices& services);
 
 }  // namespace tarvex::app

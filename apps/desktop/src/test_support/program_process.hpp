@@ -26,9 +26,14 @@ class ProgramProcess {
 
   // The first line of standard output: the start address.
   std::string first_line();
+  // The same, or nothing when no whole line came within `limit`.
+  std::optional<std::string> first_line_within(std::chrono::seconds limit);
 
   // Sends the signal and waits for the exit code (-1 on a timeout or a signal death).
   int stop(int signal, std::chrono::seconds limit = std::chrono::seconds(60));
+  void send(int signal);
+  // The exit code once the program ended (-1 on a timeout or a signal death).
+  int wait(std::chrono::seconds limit);
 
  private:
   pid_t pid_ = -1;

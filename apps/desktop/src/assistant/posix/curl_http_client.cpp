@@ -24,8 +24,10 @@ bool global_ready() {
 
 struct Transfer {
   CURL* easy = nullptr;
+  const std::function<bool()>* cancelled = nullptr;
   std::string body;
   bool refused_status = false;
+  bool was_cancelled = false;
 };
 
 long status_of(CURL* easy) {
@@ -47,6 +49,14 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   if (transfer.body.size() + bytes > k_max_body_bytes) return 0;
   transfer.body.append(data, bytes);
   return bytes;
+}
+
+// Called by curl at least about once a second, also while nothing arrives;
+// non-zero aborts the transfer.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  if (*transfer.cancelled && (*transfer.cancelled)()) transfer.was_cancelled = true;
+  return transfer.was_cancelled ? 1 : 0;
 }
 
 class CurlHttpClient final : public HttpClient {
@@ -85,6 +95,7 @@ class CurlHttpClient final : public HttpClient {
 
     Transfer transfer;
     transfer.easy = easy.get();
+    transfer.cancelled = &request.cancelled;
     CURL* e = easy.get();
     curl_easy_setopt(e, CURLOPT_CURLU, url.get());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -98,6 +109,9 @@ class CurlHttpClient final : public HttpClient {
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
     if (overall_) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(overall_->count()));
     // The proxy variables must not take a plain-http request, and its key,
     // to a proxy on the way to a service on this machine.
@@ -106,6 +120,7 @@ class CurlHttpClient final : public HttpClient {
     const CURLcode done = curl_easy_perform(e);
     const long code = status_of(e);
     // No status: the answer's head never came.
+    if (code == 0 && transfer.was_cancelled) return Error{k_request_cancelled};
     if (code == 0) return Error{done == CURLE_OPERATION_TIMEDOUT ? k_request_timed_out : curl_easy_strerror(done)};
     HttpResponse response{static_cast<int>(code), std::nullopt};
     if (done == CURLE_OK && !transfer.refused_status && code >= 200 && code <= 299) {

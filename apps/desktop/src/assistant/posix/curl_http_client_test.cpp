@@ -79,7 +79,7 @@ TEST(CurlHttpClient, RefusesASelfSignedCertificate) {
   const std::optional<ServiceUrl> url = parse_service_url("https://127.0.0.1:" + std::to_string(port) + "/v1");
   ASSERT_TRUE(url);
   const Result<HttpResponse> response =
-      client->post({*url, {{"Authorization", "Bearer sk-secret"}}, "{}"});
+      client->post({*url, {{"Authorization", "Bearer sk-secret"}}, "{}", {}});
   server.join();
   EXPECT_FALSE(response.ok());
   EXPECT_FALSE(handshake_done);

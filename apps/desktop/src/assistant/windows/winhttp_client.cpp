@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -34,16 +35,19 @@ class InternetHandle {
 
 using Clock = std::chrono::steady_clock;
 
-// The overall limit of one request. WinHTTP limits each step, and one step
-// (sending resolves, connects, shakes hands and sends) can take a multiple
-// of its limit; so every step is waited for until the end at most, and the
-// steps' own limits are what is left of the overall one.
+// The overall limit of one request, and its cancellation. WinHTTP limits
+// each step, and one step (sending resolves, connects, shakes hands and
+// sends) can take a multiple of its limit; so every step is waited for until
+// the end at most, and the steps' own limits are what is left of the overall
+// one.
 class Deadline {
  public:
-  explicit Deadline(std::optional<std::chrono::milliseconds> overall)
-      : end_(overall ? std::optional<Clock::time_point>(Clock::now() + *overall) : std::nullopt) {}
+  Deadline(std::optional<std::chrono::milliseconds> overall, const std::function<bool()>& cancelled)
+      : end_(overall ? std::optional<Clock::time_point>(Clock::now() + *overall) : std::nullopt),
+        cancelled_(cancelled) {}
 
   const std::optional<Clock::time_point>& end() const { return end_; }
+  bool cancelled() const { return cancelled_ && cancelled_(); }
 
   // False once the time is up.
   bool apply(HINTERNET request) const {
@@ -59,7 +63,11 @@ class Deadline {
 
  private:
   std::optional<Clock::time_point> end_;
+  const std::function<bool()>& cancelled_;
 };
+
+// How often a step in flight asks whether its request is cancelled.
+constexpr std::chrono::milliseconds k_cancel_poll{200};
 
 // What one request shares with its status callback: the outcome of the step
 // in flight, and the buffers WinHTTP may still use after the caller gave up.
@@ -85,14 +93,18 @@ class Exchange {
     }
     step_done_.notify_all();
   }
-  // The step's byte count or error; the time-out once the deadline passes.
+  // The step's byte count or error; the time-out once the deadline passes,
+  // the cancellation once the request is cancelled.
   Result<DWORD> wait(const Deadline& deadline) {
     std::unique_lock lock(step_lock_);
-    const auto finished = [this] { return done_; };
-    if (!deadline.end()) {
-      step_done_.wait(lock, finished);
-    } else if (!step_done_.wait_until(lock, *deadline.end(), finished)) {
-      return Error{k_request_timed_out};
+    while (!done_) {
+      if (deadline.cancelled()) return Error{k_request_cancelled};
+      Clock::time_point until = Clock::now() + k_cancel_poll;
+      if (deadline.end()) {
+        if (Clock::now() >= *deadline.end()) return Error{k_request_timed_out};
+        until = std::min(until, *deadline.end());
+      }
+      step_done_.wait_until(lock, until, [this] { return done_; });
     }
     if (error_ == ERROR_WINHTTP_TIMEOUT) return Error{k_request_timed_out};
     if (error_ != ERROR_SUCCESS) return Error{os_error_text(error_)};
@@ -153,6 +165,7 @@ std::optional<DWORD_PTR> watch(HINTERNET request, const ExchangeOwner& exchange)
 // Starts one step and waits for its callback.
 template <class Start>
 Result<DWORD> step(HINTERNET request, Exchange& exchange, const Deadline& deadline, Start start) {
+  if (deadline.cancelled()) return Error{k_request_cancelled};
   if (!deadline.apply(request)) return Error{k_request_timed_out};
   exchange.begin();
   if (!start()) return Error{os_error_text(GetLastError())};
@@ -201,7 +214,7 @@ class WinHttpClient final : public HttpClient {
       : proxied_(std::move(proxied)), direct_(std::move(direct)), overall_(overall) {}
 
   Result<HttpResponse> post(const HttpRequest& request) override {
-    const Deadline deadline(overall_);
+    const Deadline deadline(overall_, request.cancelled);
     // The default proxy must not take a plain-http request, and its key, to
     // a proxy on the way to a service on this machine.
     const InternetHandle& session = is_loopback_host(request.url.host) ? direct_ : proxied_;

@@ -1,11 +1,15 @@
 // Starts the built program as the page's tests and scripts do, and drives it
 // over its loopback server.
+#include <arpa/inet.h>
 #include <brotli/decode.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,6 +20,8 @@
 #include "apps/desktop/shell/ipc_server.hpp"
 #include "apps/desktop/shell/test_support/http_client.hpp"
 #include "apps/desktop/src/test_support/program_process.hpp"
+#include "apps/desktop/src/test_support/recording_server.hpp"
+#include "engine/common/posix/unique_fd.hpp"
 #include "engine/json/strict_json.hpp"
 #include "engine/sim/sim_host.hpp"
 #include "engine/test_support/eventually.hpp"
@@ -28,8 +34,10 @@ namespace {
 using tarvex::testing::TempDir;
 using tarvex::testing::eventually;
 
+using testing::CannedAnswer;
 using testing::Page;
 using testing::ProgramProcess;
+using testing::RecordingServer;
 using testing::machine_in;
 
 TEST(ProgramProcess, ServesThePageAndItsCommandsAndEndsOnTerminationWithCodeZero) {
@@ -249,6 +257,51 @@ TEST(ProgramProcess, AMinimizedStartOpensNoWindowWhileANormalStartLoadsThePage) 
     }
     EXPECT_EQ(program.stop(SIGTERM), 0);
   }
+}
+
+bool accepts_connections(unsigned short port) {
+  const engine::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return fd && ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+}
+
+// A relaunch while the program quits with a question waiting on a service
+// that never answers: the quit does not wait out the question, and the new
+// start waits for the ending program and then runs itself.
+TEST(ProgramProcess, AStartDuringAQuitThatAQuestionHoldsWaitsForItAndThenServesThePage) {
+  // Far below the question's own limit (30 s), far above a quit's or a
+  // start's time on a busy machine.
+  constexpr std::chrono::seconds k_limit{15};
+  RecordingServer service;
+  service.answer_with(CannedAnswer::silent());
+  TempDir data;
+  ProgramProcess first(data.path());
+  Page page;
+  ASSERT_TRUE(shell::testing::parse_start_url(first.first_line(), page.port, page.token));
+  const json::Json settings = {{"baseUrl", service.base_url()}, {"model", "m"}, {"apiKey", "sk-test-1"}};
+  ASSERT_EQ(page.call("assistant_configure", json::write_compact(settings)).status, 200);
+  std::future<shell::testing::HttpReply> asked =
+      std::async(std::launch::async, [&page] { return page.call("assistant_ask", R"({"message":"تایمر"})"); });
+  ASSERT_TRUE(eventually([&] { return service.connections() == 1; })) << "the question never reached the service";
+
+  first.send(SIGTERM);
+  // The quit path has run once the server stops listening (a call could
+  // wait for a main loop that has ended); the question still waits.
+  ASSERT_TRUE(eventually([&] { return !accepts_connections(page.port); }, k_limit));
+  ProgramProcess second(data.path());
+  const std::optional<std::string> url = second.first_line_within(k_limit);
+  ASSERT_TRUE(url) << "no program served the page within " << k_limit.count() << " s of the relaunch";
+  Page again;
+  ASSERT_TRUE(shell::testing::parse_start_url(*url, again.port, again.token)) << *url;
+  EXPECT_EQ(again.call("ui_ready").body, "null");
+
+  EXPECT_EQ(first.wait(k_limit), 0);
+  // The ending program's answer, if any, went nowhere: its server had stopped.
+  EXPECT_EQ(asked.wait_for(k_limit), std::future_status::ready);
+  EXPECT_EQ(second.stop(SIGTERM), 0);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,8 +52,29 @@ std::string ProgramProcess::first_line() {
   return line;
 }
 
+std::optional<std::string> ProgramProcess::first_line_within(std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::string line;
+  while (out_ >= 0) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    pollfd ready{out_, POLLIN, 0};
+    if (left <= 0 || ::poll(&ready, 1, static_cast<int>(left)) <= 0) return std::nullopt;
+    char c = 0;
+    if (::read(out_, &c, 1) != 1) return std::nullopt;
+    if (c == '\n') return line;
+    line.push_back(c);
+  }
+  return std::nullopt;
+}
+
 int ProgramProcess::stop(int signal, std::chrono::seconds limit) {
-  ::kill(pid_, signal);
+  send(signal);
+  return wait(limit);
+}
+
+void ProgramProcess::send(int signal) { ::kill(pid_, signal); }
+
+int ProgramProcess::wait(std::chrono::seconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
     int status = 0;

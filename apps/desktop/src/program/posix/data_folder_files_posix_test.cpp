@@ -83,7 +83,7 @@ TEST_F(DataFolderFiles, TheIconMarkerReplacesALinkOrAFifoRatherThanWritingThroug
 
   std::filesystem::remove(marker);
   expect_no_wait_on_fifo(marker, "shell-icons.txt", [&] { refresh_shell_icons_once(services_); });
-  EXPECT_TRUE(std::filesystem::is_regular_file(marker));
+  ASSERT_TRUE(std::filesystem::is_regular_file(marker));  // a FIFO left there would hold the read below
   EXPECT_EQ(tarvex::testing::read_file(marker), k_program_version);
 }
 

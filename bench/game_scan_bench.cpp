@@ -3,7 +3,10 @@
 // files (the floor: detection reads each manifest once and searches no folder
 // recursively). Then the time and peak heap of one Epic scan of a folder
 // holding hostile 4 MiB manifests, beside the bytes of the largest file (the
-// floor: the scan reads one file at a time).
+// floor: the scan reads one file at a time). Then the Steam library list read
+// at its 4 MiB cap with many paths, distinct or the same spelled differently,
+// beside a flat list of the same size that names a few paths among many apps
+// (the floor: a read that looks each path up once costs about the same).
 
 #include <malloc.h>
 #include <stdlib.h>
@@ -15,6 +18,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <string_view>
 #include <new>
 #include <string>
 #include <vector>
@@ -154,6 +160,78 @@ double median(std::vector<double> values) {
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// One file, the library list of C:\Steam, held in memory.
+class LibraryListFs final : public tarvex::engine::GameFs {
+ public:
+  explicit LibraryListFs(std::string text) : text_(std::move(text)) {}
+  std::vector<std::string> read_dir(std::string_view) override { return {}; }
+  std::optional<std::string> read_to_string(std::string_view file) override {
+    if (file != "C:\\Steam\\steamapps\\libraryfolders.vdf") return std::nullopt;
+    return text_;
+  }
+  bool exists(std::string_view) override { return false; }
+
+ private:
+  std::string text_;
+};
+
+// A library list of entries made by `entry` filled to `bytes`.
+std::string library_list(std::size_t bytes, const std::function<std::string(std::size_t)>& entry) {
+  std::string text = "\"libraryfolders\"\n{\n";
+  for (std::size_t index = 0;; ++index) {
+    const std::string next = "\t\"" + std::to_string(index) + "\"\n\t{\n" + entry(index) + "\t}\n";
+    if (text.size() + next.size() + 2 > bytes) break;
+    text += next;
+  }
+  return text + "}\n";
+}
+
+std::string path_entry(const std::string& path) { return "\t\t\"path\"\t\t\"" + path + "\"\n\t\t\"label\"\t\t\"\"\n"; }
+
+// The fastest of five reads.
+double best_read_seconds(const std::string& text, std::size_t& libraries) {
+  LibraryListFs fs(text);
+  double best = 0;
+  for (int run = 0; run < 5; ++run) {
+    const auto start = Clock::now();
+    libraries = tarvex::engine::steam_library_folders(fs, "C:\\Steam").size();
+    const double seconds = seconds_since(start);
+    best = run == 0 ? seconds : std::min(best, seconds);
+  }
+  return best;
+}
+
+void time_library_lists() {
+  const std::size_t cap = tarvex::engine::k_max_game_file_bytes;
+  // A few libraries, each with a long list of apps: the same tokens, few paths.
+  const std::string flat = library_list(cap, [](std::size_t index) {
+    std::string entry = path_entry("F:\\\\Lib" + std::to_string(index)) + "\t\t\"apps\"\n\t\t{\n";
+    for (int app = 0; app < 20000; ++app) entry += "\t\t\t\"" + std::to_string(app) + "\"\t\t\"48573923843\"\n";
+    return entry + "\t\t}\n";
+  });
+  std::size_t libraries = 0;
+  const double floor = best_read_seconds(flat, libraries);
+  std::printf("library list, a few paths among many apps: %.2f ms, %zu libraries (the floor)\n", floor * 1e3,
+              libraries);
+  const struct {
+    const char* name;
+    std::string text;
+  } shapes[] = {
+      {"many distinct paths",
+       library_list(cap, [](std::size_t index) { return path_entry("D:\\\\SteamLibrary\\\\L" + std::to_string(index)); })},
+      {"one path spelled many ways", library_list(cap, [](std::size_t index) {
+         const char* const spellings[] = {"E:\\\\Games\\\\Steam", "e:/Games/Steam/", "E:\\\\\\\\Games//Steam\\\\",
+                                          "e:\\\\Games\\\\Steam\\\\\\\\"};
+         return path_entry(spellings[index % 4]);
+       })},
+  };
+  for (const auto& shape : shapes) {
+    const double seconds = best_read_seconds(shape.text, libraries);
+    std::printf("library list, %s: %.2f ms, %zu libraries, ratio to floor %.2f\n", shape.name, seconds * 1e3,
+                libraries, seconds / floor);
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -218,6 +296,8 @@ int main() {
   std::printf("hostile Epic scan peak heap: %.2f MiB (the floor: one file read, %.2f MiB)\n",
               static_cast<double>(hostile_peak) / (1024 * 1024),
               static_cast<double>(tarvex::engine::k_max_game_file_bytes) / (1024 * 1024));
+
+  time_library_lists();
 
   std::error_code ec;
   fs::remove_all(base, ec);

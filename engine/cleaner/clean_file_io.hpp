@@ -1,22 +1,18 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
+#include "engine/common/whole_file.hpp"
+#include "engine/tweaks/host/unreadable_file.hpp"
+
 namespace tarvex::engine {
 
-// The whole content of a state file; nothing when it cannot be read.
+// The whole content of a record of a past outcome; nothing when it cannot be
+// read or is past its cap.
 inline std::optional<std::string> read_state_file(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  return read_whole_file(path, k_max_state_file_bytes);
 }
 
 }  // namespace tarvex::engine

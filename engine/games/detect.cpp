@@ -96,15 +96,16 @@ std::optional<std::string> first_root_exe(GameFs& fs, const KnownGame& row, cons
 }  // namespace
 
 std::vector<std::string> steam_library_folders(GameFs& fs, std::string_view steam_folder) {
-  std::vector<std::string> libraries{std::string(steam_folder)};
+  UniquePaths libraries;
+  libraries.add(steam_folder);
   std::optional<std::string> text = fs.read_to_string(join_game_path(join_game_path(steam_folder, "steamapps"),
                                                                      "libraryfolders.vdf"));
   if (!text) text = fs.read_to_string(join_game_path(steam_folder, "libraryfolders.vdf"));
-  if (!text) return libraries;
+  if (!text) return std::move(libraries).take();
   for (const std::string& path : vdf_values(*text, "path")) {
-    if (local_path(path)) add_unique_path(libraries, path);
+    if (local_path(path)) libraries.add(path);
   }
-  return libraries;
+  return std::move(libraries).take();
 }
 
 std::vector<DetectedGame> scan_steam(GameFs& fs, const GameRoots& roots) {

@@ -1,7 +1,5 @@
 #include "engine/games/game_path.hpp"
 
-#include <vector>
-
 namespace tarvex::engine {
 namespace {
 
@@ -11,43 +9,6 @@ bool starts_with_drive(std::string_view path) { return path.size() >= 2 && is_as
 
 bool starts_with_two_separators(std::string_view path) {
   return path.size() >= 2 && is_path_separator(path[0]) && is_path_separator(path[1]);
-}
-
-// A path split into what precedes its components and the components.
-struct PathParts {
-  enum class Prefix { None, Drive, Network };
-  Prefix prefix = Prefix::None;
-  char drive = 0;  // ASCII lower case, for Prefix::Drive
-  bool rooted = false;
-  std::vector<std::string_view> components;  // a network path's server and share first
-};
-
-void split_components(std::string_view text, std::vector<std::string_view>& out) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && is_path_separator(text[i])) ++i;
-    const std::size_t start = i;
-    while (i < text.size() && !is_path_separator(text[i])) ++i;
-    if (i > start) out.push_back(text.substr(start, i - start));
-  }
-}
-
-PathParts split_path(std::string_view path) {
-  PathParts parts;
-  std::string_view rest = path;
-  if (starts_with_two_separators(path)) {
-    parts.prefix = PathParts::Prefix::Network;
-    parts.rooted = true;
-  } else if (starts_with_drive(path)) {
-    parts.prefix = PathParts::Prefix::Drive;
-    parts.drive = static_cast<char>(path[0] | 0x20);
-    rest = path.substr(2);
-    parts.rooted = !rest.empty() && is_path_separator(rest[0]);
-  } else {
-    parts.rooted = !path.empty() && is_path_separator(path[0]);
-  }
-  split_components(rest, parts.components);
-  return parts;
 }
 
 // Where the components begin: after "C:", after "C:\", after a leading "\".
@@ -91,11 +52,37 @@ std::string join_game_path(std::string_view left, std::string_view right) {
   return joined;
 }
 
-bool same_game_path(std::string_view a, std::string_view b) {
-  const PathParts left = split_path(a);
-  const PathParts right = split_path(b);
-  return left.prefix == right.prefix && left.drive == right.drive && left.rooted == right.rooted &&
-         left.components == right.components;
+bool same_game_path(std::string_view a, std::string_view b) { return game_path_key(a) == game_path_key(b); }
+
+std::string game_path_key(std::string_view path) {
+  // Three bytes for what precedes the components (network or drive, the
+  // drive's letter in lower case, rooted or not), then "\" before each
+  // component: no component holds a separator, so no two paths that differ
+  // share a key.
+  std::string key = "---";
+  std::string_view rest = path;
+  if (starts_with_two_separators(path)) {
+    key = "n-r";
+  } else if (starts_with_drive(path)) {
+    key[0] = 'd';
+    key[1] = static_cast<char>(path[0] | 0x20);
+    rest = path.substr(2);
+    if (!rest.empty() && is_path_separator(rest[0])) key[2] = 'r';
+  } else if (!path.empty() && is_path_separator(path[0])) {
+    key[2] = 'r';
+  }
+  key.reserve(key.size() + rest.size() + 1);
+  std::size_t i = 0;
+  while (i < rest.size()) {
+    while (i < rest.size() && is_path_separator(rest[i])) ++i;
+    const std::size_t start = i;
+    while (i < rest.size() && !is_path_separator(rest[i])) ++i;
+    if (i > start) {
+      key.push_back('\\');
+      key.append(rest.substr(start, i - start));
+    }
+  }
+  return key;
 }
 
 std::optional<std::string_view> last_component(std::string_view path) {

@@ -24,6 +24,11 @@ std::string join_game_path(std::string_view left, std::string_view right);
 // character exactly.
 bool same_game_path(std::string_view a, std::string_view b);
 
+// One text for every spelling of a path: two paths have the same key exactly
+// when same_game_path takes them as the same, so a set of keys finds a path
+// among many in one look-up.
+std::string game_path_key(std::string_view path);
+
 // The last component after the drive and root, trailing separators ignored
 // (the file name of a file path); nothing for "C:\", "\" or "".
 std::optional<std::string_view> last_component(std::string_view path);

@@ -1,6 +1,5 @@
 #include "engine/games/game_roots.hpp"
 
-#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -54,33 +53,30 @@ std::string joined(std::string path, std::initializer_list<std::string_view> par
 
 }  // namespace
 
-void add_unique_path(std::vector<std::string>& paths, std::string_view path) {
-  if (path.empty()) return;
-  if (std::any_of(paths.begin(), paths.end(), [&](const std::string& known) { return same_game_path(known, path); })) {
-    return;
-  }
-  paths.emplace_back(path);
+void UniquePaths::add(std::string_view path) {
+  if (path.empty() || !keys_.insert(game_path_key(path)).second) return;
+  paths_.emplace_back(path);
 }
 
 GameRoots game_roots(Host& host) {
-  GameRoots roots;
-  if (const auto steam = steam_from_registry(host); steam && usable_folder(*steam)) {
-    add_unique_path(roots.steam, *steam);
-  }
+  UniquePaths steam;
+  if (const auto folder = steam_from_registry(host); folder && usable_folder(*folder)) steam.add(*folder);
   std::vector<std::string> program_files;
   for (const char* variable : k_program_files_variables) {
     if (const auto folder = env_folder(variable)) program_files.push_back(*folder);
   }
-  for (const std::string& folder : program_files) add_unique_path(roots.steam, join_game_path(folder, "Steam"));
-  add_unique_path(roots.steam, "C:\\Steam");
+  for (const std::string& folder : program_files) steam.add(join_game_path(folder, "Steam"));
+  steam.add("C:\\Steam");
+  UniquePaths epic;
   if (const auto data = env_folder("ProgramData")) {
-    add_unique_path(roots.epic, joined(*data, {"Epic", "EpicGamesLauncher", "Data", "Manifests"}));
+    epic.add(joined(*data, {"Epic", "EpicGamesLauncher", "Data", "Manifests"}));
   }
-  for (const std::string& folder : program_files) add_unique_path(roots.folders, folder);
-  add_unique_path(roots.folders, "C:\\Games");
-  if (const auto drive = env_folder("SystemDrive")) add_unique_path(roots.folders, join_game_path(*drive, "\\Games"));
-  if (const auto profile = env_folder("USERPROFILE")) add_unique_path(roots.folders, join_game_path(*profile, "Games"));
-  return roots;
+  UniquePaths folders;
+  for (const std::string& folder : program_files) folders.add(folder);
+  folders.add("C:\\Games");
+  if (const auto drive = env_folder("SystemDrive")) folders.add(join_game_path(*drive, "\\Games"));
+  if (const auto profile = env_folder("USERPROFILE")) folders.add(join_game_path(*profile, "Games"));
+  return GameRoots{std::move(steam).take(), std::move(epic).take(), std::move(folders).take()};
 }
 
 }  // namespace tarvex::engine

@@ -2,6 +2,8 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/tweaks/host/host.hpp"
@@ -17,8 +19,20 @@ struct GameRoots {
   bool operator==(const GameRoots&) const = default;
 };
 
-// Appends the path unless it is empty or already in the list.
-void add_unique_path(std::vector<std::string>& paths, std::string_view path);
+// A list of paths without repeats, in the order they came. Each path's key
+// (game_path_key) is kept beside the list, so an add costs one look-up
+// however many paths came before: a launcher file can list thousands.
+class UniquePaths {
+ public:
+  // Appends the path unless it is empty or already in the list.
+  void add(std::string_view path);
+  const std::vector<std::string>& paths() const { return paths_; }
+  std::vector<std::string> take() && { return std::move(paths_); }
+
+ private:
+  std::vector<std::string> paths_;
+  std::unordered_set<std::string> keys_;
+};
 
 // This machine's roots: Steam from the registry and the program-files
 // folders, the Epic manifests under ProgramData, and the folder roots. A

@@ -32,13 +32,13 @@ class Environment {
   std::vector<std::unique_ptr<ScopedEnv>> vars_;
 };
 
-TEST(GameRoots, AddUniquePathComparesByComponents) {
-  Paths paths;
+TEST(GameRoots, UniquePathsCompareByComponents) {
+  UniquePaths paths;
   for (const std::string_view path : {"C:\\Program Files", "", "c:/Program Files/", "C:\\\\Program Files\\\\",
                                       "C:\\program files", "D:\\Program Files"}) {
-    add_unique_path(paths, path);
+    paths.add(path);
   }
-  EXPECT_EQ(paths, (Paths{"C:\\Program Files", "C:\\program files", "D:\\Program Files"}));
+  EXPECT_EQ(paths.paths(), (Paths{"C:\\Program Files", "C:\\program files", "D:\\Program Files"}));
 }
 
 TEST(GameRoots, WholeMachine) {

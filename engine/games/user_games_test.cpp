@@ -221,6 +221,19 @@ TEST_F(UserGames, AnAddSetsAnUnreadableListAsideBeforeReplacingItAndLogsIt) {
   EXPECT_EQ(log.lines().size(), 1u);
 }
 
+// A NUL byte ends nlohmann's input; what follows it still makes the list
+// unreadable, so the add sets it aside rather than writing over it.
+TEST_F(UserGames, AListFollowedByANulAndJunkIsSetAsideByAnAdd) {
+  using namespace std::string_literals;
+  const std::string unreadable = R"([{"id":"user:1","name":"a","exe":"C:\\a.exe","genre":"racing"}])"s + '\0' + "junk";
+  write_file(user_games_path(), unreadable);
+  EXPECT_TRUE(load_user_games().empty());
+  files = {"D:\\Games\\b.exe"};
+  ASSERT_TRUE(std::holds_alternative<UserGame>(add("D:\\Games\\b.exe")));
+  EXPECT_EQ(load_user_games().size(), 1u);
+  EXPECT_EQ(testing::set_aside_copies(user_games_path()), std::vector<std::string>{unreadable});
+}
+
 TEST_F(UserGames, AListThatCannotBeReadOrSetAsideFailsTheChangeWithItsErrorAndStaysAsItWas) {
   const char* const valid = R"([{"id":"user:1","name":"a","exe":"C:\\a.exe","genre":"racing"}])";
   const char* const unreadable = R"([{"id":"user:1","name":"a","exe":"C:\\a.exe","genre":"rhythm"}])";

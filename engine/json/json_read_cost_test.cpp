@@ -3,8 +3,8 @@
 // small fixed multiple of the input's size whatever its shape; one that copies
 // a member each time its object's vector grows allocates hundreds of times the
 // input on a large member followed by many siblings. This executable counts
-// every allocation through a global allocator of its own, so it runs apart
-// from the other tests.
+// every allocation through a global allocator of its own
+// (counting_allocator.hpp), so it runs apart from the other tests.
 //
 // TARVEX_PROPERTY_SEED sets the first generated document's seed ("random" for
 // a random one; 1 by default, so that CI draws the same documents every time)
@@ -12,67 +12,18 @@
 // draws its document: TARVEX_PROPERTY_SEED=<seed> TARVEX_JSON_DOCUMENTS=1.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/json/strict_json.hpp"
+#include "engine/test_support/counting_allocator.hpp"
 #include "engine/test_support/generated_json.hpp"
 #include "engine/test_support/json_shapes.hpp"
 #include "engine/test_support/property_settings.hpp"
 #include "engine/tweaks/groups/app_settings_json.hpp"
-
-namespace {
-
-constexpr std::size_t k_unlimited = std::numeric_limits<std::size_t>::max();
-
-std::atomic<std::size_t> allocated_bytes{0};
-// A read that allocates past this many bytes ends the process at once, naming
-// `reading`, rather than running on for minutes. It cannot fail the one
-// allocation instead: a read may pass the limit while tearing down what it
-// built (nlohmann's teardown allocates), where a throw ends the process too.
-std::atomic<std::size_t> allocation_limit{k_unlimited};
-std::string reading;
-
-void* counted_allocation(std::size_t size) {
-  const std::size_t total = allocated_bytes.fetch_add(size, std::memory_order_relaxed) + size;
-  if (total > allocation_limit.load(std::memory_order_relaxed)) {
-    std::fprintf(stderr, "%s allocated more than %zu bytes\n", reading.c_str(), allocation_limit.load());
-    std::abort();
-  }
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-
-void* counted_allocation(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return counted_allocation(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-
-}  // namespace
-
-// Every form without an alignment, so that each block is released by the form
-// that matches its allocation; the aligned forms keep the library's own (or
-// AddressSanitizer's), which pair with each other.
-void* operator new(std::size_t size) { return counted_allocation(size); }
-void* operator new[](std::size_t size) { return counted_allocation(size); }
-void* operator new(std::size_t size, const std::nothrow_t& tag) noexcept { return counted_allocation(size, tag); }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return counted_allocation(size, tag); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
 
 namespace tarvex::json {
 namespace {
@@ -102,12 +53,10 @@ const Reader k_readers[] = {
 // ends at once if it allocates far more.
 void expect_linear_cost(const Reader& reader, std::string_view document, bool read, const std::string& what) {
   const std::size_t bound = reader.bytes_per_byte * document.size();
-  reading = std::string(reader.name) + " of " + what;
-  allocated_bytes = 0;
-  allocation_limit = 8 * bound;
-  const bool was_read = reader.read(document);
-  allocation_limit = k_unlimited;
-  const std::size_t bytes = allocated_bytes;
+  const std::string reading = std::string(reader.name) + " of " + what;
+  bool was_read = false;
+  const std::size_t bytes =
+      testing::bytes_allocated_by([&] { was_read = reader.read(document); }, 8 * bound, reading);
   EXPECT_EQ(was_read, read) << reading;
   EXPECT_LE(bytes, bound) << reading << ": " << bytes / document.size() << " bytes a byte";
 }
@@ -115,10 +64,12 @@ void expect_linear_cost(const Reader& reader, std::string_view document, bool re
 // The counting allocator is the one in use: a read is seen allocating the
 // tree it builds.
 TEST(JsonReadCost, TheCountSeesWhatAReadAllocates) {
-  allocated_bytes = 0;
-  const std::optional<Value> tree = parse_strict(R"([[],{},"a text past any small-string buffer"])");
+  std::optional<Value> tree;
+  const std::size_t bytes = testing::bytes_allocated_by(
+      [&] { tree = parse_strict(R"([[],{},"a text past any small-string buffer"])"); }, std::numeric_limits<std::size_t>::max(),
+      "a small tree");
   ASSERT_TRUE(tree);
-  EXPECT_GE(allocated_bytes.load(), 4 * sizeof(Value));
+  EXPECT_GE(bytes, 4 * sizeof(Value));
 }
 
 TEST(JsonReadCost, EveryReaderAllocatesAFewTimesTheSizeOfEachHostileShape) {

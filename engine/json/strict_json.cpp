@@ -238,11 +238,17 @@ class DocumentBuilder final : public nlohmann::json_sax<Json> {
   std::string key_;
 };
 
+// nlohmann's lexer takes a NUL byte for the end of its input, so whatever
+// follows one would never be looked at. JSON has no place for a raw NUL (in a
+// string it must be escaped), so a document holding one is refused whole.
+bool holds_nul(std::string_view bytes) { return bytes.find('\0') != std::string_view::npos; }
+
 }  // namespace
 
 std::optional<Value> parse_strict(std::string_view bytes, ParseLimits limits) {
   // The parser would skip a byte-order mark silently; state files refuse it.
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
+  if (holds_nul(bytes)) return std::nullopt;
   try {
     TreeBuilder builder(limits);
     if (!Json::sax_parse(bytes.begin(), bytes.end(), &builder, nlohmann::detail::input_format_t::json, true,
@@ -256,6 +262,7 @@ std::optional<Value> parse_strict(std::string_view bytes, ParseLimits limits) {
 }
 
 std::optional<Json> parse_document(std::string_view bytes) {
+  if (holds_nul(bytes)) return std::nullopt;
   try {
     DocumentBuilder builder;
     if (!Json::sax_parse(bytes.begin(), bytes.end(), &builder, nlohmann::detail::input_format_t::json, true,

@@ -46,16 +46,16 @@ struct ParseLimits {
 
 // One JSON value with only JSON white space around it, read in time and
 // memory close to linear in its length whatever its shape. A byte-order mark,
-// comments, invalid UTF-8, trailing text or a document beyond `limits` give
-// nothing; the parser stops at the first value past a limit, so a hostile
-// document never builds a tree too deep or too large.
+// comments, invalid UTF-8, a NUL byte, trailing text or a document beyond
+// `limits` give nothing; the parser stops at the first value past a limit, so
+// a hostile document never builds a tree too deep or too large.
 std::optional<Value> parse_strict(std::string_view bytes, ParseLimits limits = {});
 
 // One JSON value as nlohmann's document, for readers that walk it with that
 // API, read in time and memory close to linear in its length whatever its
-// shape. Invalid UTF-8, trailing text or nesting deeper than `k_max_depth`
-// give nothing; the parser stops at the first container past that depth. A
-// repeated name keeps its first place and its last value.
+// shape. Invalid UTF-8, a NUL byte, trailing text or nesting deeper than
+// `k_max_depth` give nothing; the parser stops at the first container past
+// that depth. A repeated name keeps its first place and its last value.
 std::optional<Json> parse_document(std::string_view bytes);
 
 // Compact form: no white space, members in order, UTF-8 written raw, only the

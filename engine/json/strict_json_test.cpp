@@ -216,6 +216,20 @@ TEST(StrictJson, DocumentReaderTakesOneValueOfValidText) {
   }
 }
 
+// nlohmann's lexer takes a NUL byte for the end of its input; a document
+// with one outside a string must still read as one value and nothing else.
+TEST(StrictJson, BothReadersRefuseANulByte) {
+  using namespace std::string_view_literals;
+  for (const std::string_view bad : {"[0]\0garbage"sv, "{\"a\":1}\0{\"b\":2}"sv, "[0]\0"sv, "[0] \0 "sv, "\0[0]"sv,
+                                     "[\"a\0b\"]"sv, "{\"a\0\":1}"sv}) {
+    const std::string shown = ::testing::PrintToString(std::string(bad));
+    EXPECT_FALSE(parse_strict(bad)) << shown;
+    EXPECT_FALSE(parse_document(bad)) << shown;
+  }
+  EXPECT_TRUE(parse_strict(R"(["a\u0000b"])"));
+  EXPECT_TRUE(parse_document(R"(["a\u0000b"])"));
+}
+
 // nlohmann's own parser is the reference: the document reader builds the same
 // value, repeated names included (first place, last value), and refuses the
 // same texts.

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <sstream>
 
 #include "engine/common/utf8.hpp"
+#include "engine/common/utf8_path.hpp"
+#include "engine/common/whole_file.hpp"
 #include "engine/sim/machines.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
 #include "engine/tweaks/host/host_values.hpp"
@@ -19,14 +19,6 @@ std::optional<std::string> parsed_guid(std::string_view text) {
   const std::optional<Guid> guid = parse_guid(text);
   if (!guid) return std::nullopt;
   return guid_text(*guid);
-}
-
-std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
 }
 
 SimMachine without_serial(SimMachine machine) {
@@ -134,9 +126,17 @@ std::optional<SimHost> SimHost::from_json(std::string_view text) {
   return SimHost(std::move(*machine));
 }
 
-SimHost SimHost::open_file(const std::filesystem::path& path, const SimHost& fallback) {
+Result<SimHost> SimHost::open_file(const std::filesystem::path& path, const SimHost& fallback) {
   std::optional<SimHost> loaded;
-  if (const std::optional<std::string> bytes = read_whole_file(path)) loaded = from_json(*bytes);
+  std::error_code code;
+  if (std::filesystem::status(path, code).type() != std::filesystem::file_type::not_found) {
+    // Through the non-blocking reader, so a FIFO in the file's place cannot
+    // hold the start; a file that cannot be read may hold a valid machine,
+    // and with it the key of the stored assistant key, so it stays as it is.
+    Result<std::string> bytes = read_file_head(path, k_max_machine_file_bytes);
+    if (!bytes) return Error{sanitize_utf8(path_to_utf8(path.filename())) + " could not be read: " + bytes.error()};
+    if (bytes->size() <= k_max_machine_file_bytes) loaded = from_json(*bytes);
+  }
   const bool use_fallback = !loaded;
   SimHost host = use_fallback ? SimHost(fallback) : std::move(*loaded);
   {

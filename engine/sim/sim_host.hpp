@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -11,10 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/common/result.hpp"
 #include "engine/sim/sim_machine.hpp"
 #include "engine/tweaks/host/host.hpp"
 
 namespace tarvex::engine {
+
+// Far above any machine a test or the program keeps; a longer file is no
+// machine of ours.
+inline constexpr std::size_t k_max_machine_file_bytes = 4u * 1024u * 1024u;
 
 // A whole machine's state, for "the machine is as it was" in one assertion.
 // Equality ignores only the serial that numbers future duplicated schemes.
@@ -78,9 +84,12 @@ class SimHost final : public Host {
   static SimHost laptop();
   static std::optional<SimHost> from_json(std::string_view text);
 
-  // Loads the machine in `path` when the file holds a valid one, otherwise
-  // takes `fallback` and writes it there; then keeps the file up to date.
-  static SimHost open_file(const std::filesystem::path& path, const SimHost& fallback);
+  // Loads the machine in `path` when the file holds a valid one; takes
+  // `fallback` and writes it there when the file is missing, malformed or
+  // past k_max_machine_file_bytes; then keeps the file up to date. A file
+  // that cannot be read answers the read's error, naming the file, and is
+  // left alone.
+  static Result<SimHost> open_file(const std::filesystem::path& path, const SimHost& fallback);
   std::optional<std::filesystem::path> file_path() const;
 
   std::string to_json() const;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/sim/machines.hpp"
+#include "engine/test_support/held_file.hpp"
 #include "engine/test_support/temp_dir.hpp"
 #include "engine/tweaks/host/host_values.hpp"
 
@@ -103,7 +104,7 @@ TEST(SimMachineJson, RawRegistryTypesRoundTrip) {
 }
 
 TEST(SimMachineJson, FriendlyValueForms) {
-  const std::optional<SimHost> host = SimHost::from_json(R"({"registry": {"HKCU": {
+  std::optional<SimHost> host = SimHost::from_json(R"({"registry": {"HKCU": {
       "K": {"s": "متن", "d": 7, "q": {"type": "qword", "value": 5},
             "m": {"type": "multi_sz", "strings": ["a", "b"]},
             "e": {"type": "expand_sz", "text": "%TEMP%"},
@@ -198,6 +199,25 @@ TEST(SimHostRegistry, SubkeysEnumerateInCaseInsensitiveOrder) {
   EXPECT_EQ(host.reg_subkeys(Hive::Hklm, "K"), (std::vector<std::string>{"0000", "0001", "A", "b", "c", "Properties"}));
   host.remove_reg_key(Hive::Hklm, "k\\a");
   EXPECT_FALSE(host.reg_key_exists(Hive::Hklm, "K\\A"));
+}
+
+// A machine file names keys in any order and case; they read merged and in
+// the order Windows enumerates them, and repeats differing only in case are
+// refused in every list.
+TEST(SimHostRegistry, AMachineFileReadsKeysMergedAndInOrder) {
+  std::optional<SimHost> host = SimHost::from_json(
+      R"({"registry":{"HKLM":{"K\\c":{},"k\\b\\x":{"V":1},"K\\A":{},"K\\B":{"W":2},"K":{}}}})");
+  ASSERT_TRUE(host);
+  EXPECT_EQ(host->reg_subkeys(Hive::Hklm, ""), (std::vector<std::string>{"K"}));
+  EXPECT_EQ(host->reg_subkeys(Hive::Hklm, "K"), (std::vector<std::string>{"A", "b", "c"}));
+  EXPECT_EQ(host->reg_subkeys(Hive::Hklm, "K\\B"), (std::vector<std::string>{"x"}));
+  EXPECT_EQ(host->reg_read(Hive::Hklm, "K\\B", "w"), RegValue::dword(2));
+  EXPECT_EQ(host->reg_read(Hive::Hklm, "K\\b\\X", "v"), RegValue::dword(1));
+  for (const char* repeated : {R"({"services":[{"name":"Spooler"},{"name":"SPOOLER"}]})",
+                               R"({"tasks":[{"path":"\\A\\b"},{"path":"\\a\\B"}]})",
+                               R"({"processes":[{"pid":7,"exe":"a.exe"},{"pid":7,"exe":"b.exe"}]})"}) {
+    EXPECT_FALSE(SimHost::from_json(repeated)) << repeated;
+  }
 }
 
 TEST(SimHostRegistry, CpuInfoFallsBackToRegistryWithoutWmi) {
@@ -469,7 +489,7 @@ TEST(SimHostState, ComparesWholeMachinesAndShowsTheDifference) {
 
 TEST(SimHostCopies, CopyTakesTheMachineNotTheFile) {
   testing::TempDir dir;
-  SimHost bound = SimHost::open_file(dir / "machine.json", SimHost::desktop());
+  SimHost bound = SimHost::open_file(dir / "machine.json", SimHost::desktop()).value();
   SimHost copy = bound;
   EXPECT_EQ(copy.file_path(), std::nullopt);
   EXPECT_EQ(copy.state(), bound.state());
@@ -484,7 +504,7 @@ TEST(SimHostFile, ChangesSurviveARestart) {
   const auto path = dir / "sub" / "machine.json";
   MachineState changed = SimHost().state();
   {
-    SimHost host = SimHost::open_file(path, SimHost::desktop());
+    SimHost host = SimHost::open_file(path, SimHost::desktop()).value();
     EXPECT_EQ(host.state(), SimHost::desktop().state());
     EXPECT_EQ(SimHost::from_json(testing::read_file(path))->state(), SimHost::desktop().state());
     ASSERT_TRUE(host.reg_write(Hive::Hkcu, "Software\\Tarvex", "Persian", RegValue::sz("بازی")));
@@ -496,7 +516,7 @@ TEST(SimHostFile, ChangesSurviveARestart) {
     ASSERT_TRUE(host.set_process_priority(7340, PriorityClass::High));
     changed = host.state();
   }
-  SimHost reopened = SimHost::open_file(path, SimHost::laptop());
+  SimHost reopened = SimHost::open_file(path, SimHost::laptop()).value();
   EXPECT_EQ(reopened.state(), changed) << state_difference(changed, reopened.state());
   EXPECT_EQ(reopened.machine().next_scheme_serial, changed.machine().next_scheme_serial);
 }
@@ -505,10 +525,26 @@ TEST(SimHostFile, InvalidFileGivesTheFallback) {
   testing::TempDir dir;
   for (const char* content : {"", "{", "{\"elevated\": 3}", "\xEF\xBB\xBF{}"}) {
     testing::write_file(dir / "machine.json", content);
-    SimHost host = SimHost::open_file(dir / "machine.json", SimHost::laptop());
+    SimHost host = SimHost::open_file(dir / "machine.json", SimHost::laptop()).value();
     EXPECT_EQ(host.state(), SimHost::laptop().state()) << content;
     EXPECT_EQ(SimHost::from_json(testing::read_file(dir / "machine.json"))->state(), SimHost::laptop().state());
   }
+}
+
+// The file may hold a valid machine, and with it the key of the stored
+// assistant key: a read that fails stops the open and leaves the file alone.
+TEST(SimHostFile, AFileThatCannotBeReadAnswersItsErrorAndStaysAsItWas) {
+  testing::TempDir dir;
+  const auto path = dir / "machine.json";
+  const std::string held = SimHost::desktop().to_json();
+  testing::write_file(path, held);
+  {
+    const testing::HeldFile hold(path, testing::HeldFile::Against::reads);
+    const Result<SimHost> host = SimHost::open_file(path, SimHost::laptop());
+    ASSERT_FALSE(host);
+    EXPECT_NE(host.error().find("machine.json could not be read"), std::string::npos) << host.error();
+  }
+  EXPECT_EQ(testing::read_file(path), held);
 }
 
 TEST(SimHostThreads, ConcurrentWritersKeepEveryValue) {

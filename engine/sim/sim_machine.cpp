@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <initializer_list>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/common/utf8.hpp"
 #include "engine/json/strict_json.hpp"
@@ -288,21 +290,59 @@ std::string reg_data_line(const RegData& data) {
   return type + " hex " + hex_of(data.bytes);
 }
 
+// A key of a hive being read. Its children are found by their lower-case
+// names through an index and put in order once, when the hive is read, so a
+// key with many siblings costs one look-up rather than an insert that moves
+// every later sibling.
+struct KeyDraft {
+  SimRegKey key;  // name and values; its subkeys come from `children`
+  std::string lower;
+  std::vector<std::size_t> children;  // places in the drafts, in the order read
+  std::unordered_map<std::string, std::size_t> child_by_lower;
+};
+
+// Reads the hive's key paths into `root`, which holds nothing yet.
 void read_registry_hive(const Value& value, SimRegKey& root, const std::string& where) {
   if (!value.is_object()) bad(where, "expected an object of key paths");
+  std::vector<KeyDraft> drafts(1);  // the root first; each key after its parent
   for (const auto& [path, values] : value.members) {
     const std::string at = where + "[\"" + path + "\"]";
     const auto parts = split_reg_path(path);
     if (!parts) bad(at, "invalid key path");
-    SimRegKey* key = &root;
-    for (const std::string_view part : *parts) key = &key->subkey_or_create(part);
+    std::size_t key = 0;
+    for (const std::string_view part : *parts) {
+      std::string name = sanitize_utf8(part);
+      std::string lower = ascii_lower(name);
+      const auto [found, added] = drafts[key].child_by_lower.try_emplace(lower, drafts.size());
+      const std::size_t child = found->second;
+      if (added) {
+        drafts[key].children.push_back(child);
+        KeyDraft draft;
+        draft.key.name = std::move(name);
+        draft.lower = std::move(lower);
+        drafts.push_back(std::move(draft));
+      }
+      key = child;
+    }
     if (!values.is_object()) bad(at, "expected an object of values");
+    std::map<std::string, SimRegEntry>& entries = drafts[key].key.values;
     for (const auto& [name, data] : values.members) {
       const std::string lower = ascii_lower(name);
-      if (key->values.count(lower)) bad(at, "repeated value \"" + name + "\"");
-      key->values.emplace(lower, SimRegEntry{name, reg_data_from_json(data, at + "[\"" + name + "\"]")});
+      if (entries.count(lower)) bad(at, "repeated value \"" + name + "\"");
+      entries.emplace(lower, SimRegEntry{name, reg_data_from_json(data, at + "[\"" + name + "\"]")});
     }
   }
+  // Children come after their parent, so going backwards finds each key whole
+  // before its parent takes it.
+  for (std::size_t place = drafts.size(); place-- > 0;) {
+    KeyDraft& draft = drafts[place];
+    std::sort(draft.children.begin(), draft.children.end(),
+              [&](std::size_t a, std::size_t b) { return drafts[a].lower < drafts[b].lower; });
+    draft.key.subkeys.reserve(draft.children.size());
+    for (const std::size_t child : draft.children) draft.key.subkeys.push_back(std::move(drafts[child].key));
+  }
+  root.subkeys = std::move(drafts[0].key.subkeys);
+  root.values = std::move(drafts[0].key.values);
 }
 
 void write_registry_hive(const SimRegKey& key, const std::string& path, Json& out) {
@@ -368,6 +408,13 @@ SimMachine read_machine(const Value& root) {
     m.data_protection_key = *key;
   }
 
+  // What each list holds so far, so a repeat costs one look-up however long
+  // the list; names and paths compare without regard to ASCII case, as the
+  // machine's own look-ups do.
+  std::unordered_set<std::string> scheme_guids;
+  std::unordered_set<std::string> service_names;
+  std::unordered_set<std::string> task_paths;
+  std::unordered_set<std::uint32_t> pids;
   const auto list = [&](std::string_view name, auto each) {
     const Value* items = f.find(name);
     if (!items) return;
@@ -387,7 +434,7 @@ SimMachine read_machine(const Value& root) {
         const Fields s(schemes->items[i], p.at("schemes") + "[" + std::to_string(i) + "]", {"guid", "name"});
         const auto guid = parse_guid(s.text("guid"));
         if (!guid) bad(s.at("guid"), "not a GUID");
-        if (m.find_scheme(guid_text(*guid))) bad(s.at("guid"), "repeated scheme");
+        if (!scheme_guids.insert(guid_text(*guid)).second) bad(s.at("guid"), "repeated scheme");
         m.power_schemes.push_back(SimPowerScheme{guid_text(*guid), s.optional_text("name")});
       }
     }
@@ -402,7 +449,7 @@ SimMachine read_machine(const Value& root) {
     const Fields s(v, at, {"name", "state", "start", "stop"});
     SimService service;
     service.name = s.text("name");
-    if (m.find_service(service.name)) bad(at, "repeated service \"" + service.name + "\"");
+    if (!service_names.insert(ascii_lower(service.name)).second) bad(at, "repeated service \"" + service.name + "\"");
     if (const auto state = s.optional_text("state")) service.state = enum_from(k_service_states, *state, s.at("state"));
     if (const auto start = s.optional_text("start")) service.on_start = enum_from(k_start_outcomes, *start, s.at("start"));
     if (const auto stop = s.optional_text("stop")) service.on_stop = enum_from(k_stop_outcomes, *stop, s.at("stop"));
@@ -411,7 +458,7 @@ SimMachine read_machine(const Value& root) {
   list("tasks", [&](const Value& v, const std::string& at) {
     const Fields t(v, at, {"path", "enabled"});
     SimTask task{t.text("path"), t.flag("enabled", true)};
-    if (m.find_task(task.path)) bad(at, "repeated task \"" + task.path + "\"");
+    if (!task_paths.insert(ascii_lower(task.path)).second) bad(at, "repeated task \"" + task.path + "\"");
     m.tasks.push_back(std::move(task));
   });
   if (const auto folder = f.optional_text("windows_folder")) m.windows_folder = *folder;
@@ -421,7 +468,7 @@ SimMachine read_machine(const Value& root) {
     const std::uint64_t pid = Fields::as_number(p.require("pid"), p.at("pid"));
     if (pid > 0xFFFFFFFFu) bad(p.at("pid"), "must be below 2^32");
     process.pid = static_cast<std::uint32_t>(pid);
-    if (m.find_process(process.pid)) bad(at, "repeated pid");
+    if (!pids.insert(process.pid).second) bad(at, "repeated pid");
     process.exe = p.text("exe");
     if (const auto priority = p.optional_text("priority")) process.priority = enum_from(k_priorities, *priority, p.at("priority"));
     process.affinity = p.optional_number("affinity").value_or(0);

@@ -1,23 +1,26 @@
 #include "apps/desktop/shell/page_port.hpp"
 
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "engine/common/whole_file.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
 
 namespace tarvex::shell {
 namespace {
 
 constexpr const char* k_page_port_file = "page-port.txt";
+// A port is at most five digits; a longer file is no port of ours.
+constexpr std::size_t k_max_port_file_bytes = 64;
 
 }  // namespace
 
 std::optional<unsigned short> load_page_port() {
-  std::ifstream file(engine::data_file(k_page_port_file), std::ios::binary);
-  if (!file) return std::nullopt;
-  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  // Through the non-blocking reader: a FIFO in the file's place cannot hold
+  // the start.
+  const std::optional<std::string> read = read_whole_file(engine::data_file(k_page_port_file), k_max_port_file_bytes);
+  if (!read) return std::nullopt;
+  const std::string& text = *read;
   unsigned short port = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
   if (error != std::errc() || end != text.data() + text.size() || port == 0) return std::nullopt;

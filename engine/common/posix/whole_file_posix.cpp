@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -16,7 +17,7 @@ Error os_error(int code) { return Error{std::string(std::strerror(code)) + " (os
 
 }  // namespace
 
-Result<std::string> read_file_bytes(const std::filesystem::path& path) {
+Result<std::string> read_file_head(const std::filesystem::path& path, std::size_t max_bytes) {
   // Non-blocking, so a FIFO in the file's place cannot hold the open up; a
   // regular file reads the same either way.
   engine::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -27,13 +28,14 @@ Result<std::string> read_file_bytes(const std::filesystem::path& path) {
   std::string bytes;
   char buffer[64 * 1024];
   for (;;) {
-    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+    const std::size_t wanted = std::min(sizeof buffer, max_bytes + 1 - bytes.size());
+    const ssize_t n = ::read(file.get(), buffer, wanted);
     if (n < 0) {
       if (errno == EINTR) continue;
       return os_error(errno);
     }
-    if (n == 0) return bytes;
     bytes.append(buffer, static_cast<std::size_t>(n));
+    if (n == 0 || bytes.size() > max_bytes) return bytes;
   }
 }
 

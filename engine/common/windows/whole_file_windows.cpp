@@ -1,5 +1,7 @@
 #include "engine/common/windows/whole_file_windows.hpp"
 
+#include <algorithm>
+
 #include "engine/common/whole_file.hpp"
 #include "engine/common/windows/win_text.hpp"
 
@@ -21,7 +23,7 @@ bool is_folder(const std::filesystem::path& path) {
 
 }  // namespace
 
-Result<std::string> read_file_bytes(const std::filesystem::path& path) {
+Result<std::string> read_file_head(const std::filesystem::path& path, std::size_t max_bytes) {
   const UniqueHandle file = open_for_shared_read(path);
   if (!file) {
     // A folder cannot be opened as a file: Windows answers "access denied".
@@ -37,10 +39,11 @@ Result<std::string> read_file_bytes(const std::filesystem::path& path) {
   std::string bytes;
   char buffer[64 * 1024];
   for (;;) {
+    const DWORD wanted = static_cast<DWORD>(std::min(sizeof buffer, max_bytes + 1 - bytes.size()));
     DWORD read = 0;
-    if (!ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) return Error{os_error_text(GetLastError())};
-    if (read == 0) return bytes;
+    if (!ReadFile(file.get(), buffer, wanted, &read, nullptr)) return Error{os_error_text(GetLastError())};
     bytes.append(buffer, read);
+    if (read == 0 || bytes.size() > max_bytes) return bytes;
   }
 }
 

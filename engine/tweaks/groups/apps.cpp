@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
-#include <sstream>
 #include <system_error>
 
+#include "engine/common/diagnostics.hpp"
 #include "engine/common/environment.hpp"
 #include "engine/common/utf8.hpp"
 #include "engine/common/utf8_path.hpp"
+#include "engine/common/whole_file.hpp"
 #include "engine/tweaks/groups/app_settings_json.hpp"
 #include "engine/tweaks/groups/group_texts.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
@@ -109,12 +108,12 @@ FileText read_text(const fs::path& path) {
   const fs::file_status status = fs::status(path, ec);
   if (status.type() == fs::file_type::not_found) return {FileText::State::Missing, {}};
   if (ec || status.type() != fs::file_type::regular) return {};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return {};
-  return {FileText::State::Read, std::move(bytes).str()};
+  Result<std::string> bytes = read_file_bytes(path, k_max_app_settings_bytes);
+  if (!bytes) {
+    diagnostic_line("apps: " + sanitize_utf8(path_to_utf8(path)) + " is left alone: " + bytes.error());
+    return {};
+  }
+  return {FileText::State::Read, std::move(bytes).value()};
 }
 
 bool path_exists(const fs::path& path) {

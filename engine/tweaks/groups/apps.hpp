@@ -15,6 +15,11 @@ enum class AppKind { discord = 0, chrome = 1, edge = 2, brave = 3, firefox = 4, 
 
 inline constexpr std::size_t k_app_kind_count = 6;
 
+// The largest settings file of another application (Local State,
+// settings.json, user.js) the group reads, far above any real one; a longer
+// one is left alone, as one that cannot be read is.
+inline constexpr std::size_t k_max_app_settings_bytes = 4u * 1024u * 1024u;
+
 // "discord", "chrome", "edge", "brave", "firefox", "steam".
 std::string_view app_kind_id(AppKind kind);
 

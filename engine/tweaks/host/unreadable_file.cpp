@@ -59,9 +59,16 @@ Result<std::filesystem::path> move_aside(const std::filesystem::path& path) {
 std::optional<Result<std::string>> read_state_file_bytes(const std::filesystem::path& path) {
   std::error_code code;
   if (std::filesystem::status(path, code).type() == std::filesystem::file_type::not_found) return std::nullopt;
-  Result<std::string> bytes = read_file_bytes(path);
+  Result<std::string> bytes = read_file_head(path, k_max_state_file_bytes);
   if (!bytes) return Result<std::string>(Error{file_name_text(path) + " could not be read: " + bytes.error()});
   return bytes;
+}
+
+bool past_state_file_cap(const std::filesystem::path& path, std::string_view bytes) {
+  if (bytes.size() <= k_max_state_file_bytes) return false;
+  diagnostic_line("state file: " + file_name_text(path) + " is " + file_past_cap_text(k_max_state_file_bytes) +
+                  " and reads as unreadable");
+  return true;
 }
 
 Result<std::filesystem::path> set_aside_unreadable_file(const std::filesystem::path& path) {

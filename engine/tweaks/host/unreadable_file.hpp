@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,12 +28,20 @@ struct StateFileRead : StateFileFound {
   T value{};  // the default unless the file was valid
 };
 
+// Far above any state file or record this program writes; a longer one is
+// no file of its own and reads as unreadable, as malformed JSON does.
+inline constexpr std::size_t k_max_state_file_bytes = 4u * 1024u * 1024u;
+
 // The bytes of a state file: nothing when it is missing, else its bytes or
-// an error that names the file and the system's reason.
+// an error that names the file and the system's reason. A file past
+// k_max_state_file_bytes gives only its first bytes, more than the cap.
 std::optional<Result<std::string>> read_state_file_bytes(const std::filesystem::path& path);
 
+// Whether the bytes read are those of a file past its cap; logs that it is.
+bool past_state_file_cap(const std::filesystem::path& path, std::string_view bytes);
+
 // Reads and parses the whole file, telling missing, valid, refused by
-// `parse` and not read apart. Leaves the file alone.
+// `parse` or past its cap, and not read apart. Leaves the file alone.
 template <class T, class Parse>
 StateFileRead<T> read_state_file(const std::filesystem::path& path, Parse parse) {
   StateFileRead<T> read;
@@ -44,6 +53,7 @@ StateFileRead<T> read_state_file(const std::filesystem::path& path, Parse parse)
     return read;
   }
   read.state = StateFileState::Unreadable;
+  if (past_state_file_cap(path, bytes->value())) return read;
   if (std::optional<T> value = parse(bytes->value())) {
     read.value = std::move(*value);
     read.state = StateFileState::Valid;

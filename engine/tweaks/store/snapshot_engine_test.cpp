@@ -716,7 +716,7 @@ constexpr const char* k_child_machine = "TARVEX_TEST_ENGINE_MACHINE";
 TEST(SnapshotEngineChild, ApplyLoop) {
   const auto machine = environment_variable(k_child_machine);
   if (!machine) GTEST_SKIP() << "helper process of the kill test";
-  SimHost host = SimHost::open_file(path_from_utf8(*machine), SimHost());
+  SimHost host = SimHost::open_file(path_from_utf8(*machine), SimHost()).value();
   for (;;) {
     apply_group(host, "game_mode", {});
     apply_groups(host, GameProfile{"steam:1", "Game", {"bios_tuner"}});
@@ -736,7 +736,7 @@ TEST(SnapshotEngineMachines, KilledApplyIsUndoneAfterRestart) {
     SimHost start = maker.make();
     start.set_elevated(true);
     std::filesystem::remove(machine_file);
-    const MachineState before = SimHost::open_file(machine_file, start).state();
+    const MachineState before = SimHost::open_file(machine_file, start).value().state();
 
     auto child = testing::ChildProcess::start_self({"--gtest_filter=SnapshotEngineChild.ApplyLoop"});
     ASSERT_TRUE(child);
@@ -744,7 +744,7 @@ TEST(SnapshotEngineMachines, KilledApplyIsUndoneAfterRestart) {
     child->kill();
     child->wait();
 
-    SimHost restarted = SimHost::open_file(machine_file, SimHost());
+    SimHost restarted = SimHost::open_file(machine_file, SimHost()).value();
     restore_group(restarted, "bios_tuner");
     restore_group(restarted, "game_mode");
     ASSERT_EQ(restarted.state(), before) << state_difference(before, restarted.state());

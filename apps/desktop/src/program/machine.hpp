@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "apps/desktop/src/assistant/key_protection.hpp"
+#include "engine/common/result.hpp"
 #include "engine/device/restore_point.hpp"
 #include "engine/lighting/lighting_platform.hpp"
 #include "engine/tweaks/groups/memory_lists.hpp"
@@ -24,7 +25,9 @@ class Machine {
   virtual KeyProtection& key_protection() = 0;
 };
 
-std::unique_ptr<Machine> bind_machine();
+// Nothing but the error when the machine cannot be bound (on Linux, a
+// machine file that cannot be read): the start stops there.
+Result<std::unique_ptr<Machine>> bind_machine();
 
 // Tells the shell that file associations changed, so it rebuilds its icon
 // cache; nothing where there is no such shell.

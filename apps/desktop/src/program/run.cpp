@@ -56,7 +56,12 @@ void on_second_instance(shell::App& app, std::vector<std::string>, std::string) 
 
 void run(shell::AssetTable assets) {
   engine::set_diagnostics_sink([](std::string_view line) { append_log_line(line); });
-  std::unique_ptr<Machine> machine = bind_machine();
+  Result<std::unique_ptr<Machine>> bound = bind_machine();
+  if (!bound) {
+    append_log_line("start: " + bound.error());
+    shell::fatal_error(bound.error());
+  }
+  std::unique_ptr<Machine> machine = std::move(bound).value();
   AppContext context(machine->host(), machine->timer(), machine->memory_lists(), machine->restore_points(),
                      machine->lighting());
   context.key_protection = &machine->key_protection();

@@ -1,7 +1,6 @@
 #include "apps/desktop/src/program/setup.hpp"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "apps/desktop/src/program/background.hpp"
@@ -41,7 +40,12 @@ std::string_view trim_space(std::string_view text) {
   return text;
 }
 
-std::string read_marker(const std::filesystem::path& path) { return read_whole_file(path).value_or(std::string()); }
+// The marker holds a version string; anything longer is no marker of ours.
+constexpr std::size_t k_max_marker_bytes = 1024;
+
+std::string read_marker(const std::filesystem::path& path) {
+  return read_whole_file(path, k_max_marker_bytes).value_or(std::string());
+}
 
 Status build_tray(shell::App& app, ProgramServices& services) {
   shell::TrayIconSpec definition;
@@ -73,10 +77,9 @@ void refresh_shell_icons_once(ProgramServices& services) {
   services.notify_shell_associations_changed();
   std::error_code ignored;
   std::filesystem::create_directories(marker.parent_path(), ignored);
-  {
-    std::ofstream file(marker, std::ios::binary | std::ios::trunc);
-    file << k_program_version;
-  }
+  // Through the atomic writer: a FIFO or a link in the marker's place is
+  // replaced, never written into.
+  (void)engine::write_atomic(marker, k_program_version);
   services.append_log_line(std::string("shell: icon cache refresh for ") + k_program_version);
 }
 

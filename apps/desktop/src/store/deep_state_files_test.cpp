@@ -52,7 +52,7 @@ TEST_F(DeepStateFiles, EveryStateFileNestedTooDeepReadsAsItsDefault) {
       {"sim-machine.json",
        [this] {
          const engine::SimHost fallback = engine::SimHost::desktop();
-         return engine::SimHost::open_file(file("sim-machine.json"), fallback).to_json() == fallback.to_json();
+         return engine::SimHost::open_file(file("sim-machine.json"), fallback).value().to_json() == fallback.to_json();
        }},
   };
   const std::string deep = deep_record(100'000);

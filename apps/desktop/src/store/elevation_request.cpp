@@ -79,7 +79,7 @@ std::optional<std::vector<std::string>> take_elevation_request(std::string_view 
 std::optional<std::vector<std::string>> take_elevation_request(std::string_view nonce, std::int64_t now) {
   StateFileLock lock(StateFile::elevation_request);
   const std::filesystem::path path = elevation_request_path();
-  const std::optional<std::string> bytes = read_whole_file(path);
+  const std::optional<std::string> bytes = read_whole_file(path, engine::k_max_state_file_bytes);
   if (!bytes) return std::nullopt;
   std::optional<ElevationRequest> request = json::read_document(*bytes, read_elevation_request);
   if (!request) return std::nullopt;

@@ -17,6 +17,8 @@ namespace {
 
 using testing::TempDir;
 
+constexpr std::size_t k_cap = 1024 * 1024;
+
 std::size_t files_in(const std::filesystem::path& folder) {
   return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
 }
@@ -37,7 +39,7 @@ TEST(AtomicWriterWindows, SavesGoThroughWhileAnotherThreadKeepsReading) {
   std::atomic<int> torn = 0;
   std::thread reader([&] {
     while (!done) {
-      const std::optional<std::string> bytes = read_whole_file(target);
+      const std::optional<std::string> bytes = read_whole_file(target, k_cap);
       if (bytes != first && bytes != second) ++torn;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -67,7 +69,7 @@ TEST(AtomicWriterWindows, SaveWaitsForAReaderThatLetsGoSoon) {
   const Status saved = write_atomic(target, "new");
   release.join();
   ASSERT_TRUE(saved.ok()) << saved.error();
-  EXPECT_EQ(read_whole_file(target), "new");
+  EXPECT_EQ(read_whole_file(target, k_cap), "new");
   EXPECT_EQ(files_in(target.parent_path()), 1u);
 }
 
@@ -78,16 +80,16 @@ TEST(AtomicWriterWindows, HolderWithoutDeleteSharingFailsTheSaveAndLeavesNoTempo
   const UniqueHandle holder = open_without_delete_sharing(target);
   ASSERT_TRUE(holder);
   EXPECT_FALSE(write_atomic(target, "new").ok());
-  EXPECT_EQ(read_whole_file(target), "old");
+  EXPECT_EQ(read_whole_file(target, k_cap), "old");
   EXPECT_EQ(files_in(target.parent_path()), 1u);
 }
 
 TEST(WholeFileWindows, ReadsWhatIsThereAndNothingForFoldersOrMissingFiles) {
   TempDir dir;
-  EXPECT_FALSE(read_whole_file(dir / "missing.json"));
-  EXPECT_FALSE(read_whole_file(dir.path()));
+  EXPECT_FALSE(read_whole_file(dir / "missing.json", k_cap));
+  EXPECT_FALSE(read_whole_file(dir.path(), k_cap));
   ASSERT_TRUE(write_atomic(dir / "state.json", std::string(100000, 'x')).ok());
-  EXPECT_EQ(read_whole_file(dir / "state.json"), std::string(100000, 'x'));
+  EXPECT_EQ(read_whole_file(dir / "state.json", k_cap), std::string(100000, 'x'));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "apps/desktop/src/assistant/posix/sim_key_protection.hpp"
 #include "apps/desktop/src/program/machine.hpp"
@@ -28,9 +29,7 @@ std::filesystem::path machine_file() {
 // finds the machine as it was left and a test can read it from outside.
 class SimulatedMachine final : public Machine {
  public:
-  SimulatedMachine()
-      : host_(engine::SimHost::open_file(machine_file(), engine::SimHost::desktop())),
-        key_protection_(make_sim_key_protection(host_)) {
+  explicit SimulatedMachine(engine::SimHost host) : host_(std::move(host)), key_protection_(make_sim_key_protection(host_)) {
     const bool elevated = host_.is_elevated();
     memory_lists_.set_elevated(elevated);
     restore_points_.set_elevated(elevated);
@@ -54,7 +53,11 @@ class SimulatedMachine final : public Machine {
 
 }  // namespace
 
-std::unique_ptr<Machine> bind_machine() { return std::make_unique<SimulatedMachine>(); }
+Result<std::unique_ptr<Machine>> bind_machine() {
+  Result<engine::SimHost> host = engine::SimHost::open_file(machine_file(), engine::SimHost::desktop());
+  if (!host) return Error{host.error()};
+  return std::unique_ptr<Machine>(std::make_unique<SimulatedMachine>(std::move(host).value()));
+}
 
 void notify_shell_associations_changed() {}
 

@@ -33,7 +33,7 @@ class WindowsMachine final : public Machine {
 
 }  // namespace
 
-std::unique_ptr<Machine> bind_machine() { return std::make_unique<WindowsMachine>(); }
+Result<std::unique_ptr<Machine>> bind_machine() { return std::unique_ptr<Machine>(std::make_unique<WindowsMachine>()); }
 
 void notify_shell_associations_changed() { SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr); }
 

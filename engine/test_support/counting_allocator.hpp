@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace tarvex::testing {
+
+// What a read costs, counted by the global allocator of the read-cost
+// executable (counting_allocator.cpp), which no other test runs under: the
+// bytes `read` allocates, whatever it releases. A read that allocates past
+// `limit` ends the process at once, naming `what`, rather than running on for
+// minutes.
+std::size_t bytes_allocated_by(const std::function<void()>& read, std::size_t limit, const std::string& what);
+
+}  // namespace tarvex::testing

@@ -106,7 +106,7 @@ class LibraryListGenerator {
 // The most one read may allocate per byte of the file: its copy, its tokens
 // and their values (a vector's buffers sum to under twice what it holds),
 // and each path's key and place in the set, with room to spare.
-constexpr std::size_t k_bytes_per_byte = 48;
+constexpr std::size_t k_library_bytes_per_byte = 48;
 
 TEST(SteamLibraryReadCost, EveryShapeAtTheCapCostsAFewTimesItsSize) {
   const std::uint64_t seed = testing::property_seed();
@@ -127,8 +127,8 @@ TEST(SteamLibraryReadCost, EveryShapeAtTheCapCostsAFewTimesItsSize) {
     const std::string what = std::string("the library list of ") + shape.name + ", seed " + std::to_string(seed);
     std::vector<std::string> libraries;
     const std::size_t bytes = testing::bytes_allocated_by([&] { libraries = steam_library_folders(fs, k_steam); },
-                                                          8 * k_bytes_per_byte * size, what);
-    EXPECT_LE(bytes, k_bytes_per_byte * size) << what << ": " << bytes / size << " bytes a byte";
+                                                          8 * k_library_bytes_per_byte * size, what);
+    EXPECT_LE(bytes, k_library_bytes_per_byte * size) << what << ": " << bytes / size << " bytes a byte";
     EXPECT_GE(libraries.size(), shape.least_libraries) << what;
   }
 }

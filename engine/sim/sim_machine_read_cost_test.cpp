@@ -33,8 +33,8 @@ std::string machine_of(std::size_t bytes, std::string_view open, std::string_vie
 
 // The most one read may allocate per byte of the file: the strict parser's
 // tree (json_read_cost_test.cpp) and the machine built from it.
-constexpr std::size_t k_bytes_per_byte = 384;
-constexpr std::size_t k_count = 999999;  // descending names keep one width
+constexpr std::size_t k_machine_bytes_per_byte = 384;
+constexpr std::size_t k_machine_item_count = 999999;  // descending names keep one width
 
 TEST(SimMachineReadCost, EveryListAtTheCapCostsAFewTimesItsSize) {
   const std::size_t cap = k_max_machine_file_bytes;
@@ -52,7 +52,7 @@ TEST(SimMachineReadCost, EveryListAtTheCapCostsAFewTimesItsSize) {
                                })},
       {"sibling keys in descending order", machine_of(cap, R"({"registry":{"HKCU":{)", "}}}",
                                                       [](std::size_t i) {
-                                                        return "\"Software\\\\K" + std::to_string(k_count - i) +
+                                                        return "\"Software\\\\K" + std::to_string(k_machine_item_count - i) +
                                                                "\":{}";
                                                       })},
   };
@@ -63,9 +63,9 @@ TEST(SimMachineReadCost, EveryListAtTheCapCostsAFewTimesItsSize) {
     const std::string what = std::string("the machine of ") + shape.name;
     bool read = false;
     const std::size_t bytes = testing::bytes_allocated_by(
-        [&] { read = parse_machine(shape.machine).ok(); }, 8 * k_bytes_per_byte * size, what);
+        [&] { read = parse_machine(shape.machine).ok(); }, 8 * k_machine_bytes_per_byte * size, what);
     EXPECT_TRUE(read) << what;
-    EXPECT_LE(bytes, k_bytes_per_byte * size) << what << ": " << bytes / size << " bytes a byte";
+    EXPECT_LE(bytes, k_machine_bytes_per_byte * size) << what << ": " << bytes / size << " bytes a byte";
   }
   EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 240.0);
 }

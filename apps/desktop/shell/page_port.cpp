@@ -6,16 +6,12 @@
 #include <string>
 
 #include "engine/tweaks/host/data_folder.hpp"
+#include "engine/tweaks/host/state_file_table.hpp"
 
 namespace tarvex::shell {
-namespace {
-
-constexpr const char* k_page_port_file = "page-port.txt";
-
-}  // namespace
 
 std::optional<unsigned short> load_page_port() {
-  std::ifstream file(engine::data_file(k_page_port_file), std::ios::binary);
+  std::ifstream file(engine::state_file_path(engine::StateFile::page_port), std::ios::binary);
   if (!file) return std::nullopt;
   const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   unsigned short port = 0;
@@ -25,7 +21,7 @@ std::optional<unsigned short> load_page_port() {
 }
 
 void save_page_port(unsigned short port) {
-  const auto path = engine::data_file(k_page_port_file);
+  const auto path = engine::state_file_path(engine::StateFile::page_port);
   std::error_code ignored;
   std::filesystem::create_directories(path.parent_path(), ignored);
   (void)engine::write_atomic(path, std::to_string(port));

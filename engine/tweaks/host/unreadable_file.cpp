@@ -64,6 +64,12 @@ std::optional<Result<std::string>> read_state_file_bytes(const std::filesystem::
   return bytes;
 }
 
+Status write_unless_unreadable(const std::filesystem::path& path, std::string_view bytes) {
+  const std::optional<Result<std::string>> held = read_state_file_bytes(path);
+  if (held && !*held) return Error{held->error()};
+  return write_atomic(path, bytes);
+}
+
 Result<std::filesystem::path> set_aside_unreadable_file(const std::filesystem::path& path) {
   Result<std::filesystem::path> moved = move_aside(path);
   if (!moved) {

@@ -2,8 +2,10 @@
 // of the command table, each step of the start and each loop, over a machine
 // where an automatic game boost runs beside groups the user switched on. The
 // files a run without the hold asks the table for are held one at a time;
-// the others all together, which the run must not notice: a reader that
-// finds its file by another path than the table's is caught there.
+// the others all together, which the run must not notice. The table's files
+// are kept apart from the data folder, and each run is checked against the
+// same run with them in the data folder: a reader or writer that finds its
+// file by another path than the table's is caught there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,6 +53,7 @@
 #include "engine/test_support/held_file.hpp"
 #include "engine/test_support/set_aside_record.hpp"
 #include "engine/tweaks/groups/tweak_item.hpp"
+#include "engine/tweaks/host/state_file_folder.hpp"
 #include "engine/tweaks/host/state_file_table.hpp"
 
 namespace tarvex::shell {
@@ -195,9 +198,11 @@ class HeldStateFiles : public testing::AssistantFixture {
     tree_.write("Mine\\Mine.exe", "MZ");
     tree_.write("Other\\Other.exe", "MZ");
     game_ = engine::user_game_id(tree_.path("Mine\\Mine.exe"));
+    keep_apart();
   }
   ~HeldStateFiles() override {
     run_.reset();
+    engine::set_state_file_folder(std::nullopt);
     engine::set_state_file_path_hook({});
     testing::forget_process_memory(host_);
   }
@@ -264,18 +269,42 @@ class HeldStateFiles : public testing::AssistantFixture {
 
   static std::string storage_key() { return engine::item_keys("storage").front().second; }
 
+  // The table's files live apart from the data folder here: a reader that
+  // finds its file by another path than the table's finds nothing, and a
+  // writer that does shows in the data folder.
+  std::filesystem::path table_folder() const { return apart_ ? dir_.path() / "state files" : dir_.path() / "Tarvex"; }
+  // Back in the data folder, where the program keeps them.
+  void keep_in_the_data_folder() {
+    apart_ = false;
+    engine::set_state_file_folder(std::nullopt);
+  }
+  void keep_apart() {
+    apart_ = true;
+    engine::set_state_file_folder(table_folder());
+  }
+  std::filesystem::path file(std::string_view name) const { return table_folder() / path_from_utf8(name); }
+  void put(std::string_view name, std::string_view bytes) const {
+    std::filesystem::create_directories(table_folder());
+    tarvex::testing::write_file(file(name), bytes);
+  }
+  std::string contents(std::string_view name) const { return tarvex::testing::read_file(file(name)); }
+  bool exists(std::string_view name) const { return std::filesystem::exists(file(name)); }
+
   AppContext& context() { return run_->context; }
 
   Seen seen() {
     Seen now{host_.state(), {}, run_->timer.requests(), run_->restore_points.points().size(), autostart_.on,
              games::active_game_rule_copy(), games::auto_boost_game_id(), games::boost_held_groups()};
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.path() / "Tarvex")) {
-      const std::string name = path_to_utf8(entry.path().filename());
-      // The log, and the last outcome of a pause or restore, only report.
-      if (name == "elevate.log" || name == "cleaner-last.json") continue;
-      const std::string bytes = tarvex::testing::read_file(entry.path());
-      json::Json parsed = json::Json::parse(bytes, nullptr, false);
-      now.files[name] = parsed.is_discarded() ? bytes : without_times(std::move(parsed)).dump();
+    for (const auto& [folder, prefix] : {std::pair{table_folder(), ""}, std::pair{dir_.path() / "Tarvex", "data folder: "}}) {
+      if (!std::filesystem::is_directory(folder) || (!apart_ && *prefix != '\0')) continue;
+      for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = path_to_utf8(entry.path().filename());
+        // The log, and the last outcome of a pause or restore, only report.
+        if (name == "elevate.log" || name == "cleaner-last.json" || entry.is_directory()) continue;
+        const std::string bytes = tarvex::testing::read_file(entry.path());
+        json::Json parsed = json::Json::parse(bytes, nullptr, false);
+        now.files[prefix + name] = parsed.is_discarded() ? bytes : without_times(std::move(parsed)).dump();
+      }
     }
     return now;
   }
@@ -442,11 +471,14 @@ class HeldStateFiles : public testing::AssistantFixture {
     return asked;
   }
 
-  std::string log() const { return exists("elevate.log") ? contents("elevate.log") : std::string(); }
+  std::string log() const {
+    return AppFixture::exists("elevate.log") ? AppFixture::contents("elevate.log") : std::string();
+  }
 
   tarvex::testing::GameTree tree_;
   std::string game_;
   FlagAutostart autostart_;
+  bool apart_ = true;
   // The disk clean's other targets, inside the test's folder.
   tarvex::testing::ScopedEnv temp_{"TEMP", path_to_utf8(dir_.path() / "Temp")};
   tarvex::testing::ScopedEnv system_root_{"SystemRoot", path_to_utf8(dir_.path() / "Windows")};
@@ -462,6 +494,21 @@ TEST_F(HeldStateFiles, EachReaderOfAFileThatCannotBeReadAnswersItsErrorChangingN
     const std::set<engine::StateFile> asked = files_asked([&] { expected = reader.run(); });
     ASSERT_FALSE(expected.error) << reader.name << ": " << *expected.error;
     const Seen expected_after = seen();
+    {
+      // The same run with the files where the program keeps them: one that
+      // finds its file by another path than the table's ran without it above.
+      keep_in_the_data_folder();
+      prepare();
+      if (reader.arrange) reader.arrange();
+      const Outcome in_place = reader.run();
+      const Seen in_place_after = seen();
+      keep_apart();
+      EXPECT_EQ(in_place.error, expected.error) << reader.name << " reads a file by another path than the table's";
+      EXPECT_EQ(without_times(in_place.answer), without_times(expected.answer))
+          << reader.name << " reads a file by another path than the table's";
+      EXPECT_EQ(difference(expected_after, in_place_after), "")
+          << reader.name << " reads or writes a file by another path than the table's";
+    }
     std::set<std::string> kept;  // the files the run leaves in place
     for (const engine::StateFileRow& row : engine::k_state_files) {
       if (exists(row.name)) kept.emplace(row.name);

@@ -10,7 +10,8 @@ namespace {
 
 constexpr std::string_view k_labels[] = {"Nothing to do", "Services stopped", "Services restored", "Could not finish"};
 
-constexpr StateFile k_clean_files[] = {StateFile::pause_record, StateFile::snapshot_store};
+// The last outcome too: a restore records its own there.
+constexpr StateFile k_clean_files[] = {StateFile::pause_record, StateFile::snapshot_store, StateFile::last_clean};
 
 std::vector<HeldGroup> held_groups() {
   const GroupSnapshot store = load_snapshots();

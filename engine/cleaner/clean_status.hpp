@@ -27,9 +27,10 @@ struct CleanStatus {
   std::optional<LastClean> last;
   std::vector<HeldGroup> groups;
   bool elevated = false;
-  // The read error of the pause record or the snapshot store when one of
-  // them cannot be read: the record would show nothing paused and no group
-  // held. The command answers it as its error.
+  // The read error of the pause record, the snapshot store or the last
+  // outcome when one of them cannot be read: the record would show nothing
+  // paused, no group held or no last outcome. The command answers it as its
+  // error.
   std::optional<std::string> unread;
   // The restore's error when the record could not be removed after it: the
   // services were stopped again, as the record still says. The command

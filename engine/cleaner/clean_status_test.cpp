@@ -142,6 +142,28 @@ TEST_F(CleanStatusTest, ARestoreWhoseRecordCannotBeRemovedLeavesTheServicesAsItS
   EXPECT_FALSE(clean_status(host_).pending);
 }
 
+// The last outcome that cannot be read neither vanishes from the status nor
+// is written over by the next pause or restore.
+TEST_F(CleanStatusTest, ALastOutcomeThatCannotBeReadIsAnsweredAndKept) {
+  ASSERT_EQ(pause_services(host_).state, CleanState::Cleaned);
+  const std::string name = path_to_utf8(last_clean_path().filename());
+  ASSERT_EQ(name, "cleaner-last.json");
+  const std::string stored = testing::read_file(last_clean_path());
+  const MachineState before = host_.state();
+  {
+    const testing::HeldFile held(last_clean_path(), testing::HeldFile::Against::reads);
+    for (const CleanStatus& status : {clean_status(host_), clean_restore(host_)}) {
+      ASSERT_TRUE(status.unread);
+      EXPECT_TRUE(status.unread->starts_with(name + " could not be read: ")) << *status.unread;
+    }
+    EXPECT_EQ(host_.state(), before) << state_difference(before, host_.state());
+    EXPECT_EQ(pause_services(host_).state, CleanState::Cleaned);  // still down: answered, not recorded
+    EXPECT_EQ(restore_services(host_).state, CleanState::Restored);
+  }
+  EXPECT_EQ(testing::read_file(last_clean_path()), stored);
+  EXPECT_EQ(clean_status(host_).last->state, CleanState::Cleaned);
+}
+
 TEST_F(CleanStatusTest, PauseThatStoppedNothingLeavesNoRecord) {
   for (std::string_view name : k_pausable_services) {
     host_.add_service(

@@ -5,7 +5,10 @@
 #include "engine/cleaner/clean_clock.hpp"
 #include "engine/cleaner/clean_file_io.hpp"
 #include "engine/cleaner/clean_texts.hpp"
+#include "engine/common/diagnostics.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
+#include "engine/tweaks/host/state_file_table.hpp"
+#include "engine/tweaks/host/unreadable_file.hpp"
 
 namespace tarvex::engine {
 namespace {
@@ -193,7 +196,8 @@ Report scan_disk(CleanFileSystem& fs) { return run(false, false, fs); }
 
 Report clean_disk(bool elevated, CleanFileSystem& fs) {
   Report report = run(true, elevated, fs);
-  (void)write_atomic(disk_clean_path(), json::write_compact(report_json(report)));
+  const Status written = write_unless_unreadable(disk_clean_path(), json::write_compact(report_json(report)));
+  if (!written) diagnostic_line("disk clean: the report was not recorded: " + written.error());
   return report;
 }
 
@@ -205,7 +209,7 @@ std::optional<Report> load_last_disk_clean() {
   return report;
 }
 
-std::filesystem::path disk_clean_path() { return data_file("disk-clean-last.json"); }
+std::filesystem::path disk_clean_path() { return state_file_path(StateFile::last_disk_clean); }
 
 json::Json report_json(const Report& report) {
   json::Json targets = json::Json::array();
@@ -226,6 +230,10 @@ std::optional<Report> parse_report(std::string_view bytes) { return json::read_d
 
 Report disk_scan() { return scan_disk(); }
 
-Report disk_clean(Host& host) { return clean_disk(host.is_elevated()); }
+Result<Report> disk_clean(Host& host) {
+  constexpr StateFile record[] = {StateFile::last_disk_clean};
+  if (Status readable = state_files_readable(record); !readable) return Error{readable.error()};
+  return clean_disk(host.is_elevated());
+}
 
 }  // namespace tarvex::engine

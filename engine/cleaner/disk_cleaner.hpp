@@ -9,6 +9,7 @@
 
 #include "engine/cleaner/clean_fs.hpp"
 #include "engine/cleaner/clean_targets.hpp"
+#include "engine/common/result.hpp"
 #include "engine/json/strict_json.hpp"
 #include "engine/tweaks/host/host.hpp"
 
@@ -63,7 +64,8 @@ inline constexpr unsigned k_clean_max_depth = 8;
 Report scan_disk(CleanFileSystem& fs = native_clean_file_system());
 
 // A deleting run; targets that need administrator rights are only measured
-// when `elevated` is false. The report is stored in disk-clean-last.json.
+// when `elevated` is false. The report is stored in disk-clean-last.json,
+// unless that cannot be read (the write is logged as not made).
 Report clean_disk(bool elevated, CleanFileSystem& fs = native_clean_file_system());
 
 // The stored report of the last clean; nothing when it is missing, invalid or
@@ -84,8 +86,10 @@ void walk_clean_folder(CleanDirectory& folder, const std::filesystem::path& root
 json::Json report_json(const Report& report);
 std::optional<Report> parse_report(std::string_view bytes);
 
-// Command bodies: neither ever fails.
+// Command bodies. The scan never fails; the clean answers the read error of a
+// disk-clean-last.json that cannot be read, deleting nothing, as its report
+// could only be written over the one before.
 Report disk_scan();
-Report disk_clean(Host& host);
+Result<Report> disk_clean(Host& host);
 
 }  // namespace tarvex::engine

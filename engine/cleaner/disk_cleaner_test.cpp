@@ -4,6 +4,8 @@
 
 #include "engine/cleaner/clean_test_fixture.hpp"
 #include "engine/cleaner/clean_texts.hpp"
+#include "engine/sim/sim_host.hpp"
+#include "engine/test_support/held_file.hpp"
 #include "engine/test_support/scoped_env.hpp"
 
 namespace tarvex::engine {
@@ -100,6 +102,27 @@ TEST_F(DiskCleaner, ElevatedCleanRemovesFilesKeepsFoldersAndStoresTheReport) {
   // A scan afterwards leaves the stored clean alone.
   (void)scan_disk();
   EXPECT_EQ(load_last_disk_clean(), report);
+}
+
+// The report of the last clean is the user's only record of it: one that
+// cannot be read is answered, and neither this clean nor its report lands
+// over it.
+TEST_F(DiskCleaner, ACleanOverALastReportThatCannotBeReadAnswersWhyAndDeletesNothing) {
+  populate();
+  const Report first = clean_disk(true);
+  populate();
+  const std::string stored = testing::read_file(disk_clean_path());
+  SimHost host = SimHost::desktop();
+  {
+    const testing::HeldFile held(disk_clean_path(), testing::HeldFile::Against::reads);
+    const Result<Report> refused = disk_clean(host);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().starts_with("disk-clean-last.json could not be read: ")) << refused.error();
+    EXPECT_TRUE(fs::exists(temp_ / "sub" / "b.tmp"));
+    (void)clean_disk(true);  // the step below the command, as a race would reach it
+  }
+  EXPECT_EQ(testing::read_file(disk_clean_path()), stored);
+  EXPECT_EQ(load_last_disk_clean(), first);
 }
 
 TEST_F(DiskCleaner, CleanWithoutAdminOnlyMeasuresTheUpdateCache) {

@@ -138,7 +138,7 @@ bool may_pause_service(std::string_view name) {
 }
 
 std::filesystem::path clean_record_path() { return state_file_path(StateFile::pause_record); }
-std::filesystem::path last_clean_path() { return data_file("cleaner-last.json"); }
+std::filesystem::path last_clean_path() { return state_file_path(StateFile::last_clean); }
 
 std::optional<std::vector<ServiceSnapshot>> parse_clean_record(std::string_view bytes) {
   return json::read_document(bytes, read_record);
@@ -208,7 +208,8 @@ ServicesOutcome record_last_clean(CleanState state, std::vector<std::string> ser
                                   std::optional<std::string> reason) {
   const LastClean last{state, std::move(services), std::move(reason), clean_unix_now()};
   try {
-    (void)write_atomic(last_clean_path(), json::write_compact(last_clean_json(last)));
+    const Status written = write_unless_unreadable(last_clean_path(), json::write_compact(last_clean_json(last)));
+    if (!written) diagnostic_line("cleaner: the outcome was not recorded: " + written.error());
   } catch (...) {
   }
   return ServicesOutcome{last.state, last.services, last.reason};

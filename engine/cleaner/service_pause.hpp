@@ -96,7 +96,8 @@ bool has_pending_clean_record();
 std::optional<LastClean> load_last_clean();
 std::vector<std::string> service_names(const std::vector<ServiceSnapshot>& services);
 
-// Writes cleaner-last.json (a failed write is dropped) and answers the outcome.
+// Writes cleaner-last.json and answers the outcome. A failed write is logged;
+// a cleaner-last.json that cannot be read is kept as it stands.
 ServicesOutcome record_last_clean(CleanState state, std::vector<std::string> services,
                                   std::optional<std::string> reason);
 

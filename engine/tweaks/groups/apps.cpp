@@ -50,8 +50,9 @@ constexpr std::string_view k_marker_line = "// Added by Tarvex to turn hardware 
 constexpr std::string_view k_pref_line = "user_pref(\"layers.acceleration.disabled\", true);";
 
 struct SelectionState {
-  std::mutex selection_lock;  // guards `kinds`, held only to copy it
+  std::mutex selection_lock;  // guards `kinds` and `unknown`, held only to copy them
   std::optional<std::vector<AppKind>> kinds;
+  bool unknown = false;
 };
 
 SelectionState& selection_state() {
@@ -260,11 +261,13 @@ void set_app_selection(std::vector<AppKind> kinds) {
   SelectionState& state = selection_state();
   const std::lock_guard<std::mutex> lock(state.selection_lock);
   state.kinds = std::move(kinds);
+  state.unknown = false;
 }
 
 std::vector<AppKind> app_selection() {
   SelectionState& state = selection_state();
   const std::lock_guard<std::mutex> lock(state.selection_lock);
+  if (state.unknown) return {};
   if (!state.kinds) return std::vector<AppKind>(k_all_apps.begin(), k_all_apps.end());
   return *state.kinds;
 }
@@ -273,6 +276,28 @@ void reset_app_selection() {
   SelectionState& state = selection_state();
   const std::lock_guard<std::mutex> lock(state.selection_lock);
   state.kinds.reset();
+  state.unknown = false;
+}
+
+void set_app_selection_unknown() {
+  SelectionState& state = selection_state();
+  const std::lock_guard<std::mutex> lock(state.selection_lock);
+  state.kinds.reset();
+  state.unknown = true;
+}
+
+bool app_selection_unknown() {
+  SelectionState& state = selection_state();
+  const std::lock_guard<std::mutex> lock(state.selection_lock);
+  return state.unknown;
+}
+
+void settle_app_selection(std::optional<std::vector<AppKind>> kinds) {
+  SelectionState& state = selection_state();
+  const std::lock_guard<std::mutex> lock(state.selection_lock);
+  if (!state.unknown) return;
+  state.kinds = std::move(kinds);
+  state.unknown = false;
 }
 
 std::vector<std::string> firefox_user_js_paths() {

@@ -28,10 +28,18 @@ std::optional<AppKind> parse_app_kind(std::string_view text);
 
 // The process-wide selection of the applications the group touches. Until one
 // is set (and after a reset) it reads as all six kinds in order; an empty list
-// set here selects none.
+// set here selects none. While it is unknown (the file that records it could
+// not be read) it reads as none, so the group waits rather than touching
+// applications the user never chose.
 void set_app_selection(std::vector<AppKind> kinds);
 std::vector<AppKind> app_selection();
 void reset_app_selection();
+void set_app_selection_unknown();
+bool app_selection_unknown();
+
+// Sets the selection (nothing: as after a reset) only while it is unknown, so
+// one the user made meanwhile stands.
+void settle_app_selection(std::optional<std::vector<AppKind>> kinds);
 
 // Whether the application is installed for this user; Steam is looked up
 // through the host's registry.

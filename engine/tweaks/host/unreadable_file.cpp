@@ -71,6 +71,12 @@ bool past_state_file_cap(const std::filesystem::path& path, std::string_view byt
   return true;
 }
 
+Status write_unless_unreadable(const std::filesystem::path& path, std::string_view bytes) {
+  const std::optional<Result<std::string>> held = read_state_file_bytes(path);
+  if (held && !*held) return Error{held->error()};
+  return write_atomic(path, bytes);
+}
+
 Result<std::filesystem::path> set_aside_unreadable_file(const std::filesystem::path& path) {
   Result<std::filesystem::path> moved = move_aside(path);
   if (!moved) {

@@ -61,6 +61,11 @@ StateFileRead<T> read_state_file(const std::filesystem::path& path, Parse parse)
   return read;
 }
 
+// The atomic write, unless a file stands there that cannot be read: what it
+// holds is unknown and may well be valid, so it stays and its read error is
+// answered. A malformed file is replaced as it stands.
+Status write_unless_unreadable(const std::filesystem::path& path, std::string_view bytes);
+
 // Moves an unreadable state file out of the way under a name that says so,
 // with the UTC time in it ("{stem}-unreadable-YYYYMMDD-HHMMSS{extension}",
 // "-2"... when taken), so what it held can still be recovered by hand, and

@@ -159,7 +159,8 @@ std::string_view activity_precision_text(ActivityPrecision precision) {
   return "second";
 }
 
-std::vector<ActivityItem> build_activity_feed() {
+Result<std::vector<ActivityItem>> build_activity_feed() {
+  if (Status readable = engine::state_files_readable(k_activity_files); !readable) return Error{readable.error()};
   try {
     FeedBuilder feed;
     add_groups_and_preset(feed);
@@ -168,7 +169,7 @@ std::vector<ActivityItem> build_activity_feed() {
     return std::move(feed).sorted();
   } catch (...) {
     // Only an allocation failure can land here; the feed then shows nothing.
-    return {};
+    return std::vector<ActivityItem>{};
   }
 }
 

@@ -5,7 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/common/result.hpp"
 #include "engine/json/strict_json.hpp"
+#include "engine/tweaks/host/state_file_table.hpp"
 
 namespace tarvex::app {
 
@@ -33,10 +35,19 @@ struct ActivityItem {
   bool operator==(const ActivityItem&) const = default;
 };
 
+// The state files the feed is built from.
+inline constexpr engine::StateFile k_activity_files[] = {
+    engine::StateFile::snapshot_store,  engine::StateFile::profile_book, engine::StateFile::last_clean,
+    engine::StateFile::last_disk_clean, engine::StateFile::restore_day,  engine::StateFile::timer_pref,
+    engine::StateFile::power_plan_pref, engine::StateFile::apps_pref,    engine::StateFile::tweaks_off,
+    engine::StateFile::auto_boost};
+
 // Every entry the state files give, newest first, ties by id in byte order.
-// Reads each file once, takes no lock, writes nothing and never fails: a
-// missing or unreadable source, or one without a time, gives no entry.
-std::vector<ActivityItem> build_activity_feed();
+// Reads each file once, takes no lock and writes nothing: a missing or
+// malformed source, or one without a time, gives no entry. One of
+// k_activity_files that cannot be read is answered as its read error: left
+// out, its entries would pass for events that never happened.
+Result<std::vector<ActivityItem>> build_activity_feed();
 
 // The JSON object of one entry, fields in their fixed order.
 json::Json activity_item_json(const ActivityItem& item);

@@ -47,8 +47,8 @@ class ActivityFeed : public ::testing::Test {
 };
 
 TEST_F(ActivityFeed, EmptyDataFolderGivesNothing) {
-  EXPECT_TRUE(build_activity_feed().empty());
-  EXPECT_EQ(activity_feed_json(build_activity_feed()).dump(), "[]");
+  EXPECT_TRUE(build_activity_feed().value().empty());
+  EXPECT_EQ(activity_feed_json(build_activity_feed().value()).dump(), "[]");
 }
 
 // Every source at once, with file times set; the answer is the whole ordered
@@ -105,7 +105,7 @@ TEST_F(ActivityFeed, EverySourceInItsPlace) {
       {"tweaks", "tweaks", "", "", "changed", 3, 0, 1700000100, P::File, "tweaks-off.json"},
       {"restore_point", "restore_point", "", "", "made", 0, 0, 19675LL * 86400, P::Day, "restore.json"},
   };
-  EXPECT_EQ(build_activity_feed(), expected);
+  EXPECT_EQ(build_activity_feed().value(), expected);
 }
 
 TEST_F(ActivityFeed, ItemJsonHasItsFieldsInOrder) {
@@ -205,7 +205,8 @@ TEST_F(ActivityFeed, DroppedAndBorderEntries) {
     std::filesystem::remove_all(dir_.path() / "Tarvex");
     row.prepare(*this);
     std::vector<Expected> got;
-    for (const ActivityItem& item : build_activity_feed()) {
+    const std::vector<ActivityItem> feed = build_activity_feed().value();
+    for (const ActivityItem& item : feed) {
       got.push_back({item.id, item.at, item.precision, item.count, item.label});
     }
     ASSERT_EQ(got.size(), row.expected.size()) << row.label;

@@ -72,11 +72,15 @@ HttpClient* assistant_http_client() {
   return client.get();
 }
 
-AssistantReply assistant_ask(AppContext& context, KeyProtection& protection,
-                             const std::function<HttpClient*()>& client, std::string_view message) {
+Result<AssistantReply> assistant_ask(AppContext& context, KeyProtection& protection,
+                                     const std::function<HttpClient*()>& client, std::string_view message) {
+  const Result<AssistantSettings> loaded = load_assistant_settings(protection);
+  if (!loaded) return Error{loaded.error()};
+  // The answer is built from the dashboard's record, online or offline.
+  if (Status readable = engine::state_files_readable(k_dashboard_files); !readable) return Error{readable.error()};
+  const AssistantSettings& settings = *loaded;
   const std::string question = engine::clip_question(engine::trim_white_space(message));
   const engine::AssistantContext device = assistant_context(context);
-  const AssistantSettings settings = load_assistant_settings(protection);
   if (!assistant_status_of(settings).configured) return local_reply(device, question, std::nullopt);
 
   const std::optional<ServiceUrl> url = parse_service_url(address_of(settings.base_url));

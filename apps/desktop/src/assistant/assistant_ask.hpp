@@ -41,7 +41,10 @@ HttpClient* assistant_http_client();
 
 // Answers one question; every failure of the service becomes an offline
 // answer with a notice. `client` is asked for only when a request is sent.
-AssistantReply assistant_ask(AppContext& context, KeyProtection& protection,
+// An assistant.json that cannot be read is answered as its read error: an
+// offline answer would pass for an assistant never set up; so is one of the
+// files the dashboard's record is built from, which the answer tells.
+Result<AssistantReply> assistant_ask(AppContext& context, KeyProtection& protection,
                              const std::function<HttpClient*()>& client, std::string_view message);
 
 json::Json assistant_reply_json(const AssistantReply& reply);

@@ -10,6 +10,7 @@
 #include "apps/desktop/src/test_support/recording_server.hpp"
 #include "engine/assistant/offline_answers.hpp"
 #include "engine/assistant/prompt.hpp"
+#include "engine/test_support/held_file.hpp"
 #include "engine/test_support/small_stack.hpp"
 
 namespace tarvex::app {
@@ -77,7 +78,9 @@ class AssistantAskTest : public testing::AssistantFixture {
   void configure(std::string_view base) { (void)configure_assistant(protection(), base, "gpt-4o-mini", k_key); }
 
   AssistantReply ask(std::string_view message) {
-    return assistant_ask(context_, protection(), [this] { return client_.get(); }, message);
+    const Result<AssistantReply> reply = assistant_ask(context_, protection(), [this] { return client_.get(); }, message);
+    EXPECT_TRUE(reply.ok()) << reply.error();
+    return reply.ok() ? *reply : AssistantReply{};
   }
 
   // The status table of the fixture's dashboard, written out by the rules.
@@ -211,6 +214,20 @@ TEST_F(AssistantAskTest, WithoutAKeyNothingIsSent) {
   EXPECT_EQ(server_.connections(), 0u);
 }
 
+// Read as the defaults, an assistant.json that cannot be read showed an
+// assistant never set up and answered offline with no word of why.
+TEST_F(AssistantAskTest, SettingsThatCannotBeReadAreAnsweredAsTheReadsErrorAndNothingIsSent) {
+  configure(server_.base_url());
+  const tarvex::testing::HeldFile held(file("assistant.json"), tarvex::testing::HeldFile::Against::reads);
+  const Result<AssistantSettings> settings = load_assistant_settings(protection());
+  ASSERT_FALSE(settings.ok());
+  EXPECT_TRUE(settings.error().starts_with("assistant.json could not be read: ")) << settings.error();
+  const Result<AssistantReply> reply = assistant_ask(context_, protection(), [this] { return client_.get(); }, "?");
+  ASSERT_FALSE(reply.ok());
+  EXPECT_EQ(reply.error(), settings.error());
+  EXPECT_EQ(server_.connections(), 0u);
+}
+
 TEST_F(AssistantAskTest, NoAnswerWithinTheLimitOrNoServerGiveTheConnectionNotice) {
   configure(server_.base_url());
   server_.answer_with(CannedAnswer::silent());
@@ -251,7 +268,7 @@ TEST_F(AssistantAskTest, TheKeyIsInNoFileAndNoAnswer) {
   configure(server_.base_url());
   server_.answer_with(CannedAnswer::status(401, "Unauthorized"));
   const std::string statuses = json::write_compact(assistant_status_json(*configure_assistant(protection(), "", "", ""))) +
-                               json::write_compact(assistant_status_json(assistant_status_of(load_assistant_settings(protection()))));
+                               json::write_compact(assistant_status_json(assistant_status_of(load_assistant_settings(protection()).value())));
   const AssistantReply reply = ask("error");
   EXPECT_EQ(reply.notice, code_notice(401));
   const auto search = [&] {
@@ -265,7 +282,7 @@ TEST_F(AssistantAskTest, TheKeyIsInNoFileAndNoAnswer) {
     return files;
   };
   EXPECT_GE(search(), 1u);  // assistant.json at least
-  const std::string forgotten = json::write_compact(assistant_status_json(forget_assistant(protection())));
+  const std::string forgotten = json::write_compact(assistant_status_json(forget_assistant(protection()).value()));
   (void)search();
   EXPECT_EQ((statuses + forgotten).find("sk-"), std::string::npos);
   EXPECT_EQ(forgotten, R"({"configured":false,"model":"gpt-4o-mini","baseUrl":"https://api.openai.com/v1"})");

@@ -48,9 +48,15 @@ engine::StateFileRead<StoredSettings> read_stored_file() {
   return read;
 }
 
-AssistantStatus refuse(KeyProtection& protection, const char* reason) {
+Result<AssistantStatus> status_of_stored(KeyProtection& protection) {
+  const Result<AssistantSettings> settings = load_assistant_settings(protection);
+  if (!settings) return Error{settings.error()};
+  return assistant_status_of(*settings);
+}
+
+Result<AssistantStatus> refuse(KeyProtection& protection, const char* reason) {
   append_log_line(std::string("assistant: refused settings change: ") + reason);
-  return assistant_status_of(load_assistant_settings(protection));
+  return status_of_stored(protection);
 }
 
 Error not_saved(const std::string& reason) {
@@ -74,8 +80,10 @@ std::filesystem::path assistant_settings_path() {
 
 AssistantSettings default_assistant_settings() { return AssistantSettings{}; }
 
-AssistantSettings load_assistant_settings(KeyProtection& protection) {
-  const StoredSettings stored = read_stored_file().value;
+Result<AssistantSettings> load_assistant_settings(KeyProtection& protection) {
+  const engine::StateFileRead<StoredSettings> read = read_stored_file();
+  if (read.state == engine::StateFileState::ReadFailed) return Error{read.error};
+  const StoredSettings& stored = read.value;
   return AssistantSettings{stored.base_url, stored.model, open_stored_key(stored.api_key, protection)};
 }
 
@@ -118,10 +126,10 @@ Result<AssistantStatus> configure_assistant(KeyProtection& protection, std::stri
   return assistant_status_of(next);
 }
 
-AssistantStatus forget_assistant(KeyProtection& protection) {
+Result<AssistantStatus> forget_assistant(KeyProtection& protection) {
   std::error_code ignored;
   std::filesystem::remove(assistant_settings_path(), ignored);
-  return assistant_status_of(load_assistant_settings(protection));
+  return status_of_stored(protection);
 }
 
 }  // namespace tarvex::app

@@ -31,10 +31,12 @@ struct AssistantStatus {
 std::filesystem::path assistant_settings_path();
 AssistantSettings default_assistant_settings();
 
-// assistant.json; the defaults when it is missing, cannot be read or is
-// invalid. A protected key that cannot be unprotected reads as no key; a key
-// stored in the clear is taken as it stands.
-AssistantSettings load_assistant_settings(KeyProtection& protection);
+// assistant.json; the defaults when it is missing or invalid, its read error
+// (naming the file) when it cannot be read: what it holds is unknown, and an
+// assistant shown as never set up may well have a key stored. A protected key
+// that cannot be unprotected reads as no key; a key stored in the clear is
+// taken as it stands.
+Result<AssistantSettings> load_assistant_settings(KeyProtection& protection);
 
 AssistantStatus assistant_status_of(const AssistantSettings& settings);
 json::Json assistant_status_json(const AssistantStatus& status);
@@ -51,6 +53,6 @@ Result<AssistantStatus> configure_assistant(KeyProtection& protection, std::stri
 bool has_control_character(std::string_view text);
 
 // Deletes assistant.json and answers what loading then gives.
-AssistantStatus forget_assistant(KeyProtection& protection);
+Result<AssistantStatus> forget_assistant(KeyProtection& protection);
 
 }  // namespace tarvex::app

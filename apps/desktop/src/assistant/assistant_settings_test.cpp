@@ -35,7 +35,7 @@ class AssistantSettingsTest : public testing::AssistantFixture {
     EXPECT_TRUE(status.ok()) << status.error();
     return status.ok() ? *status : AssistantStatus{};
   }
-  AssistantSettings loaded() { return load_assistant_settings(protection()); }
+  AssistantSettings loaded() { return load_assistant_settings(protection()).value(); }
   std::string log() { return exists("elevate.log") ? contents("elevate.log") : ""; }
 };
 
@@ -219,9 +219,9 @@ TEST_F(AssistantSettingsTest, AChangeThatCannotBeSavedAnswersTheFailureAndLogsNo
 
 TEST_F(AssistantSettingsTest, ForgetGivesTheDefaults) {
   (void)configure("https://example.com/v1", "m", k_stored_key);
-  expect_status(forget_assistant(protection()), false, "gpt-4o-mini", "https://api.openai.com/v1");
+  expect_status(forget_assistant(protection()).value(), false, "gpt-4o-mini", "https://api.openai.com/v1");
   EXPECT_FALSE(exists("assistant.json"));
-  expect_status(forget_assistant(protection()), false, "gpt-4o-mini", "https://api.openai.com/v1");
+  expect_status(forget_assistant(protection()).value(), false, "gpt-4o-mini", "https://api.openai.com/v1");
 }
 
 TEST(SealedKey, Base64RoundTripsAndRefusesMalformedText) {

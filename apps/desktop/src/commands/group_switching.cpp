@@ -7,6 +7,7 @@
 #include "apps/desktop/src/commands/switching_texts.hpp"
 #include "apps/desktop/src/elevation/diagnostics_log.hpp"
 #include "apps/desktop/src/games/game_boost_session.hpp"
+#include "apps/desktop/src/store/apps_selection.hpp"
 #include "apps/desktop/src/store/tweaks_off.hpp"
 #include "engine/games/profile_book.hpp"
 #include "engine/tweaks/groups/group_table.hpp"
@@ -83,6 +84,9 @@ bool apply_group_now(AppContext& context, engine::GroupId id) {
       const auto pref = load_timer_pref();
       return engine::set_timer_resolution(context.timer, pref ? pref->record.choice : k_default_timer_choice);
     }
+    case engine::GroupId::apps:
+      if (!settle_apps_selection()) return false;
+      [[fallthrough]];
     default: {
       const std::string_view id_text = engine::group_id_text(id);
       return engine::apply_group(context.host, id_text, tweaks_off_for_group(id_text));

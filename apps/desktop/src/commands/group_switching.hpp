@@ -12,18 +12,19 @@
 namespace tarvex::app {
 
 // The state files switching groups reads: the switches, the timer choice,
-// the tweaks switched off, the snapshot store and the pause record (a
-// services capture reads it). What switches reads them first.
+// the apps selection, the tweaks switched off, the snapshot store and the
+// pause record (a services capture reads it). What switches reads them first.
 inline constexpr engine::StateFile k_switch_files[] = {
-    engine::StateFile::group_prefs, engine::StateFile::timer_pref, engine::StateFile::tweaks_off,
-    engine::StateFile::snapshot_store, engine::StateFile::pause_record};
+    engine::StateFile::group_prefs,    engine::StateFile::timer_pref,  engine::StateFile::apps_pref,
+    engine::StateFile::tweaks_off,     engine::StateFile::snapshot_store, engine::StateFile::pause_record};
 
 // The group ids whose apply failed in one operation, in the order tried.
 using FailureList = std::vector<std::string>;
 
 // Applies one group now: islc purges the memory lists when the memory test
 // asks for it, timer requests the stored choice, every other group goes
-// through the snapshot engine without its switched-off tweaks.
+// through the snapshot engine without its switched-off tweaks; apps fails,
+// touching nothing, while its selection cannot be read.
 bool apply_group_now(AppContext& context, engine::GroupId id);
 
 // Switches each group on (in list order) or off (last listed first) and

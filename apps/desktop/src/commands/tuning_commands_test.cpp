@@ -14,6 +14,7 @@
 #include "apps/desktop/src/commands/group_switching.hpp"
 #include "apps/desktop/src/commands/switching_texts.hpp"
 #include "apps/desktop/src/dashboard/dashboard_texts.hpp"
+#include "apps/desktop/src/store/apps_selection.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/store/tweaks_off.hpp"
 #include "apps/desktop/src/test_support/app_fixture.hpp"
@@ -380,6 +381,45 @@ TEST_F(TuningCommands, AppsSelectionKeepsOrderAndRepeatsAndDropsUnknownIds) {
 
   ASSERT_TRUE(apps_select(context_, {}).ok());
   EXPECT_TRUE(build_dashboard_status(context_).value().apps_selection.empty());
+}
+
+// Read as all six, an apps.json the start could not read had the group turn
+// hardware acceleration off in applications the user never chose, and the
+// dashboard show them selected long after the file read again.
+TEST_F(TuningCommands, AnAppsSelectionTheStartCannotReadTouchesNoAppUntilItReads) {
+  const std::filesystem::path discord = dir_.path() / "discord" / "settings.json";
+  const std::filesystem::path chrome = dir_.path() / "Google" / "Chrome" / "User Data" / "Local State";
+  std::filesystem::create_directories(dir_.path() / "Discord" / "app-1.0.9");
+  std::filesystem::create_directories(discord.parent_path());
+  std::filesystem::create_directories(chrome.parent_path());
+  tarvex::testing::write_file(discord, R"({"enableHardwareAcceleration":true})");
+  const std::string chrome_text = R"({"hardware_acceleration_mode":{"enabled":true}})";
+  tarvex::testing::write_file(chrome, chrome_text);
+  host_.set_reg(engine::Hive::Hkcu, "Software\\Valve\\Steam", "SteamPath", engine::RegValue::sz("C:\\Steam"));
+  ASSERT_TRUE(apps_select(context_, {"discord"}).ok());
+  ASSERT_TRUE(row(group_set(context_, "apps", true).value(), GroupId::apps).on);
+  ASSERT_EQ(tarvex::testing::read_file(discord), R"({"enableHardwareAcceleration":false})");
+  const engine::MachineState before = host_.state();
+  const std::string snapshot = contents("tweaks-snapshot.json");
+
+  engine::reset_app_selection();  // a new process
+  {
+    const tarvex::testing::HeldFile held(file("apps.json"), tarvex::testing::HeldFile::Against::reads);
+    load_apps_selection();
+    reconcile_groups(context_);
+    EXPECT_FALSE(apply_group_now(context_, GroupId::apps));
+    const Result<DashboardStatus> status = build_dashboard_status(context_);
+    ASSERT_FALSE(status.ok());
+    EXPECT_TRUE(status.error().starts_with("apps.json could not be read: ")) << status.error();
+  }
+  EXPECT_EQ(tarvex::testing::read_file(chrome), chrome_text);
+  EXPECT_EQ(host_.state(), before) << engine::state_difference(before, host_.state());
+  EXPECT_EQ(contents("tweaks-snapshot.json"), snapshot);
+
+  EXPECT_EQ(build_dashboard_status(context_).value().apps_selection, std::vector<std::string>{"discord"});
+  reconcile_groups(context_);
+  EXPECT_EQ(tarvex::testing::read_file(chrome), chrome_text);
+  EXPECT_EQ(host_.state(), before) << engine::state_difference(before, host_.state());
 }
 
 TEST_F(TuningCommands, TweakSetStoresTheKeyAndReappliesAnOnGroup) {

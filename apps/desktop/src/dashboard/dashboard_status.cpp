@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "apps/desktop/src/dashboard/dashboard_texts.hpp"
+#include "apps/desktop/src/store/apps_selection.hpp"
 #include "engine/tweaks/groups/apps.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/store/tweaks_off.hpp"
@@ -116,6 +117,7 @@ json::Json string_list(const std::vector<std::string>& texts) {
 
 Result<DashboardStatus> build_dashboard_status(AppContext& context, const std::vector<std::string>& failed) {
   if (Status readable = engine::state_files_readable(k_dashboard_files); !readable) return Error{readable.error()};
+  if (Status settled = settle_apps_selection(); !settled) return Error{settled.error()};
   DashboardStatus status;
   status.elevated = context.host.is_elevated();
   const GroupPrefs prefs = load_group_prefs();

@@ -83,7 +83,7 @@ struct DashboardStatus {
 // The state files the record is built from: a command that answers it reads
 // them before it changes anything.
 inline constexpr engine::StateFile k_dashboard_files[] = {engine::StateFile::group_prefs, engine::StateFile::timer_pref,
-                                                          engine::StateFile::tweaks_off};
+                                                          engine::StateFile::apps_pref, engine::StateFile::tweaks_off};
 
 // Builds the record afresh. `failed` names the groups that failed to apply in
 // the operation asking for it (exact id texts; others change nothing); they

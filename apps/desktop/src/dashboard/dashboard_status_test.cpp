@@ -246,6 +246,7 @@ TEST_F(DashboardStatusTest, ProfileWarmedOnAWorkerIsNotReadAgain) {
 TEST_F(DashboardStatusTest, AFileTheRecordIsBuiltFromThatCannotBeReadIsAnsweredAsTheError) {
   switch_on(GroupId::storage);
   ASSERT_TRUE(save_timer_pref(engine::TimerChoice::OneMs).ok());
+  ASSERT_TRUE(save_apps_pref({"discord"}).ok());
   put("tweaks-off.json", R"({"storage":["hklm|a|b"]})");
   for (const engine::StateFile file : k_dashboard_files) {
     const std::string name(engine::state_file_name(file));

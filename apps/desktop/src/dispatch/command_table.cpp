@@ -101,7 +101,9 @@ Result<Json> group_set_body(CommandEnv& env, const CommandArgs& args) {
 }
 
 Result<Json> activity_feed_body(CommandEnv&, const CommandArgs&) {
-  return activity_feed_json(build_activity_feed());
+  const Result<std::vector<ActivityItem>> feed = build_activity_feed();
+  if (!feed) return Error{feed.error()};
+  return activity_feed_json(*feed);
 }
 
 Result<Json> clean_answer(const engine::CleanStatus& status) {
@@ -121,7 +123,9 @@ Result<Json> clean_restore_body(CommandEnv& env, const CommandArgs&) {
 Result<Json> disk_scan_body(CommandEnv&, const CommandArgs&) { return engine::report_json(engine::disk_scan()); }
 
 Result<Json> disk_clean_body(CommandEnv& env, const CommandArgs&) {
-  return engine::report_json(engine::disk_clean(env.context.host));
+  const Result<engine::Report> report = engine::disk_clean(env.context.host);
+  if (!report) return Error{report.error()};
+  return engine::report_json(*report);
 }
 
 Result<Json> games_answer(const Result<engine::GamesStatus>& status) {
@@ -192,7 +196,9 @@ Result<Json> rgb_status_body(CommandEnv& env, const CommandArgs& args) {
 
 Result<Json> assistant_status_body(CommandEnv& env, const CommandArgs&) {
   if (!env.context.key_protection) return Error{k_no_key_protection};
-  return assistant_status_json(assistant_status_of(load_assistant_settings(*env.context.key_protection)));
+  const Result<AssistantSettings> settings = load_assistant_settings(*env.context.key_protection);
+  if (!settings) return Error{settings.error()};
+  return assistant_status_json(assistant_status_of(*settings));
 }
 
 Result<Json> assistant_configure_body(CommandEnv& env, const CommandArgs& args) {
@@ -205,13 +211,17 @@ Result<Json> assistant_configure_body(CommandEnv& env, const CommandArgs& args) 
 
 Result<Json> assistant_forget_body(CommandEnv& env, const CommandArgs&) {
   if (!env.context.key_protection) return Error{k_no_key_protection};
-  return assistant_status_json(forget_assistant(*env.context.key_protection));
+  const Result<AssistantStatus> status = forget_assistant(*env.context.key_protection);
+  if (!status) return Error{status.error()};
+  return assistant_status_json(*status);
 }
 
 Result<Json> assistant_ask_body(CommandEnv& env, const CommandArgs& args) {
   if (!env.context.key_protection) return Error{k_no_key_protection};
-  return assistant_reply_json(
-      assistant_ask(env.context, *env.context.key_protection, assistant_http_client, args.text(0)));
+  const Result<AssistantReply> reply =
+      assistant_ask(env.context, *env.context.key_protection, assistant_http_client, args.text(0));
+  if (!reply) return Error{reply.error()};
+  return assistant_reply_json(*reply);
 }
 
 // A command whose body has not been built yet stays out of the table, so the

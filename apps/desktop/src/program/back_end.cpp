@@ -9,7 +9,7 @@
 #include "apps/desktop/src/games/auto_boost.hpp"
 #include "apps/desktop/src/games/game_boost_session.hpp"
 #include "apps/desktop/src/startup/autostart_state.hpp"
-#include "engine/tweaks/groups/apps.hpp"
+#include "apps/desktop/src/store/apps_selection.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
 #include "engine/cleaner/service_pause.hpp"
 #include "engine/common/quit_gate.hpp"
@@ -54,20 +54,7 @@ void BackEnd::resume_paused_services() { quietly([this] { (void)engine::resume_p
 
 void BackEnd::resume_elevation_handoff() { quietly([this] { app::resume_elevation_handoff(context_); }); }
 
-void BackEnd::load_apps_selection() {
-  quietly([] {
-    const std::optional<Stamped<AppsPref>> stored = load_apps_pref();
-    if (!stored) {
-      engine::reset_app_selection();
-      return;
-    }
-    std::vector<engine::AppKind> kinds;
-    for (const std::string& id : stored->record.selected) {
-      if (const std::optional<engine::AppKind> kind = engine::parse_app_kind(id)) kinds.push_back(*kind);
-    }
-    engine::set_app_selection(kinds);
-  });
-}
+void BackEnd::load_apps_selection() { quietly([] { app::load_apps_selection(); }); }
 
 void BackEnd::stop_changes() { engine::close_quit_gate(); }
 

@@ -8,6 +8,7 @@
 #include "apps/desktop/src/program/program_texts.hpp"
 #include "engine/common/whole_file.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
+#include "engine/tweaks/host/state_file_table.hpp"
 
 namespace tarvex::app {
 namespace {
@@ -72,7 +73,7 @@ bool started_minimized(const std::vector<std::string>& args) {
 }
 
 void refresh_shell_icons_once(ProgramServices& services) {
-  const std::filesystem::path marker = engine::data_file("shell-icons.txt");
+  const std::filesystem::path marker = engine::state_file_path(engine::StateFile::shell_icons);
   if (trim_space(read_marker(marker)) == k_program_version) return;
   services.notify_shell_associations_changed();
   std::error_code ignored;

@@ -48,7 +48,7 @@ TEST_F(DeepStateFiles, EveryStateFileNestedTooDeepReadsAsItsDefault) {
       {"disk-clean-last.json", [] { return !engine::load_last_disk_clean(); }},
       {"game-profiles.json", [] { return engine::load_profile_book() == engine::ProfileBook{}; }},
       {"user-games.json", [] { return engine::load_user_games().empty(); }},
-      {"assistant.json", [this] { return load_assistant_settings(protection()) == AssistantSettings{}; }},
+      {"assistant.json", [this] { return load_assistant_settings(protection()).value() == AssistantSettings{}; }},
       {"sim-machine.json",
        [this] {
          const engine::SimHost fallback = engine::SimHost::desktop();

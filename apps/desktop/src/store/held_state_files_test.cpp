@@ -1,7 +1,11 @@
-// Every state file of the program's table, held against reads, under each
-// command and loop that reads it, over a machine where an automatic game boost
-// runs beside groups the user switched on. Which ones read a file is taken
-// from the table itself: the paths a run without the hold asks it for.
+// Every file of the program's table, held against reads, under each command
+// of the command table, each step of the start and each loop, over a machine
+// where an automatic game boost runs beside groups the user switched on. The
+// files a run without the hold asks the table for are held one at a time;
+// the others all together, which the run must not notice. The table's files
+// are kept apart from the data folder, and each run is checked against the
+// same run with them in the data folder: a reader or writer that finds its
+// file by another path than the table's is caught there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,8 +26,10 @@
 #include "apps/desktop/src/assistant/assistant_settings.hpp"
 #include "apps/desktop/src/commands/group_switching.hpp"
 #include "apps/desktop/src/commands/tuning_commands.hpp"
+#include "apps/desktop/src/dispatch/command_table.hpp"
 #include "apps/desktop/src/elevation/diagnostics_log.hpp"
 #include "apps/desktop/src/elevation/elevation.hpp"
+#include "apps/desktop/src/elevation/elevation_launcher.hpp"
 #include "apps/desktop/src/games/auto_boost.hpp"
 #include "apps/desktop/src/games/game_boost_session.hpp"
 #include "apps/desktop/src/games/game_commands.hpp"
@@ -38,6 +44,8 @@
 #include "apps/desktop/src/test_support/process_memory.hpp"
 #include "apps/desktop/src/test_support/program_fakes.hpp"
 #include "engine/cleaner/clean_status.hpp"
+#include "engine/cleaner/disk_cleaner.hpp"
+#include "engine/cleaner/service_pause.hpp"
 #include "engine/common/diagnostics.hpp"
 #include "engine/common/quit_gate.hpp"
 #include "engine/games/game_id.hpp"
@@ -47,6 +55,7 @@
 #include "engine/test_support/set_aside_record.hpp"
 #include "engine/tweaks/groups/tweak_item.hpp"
 #include "engine/tweaks/host/save_hook.hpp"
+#include "engine/tweaks/host/state_file_folder.hpp"
 #include "engine/tweaks/host/state_file_table.hpp"
 
 namespace tarvex::shell {
@@ -77,6 +86,40 @@ class FlagAutostart final : public shell::Autostart {
   bool on = false;
 };
 
+// The application's component over the test's flag.
+class ForwardedAutostart final : public shell::Autostart {
+ public:
+  explicit ForwardedAutostart(FlagAutostart& flag) : flag_(flag) {}
+  Status enable() override { return flag_.enable(); }
+  Status disable() override { return flag_.disable(); }
+  Result<bool> is_enabled() override { return flag_.is_enabled(); }
+
+ private:
+  FlagAutostart& flag_;
+};
+
+// The arguments a command of the command table is run with, beyond the
+// empty object that a command taking none runs with; a command may be run
+// with several. `arrange` happens on the machine first.
+struct CommandCall {
+  const char* command;
+  json::Json args;
+  std::function<void()> arrange = {};
+};
+
+// Commands of the command table no cell runs, and why.
+constexpr const char* k_commands_not_run[] = {
+    "game_add_dialog",  // opens the system's file dialog; the path it picks is the page's
+};
+
+// Files the table holds under every run, that no command or loop reads or
+// saves: the start reads them before the back end exists (the page's server
+// and the machine save them), and tests of their own hold them.
+constexpr engine::StateFile k_read_before_the_back_end[] = {
+    engine::StateFile::page_port,    // the page's server, as it binds
+    engine::StateFile::sim_machine,  // the Linux program's machine, as it opens
+};
+
 // What one run of a command or loop answered: its error, or its answer
 // (null for a loop).
 struct Outcome {
@@ -84,32 +127,27 @@ struct Outcome {
   json::Json answer;
 };
 
-template <class T>
-Outcome answer_of(const Result<T>& result, json::Json (*to_json)(const T&)) {
+Outcome answer_of(const Result<json::Json>& result) {
   if (!result) return {result.error(), nullptr};
-  return {std::nullopt, to_json(*result)};
+  return {std::nullopt, *result};
 }
 
-json::Json dashboard_json(const DashboardStatus& status) { return dashboard_status_json(status); }
-json::Json games_json(const engine::GamesStatus& status) { return engine::games_status_json(status); }
-json::Json assistant_json(const AssistantStatus& status) { return assistant_status_json(status); }
-json::Json flag_json(const bool& flag) { return json::Json(flag); }
-
-// As the command answers the cleaning screen's record.
-Outcome clean_outcome(const engine::CleanStatus& status) {
-  if (status.unread) return {status.unread, nullptr};
-  if (status.unsaved) return {status.unsaved, nullptr};
-  return {std::nullopt, engine::clean_status_json(status)};
-}
-
-// Times in files and answers come from the real clock: left out.
-void drop_times(json::Json& value) {
+// Times in files and answers come from the real clock, an elevation's nonce
+// and a sealed key from the random source: left out, and a list ordered by
+// its items' times (the activity feed) is taken in a fixed order.
+bool drop_times(json::Json& value) {
+  bool timed = false;
   if (value.is_object()) {
-    for (const char* name : {"at", "scannedAt", "age_secs"}) value.erase(name);
+    for (const char* name : {"at", "scannedAt", "age_secs", "nonce", "apiKey"}) timed = value.erase(name) > 0 || timed;
     for (auto& [name, member] : value.items()) drop_times(member);
   } else if (value.is_array()) {
-    for (json::Json& item : value) drop_times(item);
+    bool items_timed = false;
+    for (json::Json& item : value) items_timed = drop_times(item) || items_timed;
+    if (items_timed) {
+      std::sort(value.begin(), value.end(), [](const json::Json& a, const json::Json& b) { return a.dump() < b.dump(); });
+    }
   }
+  return timed;
 }
 
 json::Json without_times(json::Json value) {
@@ -122,14 +160,25 @@ class HeldStateFiles : public testing::AssistantFixture {
   // One process of the program: what it owns beside the machine and the data folder.
   struct ProgramRun {
     explicit ProgramRun(HeldStateFiles& test)
-        : context(test.host_, timer, test.memory_, restore_points, test.lighting_), back_end(context) {
+        : context(test.host_, timer, test.memory_, restore_points, test.lighting_),
+          back_end(context),
+          app(application(test.autostart_)),
+          env{*app, context, launcher} {
       context.clock = [&test] { return test.now_; };
       context.key_protection = &test.protection();
+    }
+    static std::unique_ptr<shell::App> application(FlagAutostart& autostart) {
+      Result<shell::Context> shell_context = shell::build_context(shell::test_site_assets());
+      if (!shell_context) throw std::runtime_error(shell_context.error());
+      return shell::Builder().autostart(std::make_unique<ForwardedAutostart>(autostart)).build(std::move(*shell_context));
     }
     engine::SimTimer timer;
     engine::SimRestorePoints restore_points;
     AppContext context;
     BackEnd back_end;
+    std::unique_ptr<shell::App> app;
+    SimElevationLauncher launcher;
+    CommandEnv env;
   };
 
   // Everything a run may change.
@@ -152,9 +201,11 @@ class HeldStateFiles : public testing::AssistantFixture {
     tree_.write("Mine\\Mine.exe", "MZ");
     tree_.write("Other\\Other.exe", "MZ");
     game_ = engine::user_game_id(tree_.path("Mine\\Mine.exe"));
+    keep_apart();
   }
   ~HeldStateFiles() override {
     run_.reset();
+    engine::set_state_file_folder(std::nullopt);
     engine::set_state_file_path_hook({});
     testing::forget_process_memory(host_);
   }
@@ -181,7 +232,8 @@ class HeldStateFiles : public testing::AssistantFixture {
     put("power-plan.json", R"({"guid":"381b4222-f694-41f0-9685-ff5bb260df2e"})");
     put("restore.json", R"({"day":)" + std::to_string(now_ / 86400) + "}");
     put("startup.json", R"({"autostart":false})");
-    put("assistant.json", R"({"baseUrl":"https://example.com/v1","model":"m","apiKey":"sk-stored-key"})");
+    // A port nothing listens on: a question is refused at once, never sent out.
+    put("assistant.json", R"({"baseUrl":"http://127.0.0.1:9/v1","model":"m","apiKey":"sk-stored-key"})");
     put("elevation.json", json::write_compact(json::Json{{"at", now_},
                                                          {"nonce", k_request_nonce},
                                                          {"user", current_user_name()},
@@ -204,23 +256,60 @@ class HeldStateFiles : public testing::AssistantFixture {
     run_->back_end.auto_boost_tick();
     ASSERT_EQ(games::auto_boost_game_id(), game_);
     ASSERT_TRUE(set_group(context(), GroupId::gpu, true).empty());
+    // The records of past outcomes, and the files the shell and the start keep.
+    if (!exists("cleaner-last.json")) {
+      put("cleaner-last.json",
+          engine::last_clean_json({engine::CleanState::Restored, {"SysMain"}, std::nullopt, 1700000000}).dump());
+    }
+    engine::Report cleaned;
+    cleaned.at = 1700000000;
+    cleaned.removed_files = 1;
+    cleaned.dry_run = false;
+    put("disk-clean-last.json", engine::report_json(cleaned).dump());
+    put("page-port.txt", "41234");
+    put("shell-icons.txt", k_program_version);
+    put("sim-machine.json", host_.to_json());
     for (const engine::StateFileRow& row : engine::k_state_files) ASSERT_TRUE(exists(row.name)) << row.name;
   }
 
   static std::string storage_key() { return engine::item_keys("storage").front().second; }
+
+  // The table's files live apart from the data folder here: a reader that
+  // finds its file by another path than the table's finds nothing, and a
+  // writer that does shows in the data folder.
+  std::filesystem::path table_folder() const { return apart_ ? dir_.path() / "state files" : dir_.path() / "Tarvex"; }
+  // Back in the data folder, where the program keeps them.
+  void keep_in_the_data_folder() {
+    apart_ = false;
+    engine::set_state_file_folder(std::nullopt);
+  }
+  void keep_apart() {
+    apart_ = true;
+    engine::set_state_file_folder(table_folder());
+  }
+  std::filesystem::path file(std::string_view name) const { return table_folder() / path_from_utf8(name); }
+  void put(std::string_view name, std::string_view bytes) const {
+    std::filesystem::create_directories(table_folder());
+    tarvex::testing::write_file(file(name), bytes);
+  }
+  std::string contents(std::string_view name) const { return tarvex::testing::read_file(file(name)); }
+  bool exists(std::string_view name) const { return std::filesystem::exists(file(name)); }
 
   AppContext& context() { return run_->context; }
 
   Seen seen() {
     Seen now{host_.state(), {}, run_->timer.requests(), run_->restore_points.points().size(), autostart_.on,
              games::active_game_rule_copy(), games::auto_boost_game_id(), games::boost_held_groups()};
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.path() / "Tarvex")) {
-      const std::string name = path_to_utf8(entry.path().filename());
-      // The log, and the last outcome of a pause or restore, only report.
-      if (name == "elevate.log" || name == "cleaner-last.json") continue;
-      const std::string bytes = tarvex::testing::read_file(entry.path());
-      json::Json parsed = json::Json::parse(bytes, nullptr, false);
-      now.files[name] = parsed.is_discarded() ? bytes : without_times(std::move(parsed)).dump();
+    for (const auto& [folder, prefix] : {std::pair{table_folder(), ""}, std::pair{dir_.path() / "Tarvex", "data folder: "}}) {
+      if (!std::filesystem::is_directory(folder) || (!apart_ && *prefix != '\0')) continue;
+      for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = path_to_utf8(entry.path().filename());
+        // The log, and the last outcome of a pause or restore, only report.
+        if (name == "elevate.log" || name == "cleaner-last.json" || entry.is_directory()) continue;
+        const std::string bytes = tarvex::testing::read_file(entry.path());
+        json::Json parsed = json::Json::parse(bytes, nullptr, false);
+        now.files[prefix + name] = parsed.is_discarded() ? bytes : without_times(std::move(parsed)).dump();
+      }
     }
     return now;
   }
@@ -250,65 +339,108 @@ class HeldStateFiles : public testing::AssistantFixture {
   }
 
   struct Reader {
-    const char* name;
+    std::string name;
     std::function<Outcome()> run;
     std::function<void()> arrange = {};  // what happens on the machine before it
   };
 
-  std::vector<Reader> readers() {
-    const std::string other = "steam:1172470";
+  // The calls with arguments; every other command runs with none.
+  std::vector<CommandCall> command_calls() {
+    const json::Json none = json::Json::object();
     return {
-        {"dashboard_status", [this] { return answer_of(build_dashboard_status(context()), dashboard_json); }},
-        {"boost_set on", [this] { return answer_of(boost_set(context(), true), dashboard_json); }},
-        {"boost_set off", [this] { return answer_of(boost_set(context(), false), dashboard_json); }},
-        {"group_set on", [this] { return answer_of(group_set(context(), "peripheral", true), dashboard_json); }},
-        {"group_set off", [this] { return answer_of(group_set(context(), "gpu", false), dashboard_json); }},
-        {"group_set on a day after the last restore point",
-         [this] { return answer_of(group_set(context(), "peripheral", true), dashboard_json); },
+        {"elevate", {{"requested", json::Json::array({"peripheral"})}}, [this] { set_elevated(false); }},
+        {"boot_note", {{"message", "boot ok after 1 read(s)"}}},
+        {"apps_select", {{"selected", json::Json::array({"chrome"})}}},
+        {"timer_set", {{"choice", "default"}}},
+        {"power_plan_set", {{"guid", "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c"}}},
+        {"tweak_set", {{"group", "storage"}, {"key", storage_key()}, {"on", true}}},
+        {"boost_set", {{"on", true}}},
+        {"boost_set", {{"on", false}}},
+        {"group_set", {{"id", "peripheral"}, {"on", true}}},
+        {"group_set",
+         {{"id", "peripheral"}, {"on", true}},
          [this] { put("restore.json", R"({"day":)" + std::to_string(now_ / 86400 - 1) + "}"); }},
-        {"tweak_set",
-         [this] { return answer_of(tweak_set(context(), "storage", storage_key(), true), dashboard_json); }},
-        {"timer_set", [this] { return answer_of(timer_set(context(), "default"), dashboard_json); }},
-        {"power_plan_set",
+        {"group_set", {{"id", "gpu"}, {"on", false}}},
+        {"autostart_set", {{"on", true}}},
+        {"game_add", {{"exe", path_to_utf8(tree_.native("Other\\Other.exe"))}, {"name", "Other"}, {"genre", "moba"}}},
+        {"game_remove", {{"id", game_}}},
+        {"game_activate", {{"id", "steam:1172470"}}},
+        {"game_profile_set", {{"id", game_}, {"groups", json::Json::array({"power", "gpu"})}}},
+        {"game_profile_reset", {{"id", game_}}},
+        {"game_auto_set", {{"on", false}}},
+        {"rgb_status", {{"ask", false}}},
+        {"assistant_configure", {{"baseUrl", ""}, {"model", "other-model"}, {"apiKey", ""}}},
+        {"assistant_ask", {{"message", "what does the timer do?"}}},
+    };
+  }
+
+  // Each command of the command table with its calls, then each step of the
+  // start and each loop.
+  std::vector<Reader> readers() {
+    std::vector<Reader> all;
+    const std::vector<CommandCall> calls = command_calls();
+    for (const CommandRow& row : command_table()) {
+      if (std::find(std::begin(k_commands_not_run), std::end(k_commands_not_run), row.name) !=
+          std::end(k_commands_not_run)) {
+        continue;
+      }
+      std::vector<CommandCall> own;
+      for (const CommandCall& call : calls) {
+        if (call.command == row.name) own.push_back(call);
+      }
+      if (own.empty() && row.args.empty()) own.push_back({row.name.data(), json::Json::object()});
+      EXPECT_FALSE(own.empty()) << "with what arguments does the table run " << row.name << "?";
+      for (const CommandCall& call : own) {
+        all.push_back({std::string(row.name) + " " + call.args.dump(),
+                       [this, &row, args = call.args] {
+                         Result<CommandArgs> read = read_command_args(row.name, row.args, args);
+                         if (!read) throw std::runtime_error(read.error());
+                         return answer_of(row.body(run_->env, *read));
+                       },
+                       call.arrange});
+      }
+    }
+    const std::vector<Reader> steps = {
+        {"the start: start with Windows by default",
          [this] {
-           return answer_of(power_plan_set(context(), "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c"), dashboard_json);
+           run_->back_end.sync_autostart_default(*run_->app);
+           return Outcome{};
          }},
-        {"apps_select", [this] { return answer_of(apps_select(context(), {"chrome"}), dashboard_json); }},
-        {"game_activate", [this, other] { return answer_of(games::activate_game(host_, other), games_json); }},
-        {"game_deactivate", [this] { return answer_of(games::stop_game_boost(host_), games_json); }},
-        {"game_profile_reset", [this] { return answer_of(games::reset_game_profile(host_, game_), games_json); }},
-        {"game_remove", [this] { return answer_of(games::remove_game(host_, game_), games_json); }},
-        {"game_auto_set off", [this] { return answer_of(games::set_auto_boost(host_, false), flag_json); }},
-        {"game_auto_get", [] { return answer_of(games::auto_boost_switch(), flag_json); }},
-        {"game_add",
+        {"the start: the shell's icon refresh",
          [this] {
-           return answer_of(games::add_game(host_, path_to_utf8(tree_.native("Other\\Other.exe")), "Other", "moba"),
-                            games_json);
+           refresh_shell_icons_once(run_->back_end);
+           return Outcome{};
          }},
-        {"game_profile_set",
-         [this] { return answer_of(games::set_game_profile(host_, game_, {"power", "gpu"}), games_json); }},
-        {"games_status", [this] { return answer_of(games::build_games_status(host_, false), games_json); }},
-        {"clean_status", [this] { return clean_outcome(engine::clean_status(host_)); }},
-        {"clean_restore", [this] { return clean_outcome(engine::clean_restore(host_)); }},
-        {"autostart_set", [this] { return answer_of(autostart_set(autostart_, true), flag_json); }},
-        {"assistant_configure",
-         [this] { return answer_of(configure_assistant(protection(), "", "other-model", ""), assistant_json); }},
+        {"the start: the services a boost left paused",
+         [this] {
+           run_->back_end.resume_paused_services();
+           return Outcome{};
+         }},
+        {"the start: the apps selection, then the reconciliation",
+         [this] {
+           run_->back_end.load_apps_selection();
+           run_->back_end.reconcile_groups();
+           return Outcome{};
+         }},
         {"the elevation hand-off",
          [this] {
            resume_elevation_handoff(context(), {"tarvex", std::string("--elevation-nonce=") + k_request_nonce});
            return Outcome{};
          }},
-        {"the reconciliation", [this] {
+        {"the reconciliation",
+         [this] {
            run_->back_end.reconcile_groups();
            return Outcome{};
          }},
-        {"the maintenance pass", [this] {
+        {"the maintenance pass",
+         [this] {
            testing::ManualClock clock;
            maintenance_loop(run_->back_end, clock);
            clock.advance_to(k_maintenance_period);
            return Outcome{};
          }},
-        {"the automatic tick", [this] {
+        {"the automatic tick",
+         [this] {
            run_->back_end.auto_boost_tick();
            return Outcome{};
          }},
@@ -319,6 +451,8 @@ class HeldStateFiles : public testing::AssistantFixture {
          },
          [this] { host_.remove_process(k_game_pid); }},
     };
+    all.insert(all.end(), steps.begin(), steps.end());
+    return all;
   }
 
   // The tray's quit of the current run, on the program's own quit path.
@@ -364,11 +498,17 @@ class HeldStateFiles : public testing::AssistantFixture {
     return saved;
   }
 
-  std::string log() const { return exists("elevate.log") ? contents("elevate.log") : std::string(); }
+  std::string log() const {
+    return AppFixture::exists("elevate.log") ? AppFixture::contents("elevate.log") : std::string();
+  }
 
   tarvex::testing::GameTree tree_;
   std::string game_;
   FlagAutostart autostart_;
+  bool apart_ = true;
+  // The disk clean's other targets, inside the test's folder.
+  tarvex::testing::ScopedEnv temp_{"TEMP", path_to_utf8(dir_.path() / "Temp")};
+  tarvex::testing::ScopedEnv system_root_{"SystemRoot", path_to_utf8(dir_.path() / "Windows")};
   std::unique_ptr<ProgramRun> run_;
 };
 
@@ -381,19 +521,43 @@ TEST_F(HeldStateFiles, EachReaderOfAFileThatCannotBeReadAnswersItsErrorChangingN
     const std::set<engine::StateFile> asked = files_asked([&] { expected = reader.run(); });
     ASSERT_FALSE(expected.error) << reader.name << ": " << *expected.error;
     const Seen expected_after = seen();
+    {
+      // The same run with the files where the program keeps them: one that
+      // finds its file by another path than the table's ran without it above.
+      keep_in_the_data_folder();
+      prepare();
+      if (reader.arrange) reader.arrange();
+      const Outcome in_place = reader.run();
+      const Seen in_place_after = seen();
+      keep_apart();
+      EXPECT_EQ(in_place.error, expected.error) << reader.name << " reads a file by another path than the table's";
+      EXPECT_EQ(without_times(in_place.answer), without_times(expected.answer))
+          << reader.name << " reads a file by another path than the table's";
+      EXPECT_EQ(difference(expected_after, in_place_after), "")
+          << reader.name << " reads or writes a file by another path than the table's";
+    }
+    std::set<std::string> kept;  // the files the run leaves in place
+    for (const engine::StateFileRow& row : engine::k_state_files) {
+      if (exists(row.name)) kept.emplace(row.name);
+    }
     for (const engine::StateFile file : asked) {
       const std::string name(engine::state_file_name(file));
       covered.insert(file);
       prepare();
       if (reader.arrange) reader.arrange();
       const Seen before = seen();
+      const std::string bytes = contents(name);
       Outcome outcome;
       {
         const HeldFile held(engine::state_file_path(file), HeldFile::Against::reads);
         outcome = reader.run();
       }
       const Seen after = seen();
-      const std::string cell = std::string(reader.name) + " with " + name + " held: ";
+      const std::string cell = reader.name + " with " + name + " held: ";
+      // A run that removes the file anyway (forgetting the assistant) may.
+      if (kept.contains(name)) {
+        EXPECT_EQ(contents(name), bytes) << cell << "wrote over the file it could not read";
+      }
       if (outcome.error) {
         EXPECT_NE(outcome.error->find(name + " could not be read: "), std::string::npos) << cell << *outcome.error;
         EXPECT_EQ(difference(before, after), "") << cell << "answered " << *outcome.error << " but changed";
@@ -404,7 +568,25 @@ TEST_F(HeldStateFiles, EachReaderOfAFileThatCannotBeReadAnswersItsErrorChangingN
         EXPECT_EQ(difference(expected_after, after), "") << cell << "did otherwise";
       }
     }
+    // The files it did not ask the table for, all held at once: it must not
+    // notice them.
+    prepare();
+    if (reader.arrange) reader.arrange();
+    std::vector<std::unique_ptr<HeldFile>> held;
+    std::string names;
+    for (const engine::StateFileRow& row : engine::k_state_files) {
+      if (asked.contains(row.file)) continue;
+      held.push_back(std::make_unique<HeldFile>(engine::state_file_path(row.file), HeldFile::Against::reads));
+      names += std::string(names.empty() ? "" : ", ") + std::string(row.name);
+    }
+    const Outcome outcome = reader.run();
+    while (!held.empty()) held.pop_back();  // last held first: each hands back the rights it found
+    const std::string cell = reader.name + " with the files it never asked for held (" + names + "): ";
+    EXPECT_FALSE(outcome.error) << cell << *outcome.error;
+    EXPECT_EQ(without_times(outcome.answer), without_times(expected.answer)) << cell << "answered otherwise";
+    EXPECT_EQ(difference(expected_after, seen()), "") << cell << "did otherwise";
   }
+  for (const engine::StateFile file : k_read_before_the_back_end) covered.insert(file);
   for (const engine::StateFileRow& row : engine::k_state_files) {
     EXPECT_TRUE(covered.contains(row.file)) << "no reader of " << row.name;
   }
@@ -488,6 +670,10 @@ TEST_F(HeldStateFiles, EachWriterOfAFileThatCannotBeSavedAnswersItsErrorChanging
     }
   }
   for (const engine::StateFileRow& row : engine::k_state_files) {
+    if (std::find(std::begin(k_read_before_the_back_end), std::end(k_read_before_the_back_end), row.file) !=
+        std::end(k_read_before_the_back_end)) {
+      continue;
+    }
     EXPECT_TRUE(covered.contains(row.file))
         << "no command or loop of this table saves " << row.name
         << ": add the one that saves it to readers(), with the arrangement that makes it save";
@@ -516,6 +702,21 @@ TEST_F(HeldStateFiles, AQuitThatCannotReadAFilePutsBackTheRestAndLogsIt) {
   const Seen expected = seen();
   for (const engine::StateFile file : asked) {
     const std::string name(engine::state_file_name(file));
+    if (engine::k_state_files[static_cast<std::size_t>(file)].rule == engine::StateFileRule::record) {
+      // The quit records its outcome there: it puts back all it would, and
+      // the record it cannot read stays as it was.
+      prepare();
+      const std::string bytes = contents(name);
+      {
+        const HeldFile held(engine::state_file_path(file), HeldFile::Against::reads);
+        quit();
+      }
+      engine::reopen_quit_gate();
+      EXPECT_EQ(contents(name), bytes) << name << " held, the quit wrote over it";
+      restart();
+      EXPECT_EQ(difference(expected, seen()), "") << name << " held, the quit left something";
+      continue;
+    }
     const auto reader =
         std::find_if(std::begin(readers), std::end(readers), [&](const auto& row) { return row.file == file; });
     ASSERT_NE(reader, std::end(readers)) << "which quit step reads " << name << "?";
@@ -616,7 +817,7 @@ class MalformedStateFiles : public testing::AssistantFixture {
         {"elevation.json", [] { return error_of(save_elevation_request({"power"})); },
          [] { return !take_elevation_request(k_request_nonce); }, R"({"at":)"},
         {"assistant.json", [this] { return error_of(configure_assistant(protection(), "", "other-model", "")); },
-         [this] { return load_assistant_settings(protection()) == AssistantSettings{}; },
+         [this] { return load_assistant_settings(protection()).value() == AssistantSettings{}; },
          R"({"baseUrl":"https://api.openai.com/v1","model":"other-model","apiKey":")"},
     };
   }

@@ -46,9 +46,7 @@ auto load_stamped(const std::filesystem::path& path, Read read)
 // it holds is unknown and may well be valid, so it stays and its read error
 // is answered. A malformed file is replaced as it stands.
 inline Status write_if_readable(const std::filesystem::path& path, std::string_view bytes) {
-  const std::optional<Result<std::string>> held = engine::read_state_file_bytes(path);
-  if (held && !*held) return Error{held->error()};
-  return engine::write_atomic(path, bytes);
+  return engine::write_unless_unreadable(path, bytes);
 }
 
 // Writes the compact form of the document under the file's lock, through

@@ -94,6 +94,10 @@ std::optional<Stamped<AppsPref>> load_apps_pref() {
   return state_document::load_stamped(apps_pref_path(), read_apps_pref);
 }
 
+engine::StateFileRead<AppsPref> load_apps_pref_found() {
+  return state_document::load_for_change(apps_pref_path(), read_apps_pref);
+}
+
 std::optional<Stamped<AutoBoost>> load_auto_boost() {
   return state_document::load_stamped(auto_boost_path(), read_auto_boost);
 }

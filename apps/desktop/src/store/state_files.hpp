@@ -85,6 +85,9 @@ bool load_startup();                                       // an absent field re
 // act on it.
 engine::StateFileRead<GroupPrefs> load_group_prefs_for_change();
 
+// apps.json as found: with ReadFailed the selection it records is unknown.
+engine::StateFileRead<AppsPref> load_apps_pref_found();
+
 // Savers write the whole file through the atomic writer and answer its error
 // unchanged; the file keeps its old content on failure. A file that cannot be
 // read is never written over: the save answers the read's error, which names

@@ -2,7 +2,7 @@
 // fresh browser profile; `mockOnly` tests arrange failures only the mock can
 // make.
 import assert from "node:assert/strict";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { callsSent, openKeptProfile, screenshotPath, startProgram, withPage } from "./harness.mjs";
@@ -11,6 +11,7 @@ const nav = 'nav[aria-label="صفحه‌ها"]';
 const dashboardLabel = "بهینه‌سازی";
 const splash = '[data-testid="splash"]';
 const engineError = '[data-testid="engine-error"]';
+const engineErrorDetail = '[data-testid="engine-error-detail"]';
 const paletteSwitch = '[data-testid="palette-switch"]';
 const minimise = 'button[aria-label="کوچک‌کردن"]';
 const hideToTray = 'button[aria-label="بستن به ناحیهٔ اعلان"]';
@@ -136,6 +137,29 @@ export const tests = [
         }
         assert.equal(origins[1], origins[0], "the second start serves the page on the same origin");
       } finally {
+        rmSync(dataDir, { recursive: true, force: true });
+      }
+    },
+  },
+  {
+    // A folder in the file's place: root, who runs CI, reads past any rights.
+    name: "with prefs.json unreadable the page shows the file's error, isolated, not only the engine advice",
+    programOnly: true,
+    run: async () => {
+      const dataDir = mkdtempSync(join(tmpdir(), "tarvex-e2e-unreadable-"));
+      mkdirSync(join(dataDir, "Tarvex", "prefs.json"), { recursive: true });
+      const program = await startProgram(process.env.TARVEX_PROGRAM, {}, dataDir);
+      try {
+        await withPage(async ({ page }) => {
+          await page.goto(program.url);
+          const detail = page.locator(`${engineError} ${engineErrorDetail}`);
+          await detail.waitFor({ timeout: 20_000 });
+          const isolated = detail.locator('bdi[dir="auto"]');
+          assert.match(await isolated.innerText(), /^prefs\.json could not be read: /);
+          await page.screenshot({ path: screenshotPath("engine-error-unreadable-prefs.png") });
+        });
+      } finally {
+        await program.close();
         rmSync(dataDir, { recursive: true, force: true });
       }
     },

@@ -12,7 +12,7 @@
 #include "engine/sim/sim_memory_lists.hpp"
 #include "engine/sim/sim_restore_point.hpp"
 #include "engine/sim/sim_timer.hpp"
-#include "engine/tweaks/host/data_folder.hpp"
+#include "engine/tweaks/host/state_file_table.hpp"
 
 namespace tarvex::app {
 namespace {
@@ -22,7 +22,7 @@ std::filesystem::path machine_file() {
   if (const std::optional<std::string> named = environment_variable("TARVEX_SIM_MACHINE"); named && !named->empty()) {
     return path_from_utf8(*named);
   }
-  return engine::data_file("sim-machine.json");
+  return engine::state_file_path(engine::StateFile::sim_machine);
 }
 
 // The simulated desktop machine: changes go to its file at once, so a restart

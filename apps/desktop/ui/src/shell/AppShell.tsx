@@ -26,6 +26,7 @@ const ignore = () => {};
 export function AppShell() {
   const [status, setStatus] = useState<DashboardStatus | null>(null);
   const [bootFailed, setBootFailed] = useState(false);
+  const [bootError, setBootError] = useState<string | null>(null);
   const [startup, setStartup] = useState(false);
   const [view, setView] = useState<View>("boost");
   const [lighting, setLighting] = useState<RgbStatus | null>(null);
@@ -58,8 +59,12 @@ export function AppShell() {
       alive: running,
     });
     if (!running()) return;
-    if (outcome.status) acceptStatus(outcome.status);
-    else setBootFailed(true);
+    if (outcome.status) {
+      acceptStatus(outcome.status);
+    } else {
+      setBootError(outcome.error);
+      setBootFailed(true);
+    }
     readStartup();
   }, [acceptStatus, readStartup]);
 
@@ -154,7 +159,7 @@ export function AppShell() {
       </div>
     );
   } else if (bootFailed) {
-    body = <EngineErrorScreen onRetry={() => void boot(() => alive.current)} />;
+    body = <EngineErrorScreen onRetry={() => void boot(() => alive.current)} detail={bootError} />;
   }
 
   return (

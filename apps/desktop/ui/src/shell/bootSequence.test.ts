@@ -32,7 +32,7 @@ describe("boot reads", () => {
   it("stops at the first answer and notes how many reads it took", async () => {
     const b = backEnd(3);
     const outcome = await runBootReads(b.steps);
-    expect(outcome).toEqual({ status: record, attempts: 3 });
+    expect(outcome).toEqual({ status: record, attempts: 3, error: null });
     expect(b.readsAt).toEqual([0, 350, 1150]);
     expect(b.notes).toEqual(["boot ok after 3 read(s)"]);
   });
@@ -46,7 +46,7 @@ describe("boot reads", () => {
   it("gives up after five reads on the fixed schedule", async () => {
     const b = backEnd(0);
     const outcome = await runBootReads(b.steps);
-    expect(outcome).toEqual({ status: null, attempts: 5 });
+    expect(outcome).toEqual({ status: null, attempts: 5, error: "engine not ready" });
     expect(b.readsAt).toEqual([0, 350, 1150, 2750, 6150]);
     expect(b.notes).toEqual(["boot failed after 5 read(s)"]);
   });
@@ -64,5 +64,19 @@ describe("boot reads", () => {
     });
     expect(outcome.attempts).toBe(1);
     expect(b.notes).toEqual([]);
+  });
+
+  it("hands on the back end's own error of the last read, which names the file", async () => {
+    const b = backEnd(0);
+    const errors = ["engine not ready", "prefs.json could not be read: Permission denied"];
+    let reads = 0;
+    const outcome = await runBootReads({
+      ...b.steps,
+      readStatus: async () => {
+        reads += 1;
+        throw errors[Math.min(reads, errors.length) - 1];
+      },
+    });
+    expect(outcome.error).toBe("prefs.json could not be read: Permission denied");
   });
 });

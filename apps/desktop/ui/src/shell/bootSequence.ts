@@ -1,3 +1,4 @@
+import { errorText } from "../shared/transport";
 import type { DashboardStatus } from "../shared/types";
 
 // Waits before each status read: five reads, the last about 6.15 s after the first.
@@ -14,6 +15,9 @@ export interface BootSteps {
 export interface BootOutcome {
   status: DashboardStatus | null;
   attempts: number;
+  // The last read's error as the back end sent it (it names a state file that
+  // cannot be read); null once a read answered.
+  error: string | null;
 }
 
 export function bootNoteMessage(ok: boolean, attempts: number): string {
@@ -23,17 +27,20 @@ export function bootNoteMessage(ok: boolean, attempts: number): string {
 export async function runBootReads(steps: BootSteps): Promise<BootOutcome> {
   let attempts = 0;
   let status: DashboardStatus | null = null;
+  let error: string | null = null;
   for (const wait of bootWaits) {
     if (wait > 0) await steps.sleep(wait);
-    if (steps.alive && !steps.alive()) return { status: null, attempts };
+    if (steps.alive && !steps.alive()) return { status: null, attempts, error };
     attempts += 1;
     try {
       status = await steps.readStatus();
+      error = null;
       break;
-    } catch {
+    } catch (e) {
       // The back end may still be starting; the next read follows the schedule.
+      error = errorText(e);
     }
   }
   steps.note(bootNoteMessage(status !== null, attempts));
-  return { status, attempts };
+  return { status, attempts, error };
 }

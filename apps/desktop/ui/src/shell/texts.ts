@@ -15,6 +15,7 @@ export const splashText = "در حال آماده‌سازی بهینه‌ساز
 export const engineErrorHeading = "برنامه به موتور خودش وصل نشد";
 export const engineErrorBody =
   "بعد از اجرای دوباره با دسترسی مدیر یک‌بار پیش می‌آید. دکمه را بزن؛ اگر باز هم جواب نداد برنامه را کامل ببند و از نو باز کن.";
+export const engineErrorDetail = "پاسخ برنامه: ";
 export const engineErrorRetry = "دوباره تلاش کن";
 
 export const minimiseLabel = "کوچک‌کردن";

@@ -1422,6 +1422,10 @@ TEST_F(SwitchingProperty, ConcurrentSequencesEndWithTheMachineAsItStarted) {
     start_sequence(random, laptop, true);
     PageTurns turns;
     InterleavingHost interleaving(host_, turns);
+    // The machine's data protection key, which the assistant's first key
+    // makes, is there as the sequence starts.
+    const std::unique_ptr<KeyProtection> protection = testing::platform_key_protection(host_);
+    (void)protection->protect("warm-up");
     const engine::MachineState before = machine_without_games();
     std::string log = laptop ? "laptop" : "desktop";
     start(interleaving, true, log);
@@ -1473,7 +1477,6 @@ TEST_F(SwitchingProperty, ConcurrentSequencesEndWithTheMachineAsItStarted) {
     });
     // The settings screen's changes from two threads: the assistant's key
     // and start with Windows.
-    const std::unique_ptr<KeyProtection> protection = testing::platform_key_protection(host_);
     LogonList logon;
     std::atomic<std::uint64_t> clock{0};
     std::array<std::vector<AssistantChange>, 2> assistant;

@@ -267,6 +267,10 @@ class InterleavingHost : public tarvex::testing::ForwardingHost {
 
   // The calling thread removes a game (or no longer does).
   static void mark_removing(bool removing) { removing_thread() = removing; }
+  // At the removal's reads of the list too, the page gets its turns.
+  static void at_state_file_read(engine::StateFile file, PageTurns& turns) {
+    if (file == engine::StateFile::user_games && removing_thread()) (void)turns.offer(std::chrono::milliseconds(5));
+  }
 
   bool reg_write(engine::Hive hive, std::string_view path, std::string_view name, const engine::RegValue& value) override {
     hand_over_during_removal();
@@ -475,24 +479,27 @@ class LogonList final : public shell::Autostart {
   bool registered_ = false;
 };
 
-// A change of the assistant's settings from one of two threads: a new key,
-// or (empty) a forget, with the ticks of a shared clock as it began and ended.
+// A change of the assistant's settings from one of two threads: a new key, a
+// model change keeping the stored key (no key) or a forget, with the ticks of
+// a shared clock as it began and ended.
 struct AssistantChange {
   std::string key;
   std::uint64_t began = 0;
   std::uint64_t ended = 0;
+  bool forget = false;
 };
 
 // Each change is wholly before or after another, so the key stored at the end
-// is none that a change begun after its own ended removed or replaced.
+// is none that a forget or a new key begun after its own change ended removed
+// or replaced.
 std::string replaced_keys_left(const std::vector<AssistantChange>& changes, KeyProtection& protection) {
   const std::string key = load_assistant_settings(protection).api_key;
   if (key.empty()) return "";
   const auto stored = std::find_if(changes.begin(), changes.end(), [&](const auto& change) { return change.key == key; });
   if (stored == changes.end()) return "assistant.json holds a key no change stored\n";
   for (const AssistantChange& later : changes) {
-    if (later.began > stored->ended) {
-      return "the assistant key " + key + " is left after a later " + (later.key.empty() ? "forget" : "new key") + "\n";
+    if ((later.forget || !later.key.empty()) && later.began > stored->ended) {
+      return "the assistant key " + key + " is left after a later " + (later.forget ? "forget" : "new key") + "\n";
     }
   }
   return "";
@@ -701,6 +708,7 @@ class SwitchingProperty : public testing::AppFixture {
     const bool on = random() % 2 == 0;
     log += (on ? " +" : " -") + std::string(engine::group_id_text(row.group));
     switching_for_.store(&row);
+    switch_reads() = 0;
     (void)group_set(context(), engine::group_id_text(row.group), on);
     switching_for_.store(nullptr);
   }
@@ -708,10 +716,19 @@ class SwitchingProperty : public testing::AppFixture {
     thread_local bool dashboard = false;
     return dashboard;
   }
-  // The main loop's turn: a command, when a switch asked for the turn most
-  // often the one that decides by the switched group.
+  static std::size_t& switch_reads() {
+    thread_local std::size_t reads = 0;
+    return reads;
+  }
+  static bool& settings_thread() {
+    thread_local bool settings = false;
+    return settings;
+  }
+  // The main loop's turn: when a switch asked for it a command, most often
+  // the one that decides by the switched group; else now and then one.
   void main_loop_turn(std::mt19937& random, std::string& log, bool turn) {
     const DecidedGroup* switching = switching_for_.load();
+    if (!turn && random() % 4 != 0) return;
     main_thread_call(random, log, turn && switching && random() % 4 != 0 ? switching->command : std::string_view());
   }
 
@@ -1467,8 +1484,15 @@ TEST_F(SwitchingProperty, ConcurrentSequencesEndWithTheMachineAsItStarted) {
     // by, and the assistant's settings changed from two threads.
     std::string switch_log;
     PageTurns main_turns;
+    PageTurns settings_turns;
     engine::set_state_file_path_hook([&](engine::StateFile file) {
-      if (file == engine::StateFile::group_prefs && dashboard_thread()) (void)main_turns.offer(std::chrono::milliseconds(5));
+      // Not at a switch's first read, its check that the files read, which
+      // comes before it takes the switch lock.
+      if (file == engine::StateFile::group_prefs && dashboard_thread() && ++switch_reads() > 1) {
+        (void)main_turns.offer(std::chrono::milliseconds(20));
+      }
+      if (file == engine::StateFile::assistant_settings && settings_thread()) (void)settings_turns.offer();
+      InterleavingHost::at_state_file_read(file, turns);
     });
     threads.emplace_back([&, thread_seed = random()] {
       dashboard_thread() = true;
@@ -1480,20 +1504,33 @@ TEST_F(SwitchingProperty, ConcurrentSequencesEndWithTheMachineAsItStarted) {
     LogonList logon;
     std::atomic<std::uint64_t> clock{0};
     std::array<std::vector<AssistantChange>, 2> assistant;
+    // The first hands the second a turn at each of its reads of
+    // assistant.json, its writes among them.
     for (std::size_t side = 0; side < assistant.size(); ++side) {
       threads.emplace_back([&, side, thread_seed = random()] {
+        settings_thread() = side == 0;
         std::mt19937 own(thread_seed);
-        for (std::size_t i = 2 + own() % 3; i > 0; --i) {
+        const auto change_settings = [&](std::size_t i) {
           (void)autostart_set(logon, own() % 2 == 0);
-          AssistantChange change{own() % 3 == 0 ? "" : "sk-" + std::to_string(side) + "-" + std::to_string(i), ++clock, 0};
-          if (change.key.empty()) {
+          const unsigned kind = own() % 3;
+          AssistantChange change{kind == 0 ? "sk-" + std::to_string(side) + "-" + std::to_string(i) : "", ++clock, 0,
+                                 kind == 1};
+          if (kind == 1) {
             (void)forget_assistant(*protection);
           } else {
-            (void)configure_assistant(*protection, "", "", change.key);
+            (void)configure_assistant(*protection, "", "m-" + std::to_string(i), change.key);
           }
           change.ended = ++clock;
           assistant[side].push_back(std::move(change));
+        };
+        for (std::size_t i = 2 + own() % 3; i > 0; --i) {
+          if (side == 0) {
+            change_settings(i);
+          } else {
+            settings_turns.serve([&](bool) { change_settings(i); });
+          }
         }
+        if (side == 0) settings_turns.close();
       });
     }
     // The main loop runs its commands one at a time, about one for each of

@@ -1491,7 +1491,9 @@ TEST_F(SwitchingProperty, ConcurrentSequencesEndWithTheMachineAsItStarted) {
       if (file == engine::StateFile::group_prefs && dashboard_thread() && ++switch_reads() > 1) {
         (void)main_turns.offer(std::chrono::milliseconds(20));
       }
-      if (file == engine::StateFile::assistant_settings && settings_thread()) (void)settings_turns.offer();
+      if (file == engine::StateFile::assistant_settings && settings_thread()) {
+        (void)settings_turns.offer(std::chrono::milliseconds(20));
+      }
       InterleavingHost::at_state_file_read(file, turns);
     });
     threads.emplace_back([&, thread_seed = random()] {
@@ -1503,9 +1505,11 @@ TEST_F(SwitchingProperty, ConcurrentSequencesEndWithTheMachineAsItStarted) {
     // and start with Windows.
     LogonList logon;
     std::atomic<std::uint64_t> clock{0};
+    std::atomic<bool> first_settings_done{false};
     std::array<std::vector<AssistantChange>, 2> assistant;
     // The first hands the second a turn at each of its reads of
-    // assistant.json, its writes among them.
+    // assistant.json, its writes among them; the second changes them only at
+    // its turns until the first is done.
     for (std::size_t side = 0; side < assistant.size(); ++side) {
       threads.emplace_back([&, side, thread_seed = random()] {
         settings_thread() = side == 0;
@@ -1523,14 +1527,20 @@ TEST_F(SwitchingProperty, ConcurrentSequencesEndWithTheMachineAsItStarted) {
           change.ended = ++clock;
           assistant[side].push_back(std::move(change));
         };
-        for (std::size_t i = 2 + own() % 3; i > 0; --i) {
+        std::size_t left = 2 + own() % 3;
+        while (left > 0) {
           if (side == 0) {
-            change_settings(i);
+            change_settings(left--);
           } else {
-            settings_turns.serve([&](bool) { change_settings(i); });
+            settings_turns.serve([&](bool turn) {
+              if (turn || first_settings_done) change_settings(left--);
+            });
           }
         }
-        if (side == 0) settings_turns.close();
+        if (side == 0) {
+          first_settings_done = true;
+          settings_turns.close();
+        }
       });
     }
     // The main loop runs its commands one at a time, about one for each of

@@ -971,9 +971,10 @@ class SwitchingProperty : public testing::AppFixture {
     }
   }
 
-  // What the page asks meanwhile: the cleaning screen, the process status
-  // and the games list, and in half its turns the cleaning screen's restore;
-  // a turn during a game's removal is the tray's automatic tick.
+  // What the page asks meanwhile: the cleaning screen, the process status,
+  // the games list and a preset, and in half its turns the cleaning screen's
+  // restore; a turn during a game's removal is the tray's automatic tick or a
+  // preset for the game.
   void page_poll(std::mt19937& random, std::string& log, bool turn) {
     engine::Host& host = context().host;
     if (turn && removing_) {
@@ -993,12 +994,17 @@ class SwitchingProperty : public testing::AppFixture {
       (void)engine::clean_restore(host);
       return;
     }
-    switch (random() % 3) {
+    switch (random() % 4) {
       case 0:
         (void)engine::clean_status(host);
         break;
       case 1:
         (void)games::refresh_process_status(host);
+        break;
+      case 2:
+        // A preset for the user game, listed or not: one stored for a game
+        // off the list would outlive its removal.
+        (void)games::set_game_profile(host, user_game().id, {"game_mode"});
         break;
       default:
         (void)games::build_games_status(host, false);

@@ -164,7 +164,9 @@ Result<DashboardStatus> timer_set(AppContext& context, std::string_view choice_t
 Result<DashboardStatus> power_plan_set(AppContext& context, std::string_view guid_text) {
   const std::string_view guid = trim_unicode_space(guid_text);
   if (!looks_like_guid(guid)) return Error{"not a power plan GUID: " + std::string(guid)};
-  if (Status readable = files_readable({}); !readable) return Error{readable.error()};
+  // Whether the power group is in force is read from the snapshot store.
+  constexpr engine::StateFile store[] = {engine::StateFile::snapshot_store};
+  if (Status readable = files_readable(store); !readable) return Error{readable.error()};
   const Status saved = save_power_plan_pref(guid);
   if (!saved) return Error{saved.error()};
   const std::optional<bool> made_active =

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/common/quit_gate.hpp"
+#include "engine/common/watched_lock.hpp"
 #include "engine/games/preset_groups.hpp"
 #include "engine/json/strict_json.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
@@ -146,7 +147,7 @@ Json string_list_json(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-std::unique_lock<std::mutex> profile_book_lock() { return std::unique_lock(g_profile_book_mutex); }
+std::unique_lock<std::mutex> profile_book_lock() { return lock_watched(g_profile_book_mutex); }
 
 std::filesystem::path profile_book_path() { return state_file_path(StateFile::profile_book); }
 
@@ -212,6 +213,13 @@ Status upsert_game_profile(const GameProfile& profile) {
   const auto lock = profile_book_lock();
   BookForChange book = read_book_for_change();
   book.read.value.profiles.insert_or_assign(profile.id, profile);
+  return save_changed_book(book.read);
+}
+
+Status add_game_profile(const GameProfile& profile) {
+  const auto lock = profile_book_lock();
+  BookForChange book = read_book_for_change();
+  if (!book.read.value.profiles.try_emplace(profile.id, profile).second) return {};
   return save_changed_book(book.read);
 }
 

@@ -33,7 +33,8 @@ struct ProfileBook {
 
 // Takes the book's lock: one process-wide mutex held across every
 // load-change-save of game-profiles.json, the tweak-engine calls of an
-// activation or deactivation included. Lock order: this one first, the
+// activation or deactivation included; taken through lock_watched, so a
+// test can tell a change that waits for it. Lock order: this one first, the
 // snapshot store's lock (lock_snapshots) second, never the other way round.
 std::unique_lock<std::mutex> profile_book_lock();
 
@@ -92,6 +93,10 @@ std::optional<ActiveProfile> activate_profile_in(ProfileBook& book, Host& host, 
 // Stores the preset under its id, replacing one stored there; the active
 // preset stays as recorded.
 Status upsert_game_profile(const GameProfile& profile);
+
+// Stores the preset under its id unless one is stored there, which stays as
+// it is and nothing is saved: a default never replaces what the user saved.
+Status add_game_profile(const GameProfile& profile);
 
 // Ends the game's preset when it is the active one, restoring its groups but
 // `kept`, removes its stored preset, and saves in every case.

@@ -1,5 +1,6 @@
 #include "apps/desktop/src/assistant/assistant_settings.hpp"
 
+#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -7,6 +8,7 @@
 #include "apps/desktop/src/assistant/service_url.hpp"
 #include "apps/desktop/src/elevation/diagnostics_log.hpp"
 #include "apps/desktop/src/store/state_document.hpp"
+#include "engine/common/watched_lock.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
 #include "engine/tweaks/host/host_values.hpp"
 
@@ -17,6 +19,12 @@ constexpr const char* k_refused_address = "the service address must be an http(s
 constexpr const char* k_refused_key = "changing the service address needs the key entered again";
 constexpr const char* k_refused_control = "the model and the key must not hold control characters";
 constexpr const char* k_not_protected = "the key could not be protected";
+
+// Held across a change's read, change and write of assistant.json and across
+// a forget, so each is wholly before or after another: a forget is never
+// undone by a change that read the file before it, nor a new key by a change
+// that read the old one.
+std::mutex g_settings_lock;
 
 struct StoredSettings {
   std::string base_url;
@@ -100,6 +108,7 @@ json::Json assistant_status_json(const AssistantStatus& status) {
 
 Result<AssistantStatus> configure_assistant(KeyProtection& protection, std::string_view base_url,
                                             std::string_view model, std::string_view api_key) {
+  const auto lock = engine::lock_watched(g_settings_lock);
   // The stored key as the file holds it: one that cannot be opened now is
   // still the user's and is neither dropped nor carried to another host.
   const engine::StateFileRead<StoredSettings> read = read_stored_file();
@@ -127,6 +136,7 @@ Result<AssistantStatus> configure_assistant(KeyProtection& protection, std::stri
 }
 
 Result<AssistantStatus> forget_assistant(KeyProtection& protection) {
+  const auto lock = engine::lock_watched(g_settings_lock);
   std::error_code ignored;
   std::filesystem::remove(assistant_settings_path(), ignored);
   return status_of_stored(protection);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "apps/desktop/src/assistant/sealed_key.hpp"
 #include "apps/desktop/src/test_support/assistant_fixture.hpp"
+#include "apps/desktop/src/test_support/second_command.hpp"
 #include "engine/test_support/held_file.hpp"
 
 namespace tarvex::app {
@@ -222,6 +224,40 @@ TEST_F(AssistantSettingsTest, ForgetGivesTheDefaults) {
   expect_status(forget_assistant(protection()).value(), false, "gpt-4o-mini", "https://api.openai.com/v1");
   EXPECT_FALSE(exists("assistant.json"));
   expect_status(forget_assistant(protection()).value(), false, "gpt-4o-mini", "https://api.openai.com/v1");
+}
+
+// A forget or a new key at each of a model change's reads of assistant.json
+// in turn (its write among them): each is wholly before or after the change,
+// so a removed or replaced key never comes back.
+TEST_F(AssistantSettingsTest, AForgetOrANewKeyDuringAModelChangeIsNeverUndone) {
+  struct Row {
+    const char* second;
+    std::function<void(KeyProtection&)> run;
+    AssistantSettings after;
+  };
+  const Row rows[] = {
+      {"forget", [](KeyProtection& p) { (void)forget_assistant(p); }, default_assistant_settings()},
+      {"new key", [](KeyProtection& p) { (void)configure_assistant(p, "", "", "sk-new"); },
+       AssistantSettings{"https://example.com/v1", "m2", "sk-new"}},
+  };
+  for (const Row& row : rows) {
+    for (std::size_t read = 1;; ++read) {
+      SCOPED_TRACE(std::string(row.second) + " at read " + std::to_string(read));
+      (void)configure("https://example.com/v1", "m", k_key);
+      std::size_t runs = 0;
+      {
+        const testing::AtStateFileReads second(engine::StateFile::assistant_settings, [&] { row.run(protection()); },
+                                               read);
+        (void)configure("", "m2", "");
+        runs = second.runs();
+      }
+      if (runs == 0) {
+        EXPECT_GT(read, 2u) << "the change reads the file and writes it";
+        break;
+      }
+      EXPECT_EQ(loaded(), row.after);
+    }
+  }
 }
 
 TEST(SealedKey, Base64RoundTripsAndRefusesMalformedText) {

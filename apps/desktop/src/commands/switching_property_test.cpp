@@ -33,8 +33,11 @@
 #include <thread>
 #include <vector>
 
+#include "apps/desktop/src/assistant/assistant_settings.hpp"
 #include "apps/desktop/src/commands/group_switching.hpp"
 #include "apps/desktop/src/commands/tuning_commands.hpp"
+#include "apps/desktop/src/dispatch/command_table.hpp"
+#include "apps/desktop/src/elevation/elevation_launcher.hpp"
 #include "apps/desktop/src/games/auto_boost.hpp"
 #include "apps/desktop/src/games/game_boost_session.hpp"
 #include "apps/desktop/src/games/game_commands.hpp"
@@ -42,8 +45,11 @@
 #include "apps/desktop/src/program/back_end.hpp"
 #include "apps/desktop/src/program/background.hpp"
 #include "apps/desktop/src/program/setup.hpp"
+#include "apps/desktop/src/startup/autostart_state.hpp"
+#include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/store/tweaks_off.hpp"
 #include "apps/desktop/src/test_support/app_fixture.hpp"
+#include "apps/desktop/src/test_support/assistant_fixture.hpp"
 #include "apps/desktop/src/test_support/process_memory.hpp"
 #include "apps/desktop/src/test_support/program_fakes.hpp"
 #include "engine/cleaner/clean_status.hpp"
@@ -57,7 +63,9 @@
 #include "engine/test_support/property_settings.hpp"
 #include "engine/test_support/held_file.hpp"
 #include "engine/tweaks/groups/group_table.hpp"
+#include "engine/tweaks/groups/power_plans.hpp"
 #include "engine/tweaks/groups/tweak_item.hpp"
+#include "engine/tweaks/host/state_file_table.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
 #include "engine/tweaks/store/snapshot_file.hpp"
 
@@ -259,6 +267,10 @@ class InterleavingHost : public tarvex::testing::ForwardingHost {
 
   // The calling thread removes a game (or no longer does).
   static void mark_removing(bool removing) { removing_thread() = removing; }
+  // At the removal's reads of the list too, the page gets its turns.
+  static void at_state_file_read(engine::StateFile file, PageTurns& turns) {
+    if (file == engine::StateFile::user_games && removing_thread()) (void)turns.offer(std::chrono::milliseconds(5));
+  }
 
   bool reg_write(engine::Hive hive, std::string_view path, std::string_view name, const engine::RegValue& value) override {
     hand_over_during_removal();
@@ -333,7 +345,7 @@ std::unique_ptr<shell::App> shell_app() {
 struct ProgramRun {
   ProgramRun(engine::Host& host, testing::AppFixture& parts)
       : context(host, timer, parts.memory_, parts.restore_points_, parts.lighting_), back_end(context),
-        app(shell_app()) {
+        app(shell_app()), env{*app, context, launcher} {
     context.clock = [&parts] { return parts.now_; };
   }
 
@@ -341,7 +353,63 @@ struct ProgramRun {
   AppContext context;
   BackEnd back_end;
   std::unique_ptr<shell::App> app;
+  SimElevationLauncher launcher;  // an elevated copy it starts is only recorded
+  CommandEnv env;
 };
+
+// The main loop's commands as the page sends them, each with arguments drawn
+// for it: every main-thread row of the command table has one.
+struct MainThreadCall {
+  std::string_view name;
+  json::Json (*args)(std::mt19937& random);
+};
+
+json::Json no_args(std::mt19937&) { return json::Json::object(); }
+
+// The user's thread switches the tweaks of the services and debloat groups;
+// the main loop those of the dashboard's game_mode row.
+json::Json tweak_args(std::mt19937& random) {
+  const auto keys = engine::item_keys("game_mode");
+  return {{"group", "game_mode"}, {"key", keys[random() % keys.size()].second}, {"on", random() % 2 == 0}};
+}
+
+json::Json apps_args(std::mt19937& random) {
+  json::Json selected = json::Json::array();
+  for (std::size_t kind = 0; kind < engine::k_app_kind_count; ++kind) {
+    if (random() % 2 == 0) selected.push_back(std::string(engine::app_kind_id(static_cast<engine::AppKind>(kind))));
+  }
+  return {{"selected", std::move(selected)}};
+}
+
+constexpr MainThreadCall k_main_thread_calls[] = {
+    {"elevate", [](std::mt19937&) { return json::Json{{"requested", json::Json::array()}}; }},
+    {"ui_ready", no_args},
+    {"boot_note", [](std::mt19937&) { return json::Json{{"message", "read the dashboard once"}}; }},
+    {"apps_select", apps_args},
+    {"timer_set",
+     [](std::mt19937& random) {
+       constexpr const char* choices[] = {"default", "1ms", "0.5ms"};
+       return json::Json{{"choice", choices[random() % std::size(choices)]}};
+     }},
+    {"power_plan_set",
+     [](std::mt19937& random) {
+       const std::string_view guid = random() % 2 == 0 ? engine::k_high_performance_scheme : engine::k_balanced_scheme;
+       return json::Json{{"guid", std::string(guid)}};
+     }},
+    {"tweak_set", tweak_args},
+};
+
+// The groups the main-thread commands decide by, which the dashboard's
+// switches turn on and off beside them, each with the command that decides
+// by it.
+struct DecidedGroup {
+  engine::GroupId group;
+  std::string_view command;
+};
+constexpr DecidedGroup k_main_thread_groups[] = {{engine::GroupId::power, "power_plan_set"},
+                                                 {engine::GroupId::timer, "timer_set"},
+                                                 {engine::GroupId::apps, "apps_select"},
+                                                 {engine::GroupId::game_mode, "tweak_set"}};
 
 // The two games of every sequence: a detected Steam game and a user game, each
 // with a process that comes and goes.
@@ -389,6 +457,56 @@ bool paused_for_a_reported_reason(const std::optional<engine::LastClean>& last) 
   const std::string could_not_restart = engine::pause_reasons::could_not_restart;
   return reason == engine::pause_reasons::restore_needs_admin ||
          reason.starts_with(could_not_restart.substr(0, could_not_restart.find("{}")));
+}
+
+// A logon list in memory, shared by the settings screen's threads.
+class LogonList final : public shell::Autostart {
+ public:
+  Status enable() override { return set(true); }
+  Status disable() override { return set(false); }
+  Result<bool> is_enabled() override {
+    const std::lock_guard guard(lock_);
+    return registered_;
+  }
+
+ private:
+  // Lets the other thread in right after the switch, before its record.
+  Status set(bool on) {
+    {
+      const std::lock_guard guard(lock_);
+      registered_ = on;
+    }
+    std::this_thread::yield();
+    return {};
+  }
+  std::mutex lock_;  // guards registered_; a leaf
+  bool registered_ = false;
+};
+
+// A change of the assistant's settings from one of two threads: a new key, a
+// model change keeping the stored key (no key) or a forget, with the ticks of
+// a shared clock as it began and ended.
+struct AssistantChange {
+  std::string key;
+  std::uint64_t began = 0;
+  std::uint64_t ended = 0;
+  bool forget = false;
+};
+
+// Each change is wholly before or after another, so the key stored at the end
+// is none that a forget or a new key begun after its own change ended removed
+// or replaced.
+std::string replaced_keys_left(const std::vector<AssistantChange>& changes, KeyProtection& protection) {
+  const std::string key = load_assistant_settings(protection).api_key;
+  if (key.empty()) return "";
+  const auto stored = std::find_if(changes.begin(), changes.end(), [&](const auto& change) { return change.key == key; });
+  if (stored == changes.end()) return "assistant.json holds a key no change stored\n";
+  for (const AssistantChange& later : changes) {
+    if ((later.forget || !later.key.empty()) && later.began > stored->ended) {
+      return "the assistant key " + key + " is left after a later " + (later.forget ? "forget" : "new key") + "\n";
+    }
+  }
+  return "";
 }
 
 class SwitchingProperty : public testing::AppFixture {
@@ -559,6 +677,64 @@ class SwitchingProperty : public testing::AppFixture {
   }
 
   AppContext& context() { return run_->context; }
+
+  // One main-thread command, through its row of the command table, as the
+  // main loop runs it: inline, one at a time.
+  void main_thread_call(std::mt19937& random, std::string& log, std::string_view name = {}) {
+    const auto named = std::find_if(std::begin(k_main_thread_calls), std::end(k_main_thread_calls),
+                                    [&](const MainThreadCall& call) { return call.name == name; });
+    const MainThreadCall& call =
+        named != std::end(k_main_thread_calls) ? *named : k_main_thread_calls[random() % std::size(k_main_thread_calls)];
+    log += " " + std::string(call.name);
+    shell::Invoke invoke{std::string(call.name), call.args(random), "main",
+                         shell::Responder(std::string(call.name), [](bool, std::string) {})};
+    (void)invoke_command(command_table(), run_->env, invoke);
+  }
+
+  // The commands the page sent while the quit ran, which the main loop runs
+  // once it is done: they change nothing the quit put back, and start no
+  // elevated copy. Answers what they broke.
+  std::string queued_behind_the_quit(std::mt19937& random, std::string& log, const engine::MachineState& before,
+                                     bool with_rights) {
+    log += " | queued behind the quit:";
+    for (std::size_t calls = 1 + random() % 3; calls > 0; --calls) main_thread_call(random, log);
+    std::string broken = with_rights ? left_after_quit(before) : "";
+    if (!run_->launcher.calls().empty()) broken += "an elevated copy was started after the quit\n";
+    return broken;
+  }
+
+  // The dashboard's switches of the groups the main-thread commands decide
+  // by, as the page's tasks run them beside those commands: at each of its
+  // reads of prefs.json (the save of the flag among them) the switch hands
+  // the main loop a turn, most often for the command that decides by it.
+  void dashboard_switch(std::mt19937& random, std::string& log) {
+    const DecidedGroup& row = k_main_thread_groups[random() % std::size(k_main_thread_groups)];
+    const bool on = random() % 2 == 0;
+    log += (on ? " +" : " -") + std::string(engine::group_id_text(row.group));
+    switching_for_.store(&row);
+    switch_reads() = 0;
+    (void)group_set(context(), engine::group_id_text(row.group), on);
+    switching_for_.store(nullptr);
+  }
+  static bool& dashboard_thread() {
+    thread_local bool dashboard = false;
+    return dashboard;
+  }
+  static std::size_t& switch_reads() {
+    thread_local std::size_t reads = 0;
+    return reads;
+  }
+  static bool& settings_thread() {
+    thread_local bool settings = false;
+    return settings;
+  }
+  // The main loop's turn: when a switch asked for it a command, most often
+  // the one that decides by the switched group; else now and then one.
+  void main_loop_turn(std::mt19937& random, std::string& log, bool turn) {
+    const DecidedGroup* switching = switching_for_.load();
+    if (!turn && random() % 4 != 0) return;
+    main_thread_call(random, log, turn && switching && random() % 4 != 0 ? switching->command : std::string_view());
+  }
 
   // Half the time while a preset runs, one of its groups: the switches that
   // share a group with a boost are where the two can undo each other.
@@ -799,12 +975,20 @@ class SwitchingProperty : public testing::AppFixture {
     }
   }
 
-  // What the page asks meanwhile: the cleaning screen, the process status
-  // and the games list, and in half its turns the cleaning screen's restore;
-  // a turn during a game's removal is the tray's automatic tick.
+  // What the page asks meanwhile: the cleaning screen, the process status,
+  // the games list and a preset, and in half its turns the cleaning screen's
+  // restore; a turn during a game's removal is the tray's automatic tick or a
+  // preset for the game.
   void page_poll(std::mt19937& random, std::string& log, bool turn) {
     engine::Host& host = context().host;
     if (turn && removing_) {
+      // Or a preset saved for the game being removed, which must not outlive
+      // its removal.
+      if (random() % 2 == 0) {
+        log += " preset " + user_game().id;
+        (void)games::set_game_profile(host, user_game().id, {"game_mode", "timer"});
+        return;
+      }
       log += " tick";
       run_->back_end.auto_boost_tick();
       return;
@@ -814,12 +998,17 @@ class SwitchingProperty : public testing::AppFixture {
       (void)engine::clean_restore(host);
       return;
     }
-    switch (random() % 3) {
+    switch (random() % 4) {
       case 0:
         (void)engine::clean_status(host);
         break;
       case 1:
         (void)games::refresh_process_status(host);
+        break;
+      case 2:
+        // A preset for the user game, listed or not: one stored for a game
+        // off the list would outlive its removal.
+        (void)games::set_game_profile(host, user_game().id, {"game_mode"});
         break;
       default:
         (void)games::build_games_status(host, false);
@@ -1142,6 +1331,7 @@ class SwitchingProperty : public testing::AppFixture {
   KillingHost killing_{host_};
   std::shared_ptr<ProgramRun> run_;
   std::atomic<bool> removing_{false};  // the user's thread removes a game
+  std::atomic<const DecidedGroup*> switching_for_{nullptr};  // the dashboard's switch under way
   std::optional<FileHold> hold_;
   bool reads_held_ = false;                       // the held file cannot be read during this step
   std::optional<engine::ProfileBook> book_seen_;  // the book before the held step began
@@ -1168,6 +1358,8 @@ TEST_F(SwitchingProperty, EverySequenceKeepsItsPromisesAndEndsWithTheMachineAsIt
     }
     start(killing_, elevated, log);
     ASSERT_EQ(broken_promises({}), "") << "seed " << seed << ": " << log;
+    // Its own draws, so the other steps draw as they always have.
+    std::mt19937 queued(static_cast<std::uint32_t>(seed) ^ 0x9E3779B9u);
 
     const std::size_t steps = 4 + random() % 9;
     for (std::size_t step = 0; step < steps; ++step) {
@@ -1190,6 +1382,7 @@ TEST_F(SwitchingProperty, EverySequenceKeepsItsPromisesAndEndsWithTheMachineAsIt
           if (with_rights) {
             ASSERT_EQ(left_after_quit(before), "") << "seed " << seed << ": " << log;
           }
+          ASSERT_EQ(queued_behind_the_quit(queued, log, before, with_rights), "") << "seed " << seed << ": " << log;
           restart(random, log);
           break;
         }
@@ -1246,6 +1439,7 @@ TEST_F(SwitchingProperty, EverySequenceKeepsItsPromisesAndEndsWithTheMachineAsIt
     }
     quit(log);
     ASSERT_EQ(left_after_quit(before), "") << "seed " << seed << ": " << log;
+    ASSERT_EQ(queued_behind_the_quit(queued, log, before, true), "") << "seed " << seed << ": " << log;
   }
 }
 
@@ -1262,6 +1456,10 @@ TEST_F(SwitchingProperty, ConcurrentSequencesEndWithTheMachineAsItStarted) {
     start_sequence(random, laptop, true);
     PageTurns turns;
     InterleavingHost interleaving(host_, turns);
+    // The machine's data protection key, which the assistant's first key
+    // makes, is there as the sequence starts.
+    const std::unique_ptr<KeyProtection> protection = testing::platform_key_protection(host_);
+    (void)protection->protect("warm-up");
     const engine::MachineState before = machine_without_games();
     std::string log = laptop ? "laptop" : "desktop";
     start(interleaving, true, log);
@@ -1299,13 +1497,108 @@ TEST_F(SwitchingProperty, ConcurrentSequencesEndWithTheMachineAsItStarted) {
         pause();
       }
     });
-    while (done < quit_after) std::this_thread::yield();
+    // The dashboard's switches of the groups the main loop's commands decide
+    // by, and the assistant's settings changed from two threads.
+    std::string switch_log;
+    PageTurns main_turns;
+    PageTurns settings_turns;
+    engine::set_state_file_path_hook([&](engine::StateFile file) {
+      // Not at a switch's first read, its check that the files read, which
+      // comes before it takes the switch lock.
+      if (file == engine::StateFile::group_prefs && dashboard_thread() && ++switch_reads() > 1) {
+        (void)main_turns.offer(std::chrono::milliseconds(20));
+      }
+      if (file == engine::StateFile::assistant_settings && settings_thread()) {
+        (void)settings_turns.offer(std::chrono::milliseconds(20));
+      }
+      InterleavingHost::at_state_file_read(file, turns);
+    });
+    threads.emplace_back([&, thread_seed = random()] {
+      dashboard_thread() = true;
+      std::mt19937 own(thread_seed);
+      for (std::size_t i = 0; i < 2 * commands; ++i) dashboard_switch(own, switch_log);
+    });
+    // The settings screen's changes from two threads: the assistant's key
+    // and start with Windows.
+    LogonList logon;
+    std::atomic<std::uint64_t> clock{0};
+    std::atomic<bool> first_settings_done{false};
+    std::array<std::vector<AssistantChange>, 2> assistant;
+    // The first hands the second a turn at each of its reads of
+    // assistant.json, its writes among them; the second changes them only at
+    // its turns until the first is done.
+    for (std::size_t side = 0; side < assistant.size(); ++side) {
+      threads.emplace_back([&, side, thread_seed = random()] {
+        settings_thread() = side == 0;
+        std::mt19937 own(thread_seed);
+        const auto change_settings = [&](std::size_t i) {
+          (void)autostart_set(logon, own() % 2 == 0);
+          const unsigned kind = own() % 3;
+          AssistantChange change{kind == 0 ? "sk-" + std::to_string(side) + "-" + std::to_string(i) : "", ++clock, 0,
+                                 kind == 1};
+          if (kind == 1) {
+            (void)forget_assistant(*protection);
+          } else {
+            (void)configure_assistant(*protection, "", "m-" + std::to_string(i), change.key);
+          }
+          change.ended = ++clock;
+          assistant[side].push_back(std::move(change));
+        };
+        std::size_t left = 2 + own() % 3;
+        while (left > 0) {
+          if (side == 0) {
+            change_settings(left--);
+          } else {
+            settings_turns.serve([&](bool turn) {
+              if (turn || first_settings_done) change_settings(left--);
+            });
+          }
+        }
+        if (side == 0) {
+          first_settings_done = true;
+          settings_turns.close();
+        }
+      });
+    }
+    // The main loop runs its commands one at a time, about one for each of
+    // the user's, then the quit, then what the page sent meanwhile.
+    std::mt19937 main_loop(random());
+    std::string main_log;
+    while (done < quit_after) main_turns.serve([&](bool turn) { main_loop_turn(main_loop, main_log, turn); });
     quit_app(*run_->app, run_->back_end);
+    main_turns.close();
+    main_log += " | quit |";
+    for (std::size_t calls = 1 + main_loop() % 3; calls > 0; --calls) main_thread_call(main_loop, main_log);
     for (std::thread& thread : threads) thread.join();
+    engine::set_state_file_path_hook({});
 
-    log += " | user:" + user_log + " | page:" + page_log + " | quit after " + std::to_string(quit_after) + " commands";
-    ASSERT_EQ(left_after_quit(before) + presets_of_unlisted_games(), "") << "seed " << seed << ": " << log;
+    log += " | user:" + user_log + " | page:" + page_log + " | switches:" + switch_log + " | main loop:" + main_log +
+           " | quit after " + std::to_string(quit_after) + " commands";
+    std::vector<AssistantChange> changes = assistant[0];
+    changes.insert(changes.end(), assistant[1].begin(), assistant[1].end());
+    const std::string logon_apart =
+        logon.is_enabled().value() == load_startup() ? "" : "the logon list and startup.json disagree\n";
+    ASSERT_EQ(left_after_quit(before) + presets_of_unlisted_games() + replaced_keys_left(changes, *protection) +
+                  logon_apart,
+              "")
+        << "seed " << seed << ": " << log;
     run_.reset();
+  }
+}
+
+// The sequences' main loop runs every main-thread row of the command table,
+// with arguments the row accepts: a new main-thread command is not left out.
+TEST(SwitchingPropertyCalls, TheMainLoopRunsEveryMainThreadCommand) {
+  std::mt19937 random(1);
+  for (const CommandRow& row : command_table()) {
+    if (row.runs != Runs::main_thread) continue;
+    const auto call = std::find_if(std::begin(k_main_thread_calls), std::end(k_main_thread_calls),
+                                   [&](const MainThreadCall& drawn) { return drawn.name == row.name; });
+    ASSERT_NE(call, std::end(k_main_thread_calls)) << row.name;
+    for (int draw = 0; draw < 8; ++draw) {
+      const Result<CommandArgs> args = read_command_args(row.name, row.args, call->args(random));
+      EXPECT_TRUE(args.ok()) << row.name << ": " << (args.ok() ? "" : args.error());
+    }
   }
 }
 

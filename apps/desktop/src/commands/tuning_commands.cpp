@@ -6,12 +6,15 @@
 #include <span>
 
 #include "apps/desktop/src/commands/group_switching.hpp"
+#include "apps/desktop/src/commands/switch_lock.hpp"
+#include "engine/common/quit_gate.hpp"
 #include "engine/tweaks/groups/apps.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/store/tweaks_off.hpp"
 #include "engine/tweaks/groups/power_plans.hpp"
 #include "engine/tweaks/host/state_file_table.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
+#include "engine/tweaks/store/snapshot_file.hpp"
 
 namespace tarvex::app {
 
@@ -66,13 +69,25 @@ Status switch_files_readable(bool on) {
   return engine::state_files_readable(restore_day);
 }
 
-// Not under the group-switch lock: it runs on the window's thread, which must
-// not wait seconds for a boost or a reconciliation to finish. A switch-off
-// racing it is put right by the next reconciliation.
+// The caller holds the switch lock, so a switch-off cannot come between the
+// read of the flag and the re-apply and leave the group applied while the
+// dashboard shows it off.
 void reapply_if_on(AppContext& context, engine::GroupId id) {
   if (!load_group_prefs()[id]) return;
   engine::restore_group(context.host, engine::group_id_text(id));
   (void)apply_group_now(context, id);
+}
+
+// Makes the scheme active only while the power group is in force: decided
+// under the store lock, which the group's restore takes, with its snapshot
+// stored and the quit gate open, so a restore always follows that puts the
+// user's own scheme back. Nothing, changing nothing, when it is not in
+// force; else whether the scheme was made active.
+std::optional<bool> activate_while_power_applied(engine::Host& host, std::string_view guid) {
+  const auto lock = engine::lock_snapshots();
+  if (engine::quit_gate_closed()) return std::nullopt;
+  if (engine::group_snapshot(engine::read_snapshot_file().store, "power") == nullptr) return std::nullopt;
+  return engine::activate_power_scheme(host, guid);
 }
 
 }  // namespace
@@ -122,9 +137,12 @@ Result<DashboardStatus> tweak_set(AppContext& context, std::string_view group, s
   const std::optional<engine::GroupId> id = engine::parse_group_id(group);
   if (!id) return Error{"unknown group: " + std::string(group)};
   if (Status readable = files_readable(k_switch_files); !readable) return Error{readable.error()};
-  const Result<bool> changed = set_tweak_off(group, key, !on);
-  if (!changed) return Error{changed.error()};
-  reapply_if_on(context, *id);
+  {
+    const auto lock = group_switch_lock();
+    const Result<bool> changed = set_tweak_off(group, key, !on);
+    if (!changed) return Error{changed.error()};
+    reapply_if_on(context, *id);
+  }
   return build_dashboard_status(context);
 }
 
@@ -132,20 +150,28 @@ Result<DashboardStatus> timer_set(AppContext& context, std::string_view choice_t
   const std::optional<engine::TimerChoice> choice = engine::parse_timer_choice(choice_text);
   if (!choice) return Error{"unknown timer choice: " + std::string(choice_text)};
   if (Status readable = files_readable({}); !readable) return Error{readable.error()};
-  const Status saved = save_timer_pref(*choice);
-  if (!saved) return Error{saved.error()};
-  if (load_group_prefs()[engine::GroupId::timer]) (void)engine::set_timer_resolution(context.timer, *choice);
+  {
+    // A switch of the timer group reads the choice and the flag under this
+    // lock too: the request in force always matches both.
+    const auto lock = group_switch_lock();
+    const Status saved = save_timer_pref(*choice);
+    if (!saved) return Error{saved.error()};
+    if (load_group_prefs()[engine::GroupId::timer]) (void)engine::set_timer_resolution(context.timer, *choice);
+  }
   return build_dashboard_status(context);
 }
 
 Result<DashboardStatus> power_plan_set(AppContext& context, std::string_view guid_text) {
   const std::string_view guid = trim_unicode_space(guid_text);
   if (!looks_like_guid(guid)) return Error{"not a power plan GUID: " + std::string(guid)};
-  if (Status readable = files_readable({}); !readable) return Error{readable.error()};
+  // Whether the power group is in force is read from the snapshot store.
+  constexpr engine::StateFile store[] = {engine::StateFile::snapshot_store};
+  if (Status readable = files_readable(store); !readable) return Error{readable.error()};
   const Status saved = save_power_plan_pref(guid);
   if (!saved) return Error{saved.error()};
-  if (load_group_prefs()[engine::GroupId::power] && context.host.is_elevated() &&
-      !engine::activate_power_scheme(context.host, guid)) {
+  const std::optional<bool> made_active =
+      context.host.is_elevated() ? activate_while_power_applied(context.host, guid) : std::nullopt;
+  if (made_active == false) {
     std::cerr << "power plan " << guid << " was not made active\n";
   }
   return build_dashboard_status(context);
@@ -161,10 +187,13 @@ Result<DashboardStatus> apps_select(AppContext& context, const std::vector<std::
       ids.emplace_back(engine::app_kind_id(*kind));
     }
   }
-  const Status saved = save_apps_pref(ids);
-  if (!saved) return Error{saved.error()};
-  engine::set_app_selection(kinds);
-  reapply_if_on(context, engine::GroupId::apps);
+  {
+    const auto lock = group_switch_lock();
+    const Status saved = save_apps_pref(ids);
+    if (!saved) return Error{saved.error()};
+    engine::set_app_selection(kinds);
+    reapply_if_on(context, engine::GroupId::apps);
+  }
   return build_dashboard_status(context);
 }
 

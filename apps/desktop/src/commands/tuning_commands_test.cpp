@@ -6,10 +6,12 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "apps/desktop/src/commands/group_switching.hpp"
 #include "apps/desktop/src/commands/switching_texts.hpp"
@@ -18,10 +20,14 @@
 #include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/store/tweaks_off.hpp"
 #include "apps/desktop/src/test_support/app_fixture.hpp"
+#include "apps/desktop/src/test_support/program_quit.hpp"
+#include "apps/desktop/src/test_support/second_command.hpp"
+#include "engine/common/quit_gate.hpp"
 #include "engine/games/profile_book.hpp"
 #include "engine/test_support/book_breaking_host.hpp"
 #include "engine/test_support/held_file.hpp"
 #include "engine/tweaks/groups/group_table.hpp"
+#include "engine/tweaks/host/state_file_table.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
 #include "engine/tweaks/store/snapshot_file.hpp"
 
@@ -351,9 +357,16 @@ TEST_F(TuningCommands, PowerPlanIsTrimmedStoredAndActivatedOnlyWhenOnAndElevated
   EXPECT_EQ(contents("power-plan.json"), R"({"guid":")" + high + R"("})");
   EXPECT_NE(host_.active_power_scheme(), high) << "the power group is off";
 
+  // Switched on but not applied, the group is not in force: no restore would
+  // put the user's scheme back.
   GroupPrefs prefs;
   prefs[GroupId::power] = true;
   ASSERT_TRUE(save_group_prefs(prefs).ok());
+  ASSERT_TRUE(power_plan_set(context_, high).ok());
+  EXPECT_NE(host_.active_power_scheme(), high) << "the power group is not applied";
+
+  ASSERT_TRUE(group_set(context_, "power", true).ok());
+  ASSERT_TRUE(has_snapshot(GroupId::power));
   set_elevated(false);
   ASSERT_TRUE(power_plan_set(context_, high).ok());
   EXPECT_NE(host_.active_power_scheme(), high) << "not elevated";
@@ -678,6 +691,68 @@ INSTANTIATE_TEST_SUITE_P(Rows, SaveFailingSwitches, ::testing::ValuesIn(k_save_f
                            }
                            return name;
                          });
+
+constexpr std::string_view k_high_performance = "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c";
+
+// A main-thread command that decides by a group's switch, with that group.
+struct MainThreadChange {
+  const char* command;
+  GroupId group;
+  std::function<void(AppContext&)> run;
+};
+
+std::vector<MainThreadChange> main_thread_changes() {
+  return {
+      {"power_plan_set", GroupId::power, [](AppContext& c) { (void)power_plan_set(c, k_high_performance); }},
+      {"timer_set", GroupId::timer, [](AppContext& c) { (void)timer_set(c, "0.5ms"); }},
+      {"tweak_set", GroupId::game_mode,
+       [](AppContext& c) { (void)tweak_set(c, "game_mode", engine::item_keys("game_mode").front().second, false); }},
+      {"apps_select", GroupId::apps, [](AppContext& c) { (void)apps_select(c, {"steam", "discord"}); }},
+  };
+}
+
+// A switch-off runs the main-thread command at each of its reads of
+// prefs.json, the save of its flag among them: the command then finds the
+// group reverted but still switched on, and must neither apply it again nor
+// leave the scheme or timer it chose in force.
+TEST_F(TuningCommands, AMainThreadCommandBesideASwitchOffLeavesTheGroupOff) {
+  for (const MainThreadChange& row : main_thread_changes()) {
+    SCOPED_TRACE(row.command);
+    const engine::MachineState clean = host_.state();
+    const std::string_view group = engine::group_id_text(row.group);
+    ASSERT_TRUE(group_set(context_, group, true).ok());
+    ASSERT_TRUE(load_group_prefs()[row.group]);
+    {
+      const testing::AtStateFileReads beside(engine::StateFile::group_prefs, [&] { row.run(context_); });
+      ASSERT_TRUE(group_set(context_, group, false).ok());
+      EXPECT_GE(beside.runs(), 2u);
+    }
+    EXPECT_FALSE(load_group_prefs()[row.group]);
+    EXPECT_FALSE(has_snapshot(row.group));
+    EXPECT_EQ(changes_left(clean), "");
+    EXPECT_EQ(timer_.resolution_in_force(), engine::SimTimer::k_base_resolution);
+    ASSERT_TRUE(save_group_prefs(GroupPrefs{}).ok());
+  }
+}
+
+// Queued behind the quit, as the main loop runs it: the quit has put the
+// machine back, and the command changes nothing of it.
+TEST_F(TuningCommands, AMainThreadCommandAfterTheQuitChangesNothing) {
+  for (const MainThreadChange& row : main_thread_changes()) {
+    SCOPED_TRACE(row.command);
+    const engine::MachineState clean = host_.state();
+    ASSERT_TRUE(group_set(context_, engine::group_id_text(row.group), true).ok());
+    testing::quit_program(context_);
+    engine::close_quit_gate();
+    row.run(context_);
+    engine::reopen_quit_gate();
+    EXPECT_TRUE(load_group_prefs()[row.group]) << "the quit keeps the switch for the next start";
+    EXPECT_FALSE(exists("tweaks-snapshot.json"));
+    EXPECT_EQ(changes_left(clean), "");
+    EXPECT_EQ(timer_.resolution_in_force(), engine::SimTimer::k_base_resolution);
+    ASSERT_TRUE(save_group_prefs(GroupPrefs{}).ok());
+  }
+}
 
 }  // namespace
 }  // namespace tarvex::app

@@ -10,6 +10,7 @@
 #include "apps/desktop/src/elevation/diagnostics_log.hpp"
 #include "apps/desktop/src/store/elevation_request.hpp"
 #include "engine/common/process_id.hpp"
+#include "engine/common/quit_gate.hpp"
 #include "engine/common/utf8.hpp"
 #include "engine/common/utf8_path.hpp"
 
@@ -95,6 +96,9 @@ Status elevate(AppContext& context, ElevationLauncher& launcher, const EndApplic
                const std::vector<std::string>& requested) {
   append_log_line("elevate: requested=" + log_list_text(requested) + " " + elevated_and_pid(context));
   if (context.host.is_elevated()) return Error{"already elevated"};
+  // Queued behind the quit, it would start a copy that applies again what
+  // the quit has just put back.
+  if (engine::quit_gate_closed()) return Error{"the program is quitting"};
 
   std::vector<std::string> groups;
   for (const engine::GroupId id : group_kind(requested)) groups.emplace_back(engine::group_id_text(id));

@@ -27,7 +27,8 @@ std::optional<std::string> elevation_nonce_arg(const std::vector<std::string>& a
 // The command elevate (main thread): leaves the known requested groups in
 // elevation.json, relaunches the program elevated and, once the elevated
 // copy has started, ends the application with exit code 0. Errors: "already
-// elevated", the write error of elevation.json, "current exe: {}", "the
+// elevated", "the program is quitting" (nothing is started once the quit
+// has begun), the write error of elevation.json, "current exe: {}", "the
 // re-launch thread panicked", "ShellExecuteW(runas) failed with code {}"
 // (also when the user declines); after a failed relaunch elevation.json is
 // gone. Waits on the calling thread for the user's answer to the prompt.

@@ -7,6 +7,7 @@
 #include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/test_support/app_fixture.hpp"
 #include "engine/common/process_id.hpp"
+#include "engine/common/quit_gate.hpp"
 #include "engine/test_support/held_file.hpp"
 #include "engine/json/strict_json.hpp"
 
@@ -106,6 +107,20 @@ TEST_F(Elevation, AnElevatedProcessLogsOnceAndAnswersAlreadyElevated) {
   EXPECT_FALSE(exists("elevation.json"));
   EXPECT_TRUE(launcher_.calls().empty());
   EXPECT_EQ(log(), "elevate: requested=[\"power\"] elevated=true pid=" + pid() + "\n");
+}
+
+// Queued behind the quit, as the main loop runs it: the quit has put the
+// machine back, and no elevated copy may start to apply it again.
+TEST_F(Elevation, AnElevateQueuedBehindTheQuitStartsNothing) {
+  set_elevated(false);
+  engine::close_quit_gate();
+  const Status answer = run_elevate({"power"});
+  engine::reopen_quit_gate();
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error(), "the program is quitting");
+  EXPECT_FALSE(exists("elevation.json"));
+  EXPECT_TRUE(launcher_.calls().empty());
+  EXPECT_TRUE(exit_codes_.empty());
 }
 
 TEST_F(Elevation, TheRequestKeepsKnownGroupsOnceAndThePageTextStaysOnOneLine) {

@@ -172,9 +172,11 @@ BoostStart start_boost(engine::Host& host, std::string_view game_id, Starter sta
   if (!book) return Error{book.error()};
   if (starter == Starter::Automatic && !automatic_start_wanted(*book)) return std::optional<std::string>();
   if (!book->profiles.contains(std::string(game_id))) {
+    // Stored only if the game still has none when the book's lock is held:
+    // a preset saved since the read stays.
     const engine::GameProfile preset =
         engine::make_game_profile(game_id, name, engine::group_texts(known_group_names(groups)));
-    if (Status stored = engine::upsert_game_profile(preset); !stored) return Error{stored.error()};
+    if (Status stored = engine::add_game_profile(preset); !stored) return Error{stored.error()};
   }
   const bool replaces_a_boost = book->active.has_value();
   const engine::PresetStart started = engine::activate_profile(host, game_id, *switched_on);

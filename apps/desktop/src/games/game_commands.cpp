@@ -1,8 +1,10 @@
 #include "apps/desktop/src/games/game_commands.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <variant>
 
+#include "apps/desktop/src/commands/switch_lock.hpp"
 #include "apps/desktop/src/games/auto_boost.hpp"
 #include "apps/desktop/src/games/game_boost_session.hpp"
 #include "apps/desktop/src/games/game_command_texts.hpp"
@@ -20,6 +22,10 @@ namespace {
 // The files the games status is built from: a command that answers it reads
 // them before it changes anything.
 constexpr engine::StateFile k_status_files[] = {engine::StateFile::user_games, engine::StateFile::profile_book};
+
+bool is_listed(const engine::GamesStatus& library, std::string_view id) {
+  return std::any_of(library.games.begin(), library.games.end(), [&](const engine::Game& row) { return row.id == id; });
+}
 
 }  // namespace
 
@@ -82,8 +88,16 @@ Result<engine::GamesStatus> set_game_profile(engine::Host& host, std::string_vie
   const std::string name = game_display_name(host, id);
   std::vector<std::string> known;
   for (const engine::GroupId group : known_group_names(groups)) known.emplace_back(engine::group_id_text(group));
-  if (Status stored = engine::upsert_game_profile(engine::make_game_profile(id, name, known)); !stored) {
-    return Error{stored.error()};
+  {
+    // A removal takes the game off the list within its hold of the switch
+    // lock: read under it, the list never names a game just removed.
+    const auto lock = group_switch_lock();
+    Result<engine::GamesStatus> listed = build_games_status(host, false);
+    if (!listed) return Error{listed.error()};
+    if (!is_listed(*listed, id)) return std::move(*listed);
+    if (Status stored = engine::upsert_game_profile(engine::make_game_profile(id, name, known)); !stored) {
+      return Error{stored.error()};
+    }
   }
   return build_games_status(host, false);
 }

@@ -45,7 +45,8 @@ Result<engine::GamesStatus> stop_game_boost(engine::Host& host);
 Result<bool> set_auto_boost(engine::Host& host, bool on);
 
 // Stores the game's preset with the preset groups among the texts, in table
-// order; the active preset is not touched.
+// order, when the game is listed (a game that is not changes nothing); the
+// active preset is not touched.
 Result<engine::GamesStatus> set_game_profile(engine::Host& host, std::string_view id,
                                              const std::vector<std::string>& groups);
 

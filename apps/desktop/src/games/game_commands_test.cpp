@@ -17,8 +17,10 @@
 #include "apps/desktop/src/games/game_command_texts.hpp"
 #include "apps/desktop/src/test_support/app_fixture.hpp"
 #include "apps/desktop/src/test_support/program_quit.hpp"
+#include "apps/desktop/src/test_support/second_command.hpp"
 #include "engine/cleaner/service_pause.hpp"
 #include "engine/common/utf8_path.hpp"
+#include "engine/games/preset_groups.hpp"
 #include "engine/games/profile_book.hpp"
 #include "engine/games/user_games.hpp"
 #include "engine/test_support/book_breaking_host.hpp"
@@ -399,6 +401,44 @@ TEST_F(GameCommandsTest, ARemovalTheListCannotSaveAnswersItsErrorAndEndsNothing)
   ASSERT_TRUE(remove_game(host_, racer).ok());
   EXPECT_FALSE(engine::find_game_profile(racer));
   EXPECT_FALSE(engine::find_user_game(racer));
+}
+
+// A preset saved while a boost of the game starts: the start read the book
+// before the save and found none, and stores the default only if the game
+// still has none once it holds the book's lock.
+TEST_F(GameCommandsTest, APresetSavedAsItsGamesBoostStartsStaysTheGamesPreset) {
+  const std::string racer = add("Racer.exe");
+  const std::vector<std::string> groups{"game_mode", "power"};
+  {
+    const testing::AtStateFileReads start(engine::StateFile::profile_book, [&] { (void)activate_game(host_, racer); },
+                                          1);
+    ASSERT_TRUE(engine::upsert_game_profile(engine::make_game_profile(racer, "Racer", groups)).ok());
+    EXPECT_EQ(start.runs(), 1u);
+  }
+  const std::optional<engine::GameProfile> stored = engine::find_game_profile(racer);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->groups, groups);
+  EXPECT_EQ(active_game(), racer);
+  ASSERT_TRUE(stop_game_boost(host_).ok());
+}
+
+// A preset is stored only for a listed game: at each read of the list during
+// a removal (the one after its preset went among them), the save comes
+// before the removal or waits for it and then finds the game gone.
+TEST_F(GameCommandsTest, APresetSavedDuringTheGamesRemovalIsNotKept) {
+  const std::string racer = add("Racer.exe");
+  ASSERT_TRUE(activate_game(host_, racer).ok());
+  {
+    const testing::AtStateFileReads save(engine::StateFile::user_games,
+                                         [&] { (void)set_game_profile(host_, racer, {"game_mode"}); });
+    const Result<engine::GamesStatus> status = remove_game(host_, racer);
+    ASSERT_TRUE(status.ok()) << status.error();
+    EXPECT_GE(save.runs(), 2u);
+  }
+  EXPECT_EQ(engine::find_game_profile(racer), std::nullopt);
+  EXPECT_TRUE(set_game_profile(host_, racer, {"game_mode"}).value().games.empty());
+  EXPECT_EQ(engine::find_game_profile(racer), std::nullopt);
+  EXPECT_FALSE(active_game());
 }
 
 TEST_F(GameCommandsTest, AStopTheBookCannotRecordAnswersTheErrorAndThePresetIsNeverAppliedAgain) {

@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <system_error>
 
 #include "apps/desktop/shell/process_exit.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
+#include "engine/common/watched_lock.hpp"
 #include "engine/tweaks/host/state_file_table.hpp"
 
 namespace tarvex::app {
@@ -35,9 +37,14 @@ bool autostart_state(shell::Autostart& component) {
 
 namespace {
 
+// Guards the registration and startup.json together, so two switches at
+// once leave both saying the same.
+std::mutex g_autostart_lock;
+
 // Switches the registration; answers whether the component succeeded, and
 // in `saved` whether startup.json then took the new state.
 bool switch_and_store(shell::Autostart& component, bool on, Status& saved) {
+  const auto lock = engine::lock_watched(g_autostart_lock);
   const Status switched = on ? component.enable() : component.disable();
   if (!switched) return false;
   saved = save_startup(on);

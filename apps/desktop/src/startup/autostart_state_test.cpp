@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "apps/desktop/src/store/state_files.hpp"
+#include "apps/desktop/src/test_support/second_command.hpp"
 #include "engine/common/utf8_path.hpp"
 #include "engine/test_support/held_file.hpp"
 #include "engine/test_support/scoped_env.hpp"
@@ -31,6 +34,7 @@ class SimAutostart final : public shell::Autostart {
     ++calls;
     if (enable_fails) return Error{"enable refused"};
     registered = true;
+    if (const std::function<void()> once = std::exchange(after_enable, nullptr)) once();
     return {};
   }
   Status disable() override {
@@ -45,6 +49,7 @@ class SimAutostart final : public shell::Autostart {
   }
 
   bool registered = false;
+  std::function<void()> after_enable;  // run once, after the next enable
   bool enable_fails = false;
   bool disable_fails = false;
   bool query_fails = false;
@@ -116,6 +121,18 @@ TEST_F(AutostartState, StoresTheFlagOnlyAfterTheComponentSucceeded) {
   component_.disable_fails = true;
   EXPECT_FALSE(set_autostart(component_, false));
   EXPECT_EQ(stored(), R"({"autostart":true})");
+}
+
+// A switch-off right after a switch-on registered: one of them is wholly
+// first, so the registration and startup.json end saying the same.
+TEST_F(AutostartState, TwoSwitchesAtOnceLeaveTheRegistrationAndTheFileAgreeing) {
+  {
+    testing::SecondCommand off([this] { (void)autostart_set(component_, false); });
+    component_.after_enable = [&off] { off.run_now(); };
+    ASSERT_TRUE(autostart_set(component_, true).ok());
+  }
+  EXPECT_EQ(stored(), R"({"autostart":false})");
+  EXPECT_FALSE(component_.registered);
 }
 
 TEST_F(AutostartState, ASwitchThatCannotBeStoredStillCounts) {

@@ -497,7 +497,9 @@ struct AssistantChange {
 // is none that a forget or a new key begun after its own change ended removed
 // or replaced.
 std::string replaced_keys_left(const std::vector<AssistantChange>& changes, KeyProtection& protection) {
-  const std::string key = load_assistant_settings(protection).api_key;
+  const Result<AssistantSettings> settings = load_assistant_settings(protection);
+  if (!settings) return "assistant.json could not be read: " + settings.error() + "\n";
+  const std::string& key = settings->api_key;
   if (key.empty()) return "";
   const auto stored = std::find_if(changes.begin(), changes.end(), [&](const auto& change) { return change.key == key; });
   if (stored == changes.end()) return "assistant.json holds a key no change stored\n";

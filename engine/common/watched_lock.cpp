@@ -5,27 +5,34 @@
 namespace tarvex::engine {
 namespace {
 
-std::mutex g_contention_hook_lock;  // guards g_contention_hook; a leaf
-std::function<void()> g_contention_hook;
+ContentionHook g_watched_lock_hook;
 
 }  // namespace
 
-std::unique_lock<std::mutex> lock_watched(std::mutex& mutex) {
-  std::unique_lock lock(mutex, std::try_to_lock);
-  if (lock.owns_lock()) return lock;
+void ContentionHook::set(std::function<void()> hook) {
+  const std::lock_guard guard(guard_);
+  hook_ = std::move(hook);
+}
+
+void ContentionHook::run() const {
   std::function<void()> hook;
   {
-    const std::lock_guard guard(g_contention_hook_lock);
-    hook = g_contention_hook;
+    const std::lock_guard guard(guard_);
+    hook = hook_;
   }
   if (hook) hook();
+}
+
+std::unique_lock<std::mutex> lock_noting_contention(std::mutex& mutex, const ContentionHook& hook) {
+  std::unique_lock lock(mutex, std::try_to_lock);
+  if (lock.owns_lock()) return lock;
+  hook.run();
   lock.lock();
   return lock;
 }
 
-void set_watched_lock_contention_hook(std::function<void()> hook) {
-  const std::lock_guard guard(g_contention_hook_lock);
-  g_contention_hook = std::move(hook);
-}
+std::unique_lock<std::mutex> lock_watched(std::mutex& mutex) { return lock_noting_contention(mutex, g_watched_lock_hook); }
+
+void set_watched_lock_contention_hook(std::function<void()> hook) { g_watched_lock_hook.set(std::move(hook)); }
 
 }  // namespace tarvex::engine

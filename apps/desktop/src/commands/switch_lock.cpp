@@ -2,31 +2,20 @@
 
 #include <utility>
 
+#include "engine/common/watched_lock.hpp"
+
 namespace tarvex::app {
 namespace {
 
 std::mutex g_group_switch_mutex;
-std::mutex g_contention_hook_lock;  // guards g_contention_hook; a leaf
-std::function<void()> g_contention_hook;
+engine::ContentionHook g_switch_lock_hook;
 
 }  // namespace
 
 std::unique_lock<std::mutex> group_switch_lock() {
-  std::unique_lock lock(g_group_switch_mutex, std::try_to_lock);
-  if (lock.owns_lock()) return lock;
-  std::function<void()> hook;
-  {
-    const std::lock_guard guard(g_contention_hook_lock);
-    hook = g_contention_hook;
-  }
-  if (hook) hook();
-  lock.lock();
-  return lock;
+  return engine::lock_noting_contention(g_group_switch_mutex, g_switch_lock_hook);
 }
 
-void set_switch_lock_contention_hook(std::function<void()> hook) {
-  const std::lock_guard guard(g_contention_hook_lock);
-  g_contention_hook = std::move(hook);
-}
+void set_switch_lock_contention_hook(std::function<void()> hook) { g_switch_lock_hook.set(std::move(hook)); }
 
 }  // namespace tarvex::app

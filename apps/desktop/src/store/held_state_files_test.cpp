@@ -304,8 +304,12 @@ class HeldStateFiles : public testing::AssistantFixture {
       if (!std::filesystem::is_directory(folder) || (!apart_ && *prefix != '\0')) continue;
       for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = path_to_utf8(entry.path().filename());
-        // The log, and the last outcome of a pause or restore, only report.
-        if (name == "elevate.log" || name == "cleaner-last.json" || entry.is_directory()) continue;
+        // The log, and the last outcome of a pause or restore, only report;
+        // the machine's file is the machine, seen as the machine.
+        if (name == "elevate.log" || name == "cleaner-last.json" || name == "sim-machine.json" ||
+            entry.is_directory()) {
+          continue;
+        }
         const std::string bytes = tarvex::testing::read_file(entry.path());
         json::Json parsed = json::Json::parse(bytes, nullptr, false);
         now.files[prefix + name] = parsed.is_discarded() ? bytes : without_times(std::move(parsed)).dump();

@@ -106,6 +106,8 @@ function(tarvex_add_test_executable target)
     tarvex_add_wine_test(${target} PREFIX ${arg_WINE_PREFIX})
   else()
     include(GoogleTest)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    # The held-file tables and the switching property take minutes under the
+    # sanitizers when they share the cores with the browser tests.
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900)
   endif()
 endfunction()

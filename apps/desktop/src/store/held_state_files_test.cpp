@@ -414,7 +414,8 @@ class HeldStateFiles : public testing::AssistantFixture {
          [this] {
            refresh_shell_icons_once(run_->back_end);
            return Outcome{};
-         }},
+         },
+         [this] { put("shell-icons.txt", "0.0.0"); }},  // an earlier version's: the refresh runs
         {"the start: the services a boost left paused",
          [this] {
            run_->back_end.resume_paused_services();

@@ -139,6 +139,14 @@ Status save_book_after_end(StateFileRead<ProfileBook>& read, const std::optional
   return saved;
 }
 
+// Puts the ended preset's groups back but `kept`; a group without a
+// snapshot any more is skipped by the restore.
+void restore_ended_profile_groups(Host& host, const ActiveProfile& ended, const std::vector<GroupId>& kept) {
+  std::vector<GroupId> groups = active_profile_groups(ended);
+  std::erase_if(groups, [&](GroupId id) { return std::find(kept.begin(), kept.end(), id) != kept.end(); });
+  if (!groups.empty()) restore_groups(host, group_texts(groups));
+}
+
 Json string_list_json(const std::vector<std::string>& texts) {
   Json list = Json::array();
   for (const std::string& text : texts) list.push_back(text);
@@ -192,10 +200,7 @@ std::vector<GroupId> held_profile_groups() {
 
 std::optional<ActiveProfile> take_active_profile(ProfileBook& book, Host& host, const std::vector<GroupId>& kept) {
   std::optional<ActiveProfile> former = std::exchange(book.active, std::nullopt);
-  if (!former) return std::nullopt;
-  std::vector<GroupId> groups = active_profile_groups(*former);
-  std::erase_if(groups, [&](GroupId id) { return std::find(kept.begin(), kept.end(), id) != kept.end(); });
-  if (!groups.empty()) restore_groups(host, group_texts(groups));
+  if (former) restore_ended_profile_groups(host, *former, kept);
   return former;
 }
 
@@ -228,9 +233,13 @@ Status reset_game_profile(Host& host, std::string_view game, const std::vector<G
   BookForChange book = read_book_for_change();
   ProfileBook& value = book.read.value;
   std::optional<ActiveProfile> ended;
-  if (value.active && value.active->game == game) ended = take_active_profile(value, host, kept);
+  if (value.active && value.active->game == game) ended = std::exchange(value.active, std::nullopt);
   value.profiles.erase(std::string(game));
-  return save_book_after_end(book.read, ended);
+  // Recorded before anything is put back: a book that cannot be saved keeps
+  // the preset running and stored.
+  if (Status saved = save_changed_book(book.read); !saved) return saved;
+  if (ended) restore_ended_profile_groups(host, *ended, kept);
+  return {};
 }
 
 PresetStart activate_profile(Host& host, std::string_view game, const std::vector<GroupId>& kept) {
@@ -264,6 +273,28 @@ PresetEnd deactivate_profile(Host& host, const std::vector<GroupId>& kept) {
   if (!end.former) return end;
   end.saved = save_book_after_end(book.read, end.former);
   return end;
+}
+
+PresetEnd end_profile_recorded(Host& host, const std::vector<GroupId>& kept) {
+  const auto lock = profile_book_lock();
+  BookForChange book = read_book_for_change();
+  if (book.read.state == StateFileState::ReadFailed) return {book.unrecorded_end, Error{book.read.error}};
+  std::optional<ActiveProfile> ended = std::exchange(book.read.value.active, std::nullopt);
+  if (!ended && !book.unrecorded_end) return {};
+  if (Status saved = save_changed_book(book.read); !saved) {
+    return {ended ? std::nullopt : book.unrecorded_end, std::move(saved)};
+  }
+  if (!ended) return {book.unrecorded_end, {}};
+  restore_ended_profile_groups(host, *ended, kept);
+  return {std::move(ended), {}};
+}
+
+Status save_profile_book_again() {
+  const auto lock = profile_book_lock();
+  BookForChange book = read_book_for_change();
+  if (book.read.state == StateFileState::ReadFailed) return Error{book.read.error};
+  if (book.read.state != StateFileState::Valid) return {};
+  return save_changed_book(book.read);
 }
 
 PresetEnd settle_last_run_end() {

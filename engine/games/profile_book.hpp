@@ -99,7 +99,8 @@ Status upsert_game_profile(const GameProfile& profile);
 Status add_game_profile(const GameProfile& profile);
 
 // Ends the game's preset when it is the active one, restoring its groups but
-// `kept`, removes its stored preset, and saves in every case.
+// `kept`, and removes its stored preset. The book is saved first: when the
+// save fails its error is answered and nothing is restored.
 Status reset_game_profile(Host& host, std::string_view game, const std::vector<GroupId>& kept = {});
 
 // What activating a game's preset did.
@@ -131,6 +132,18 @@ struct PresetEnd {
 // shows it running), and the next change of the book, this call again
 // included, saves the end.
 PresetEnd deactivate_profile(Host& host, const std::vector<GroupId>& kept = {});
+
+// deactivate_profile for a stop someone waits on: the end is saved before
+// anything is restored. When the book cannot be saved (or read) nothing is
+// restored and the error answered; `former` is then only an end this run
+// could not record before, whose groups are already off the machine.
+PresetEnd end_profile_recorded(Host& host, const std::vector<GroupId>& kept = {});
+
+// Saves the book as it reads once more, so that a change about to end a
+// preset answers the book's error before it changes anything when the file
+// cannot be replaced (or read). An end this run could not record is recorded
+// by it; an absent or unreadable book is left for the change's own save.
+Status save_profile_book_again();
 
 // Once a run, at its start: a book naming an active preset none of whose
 // groups the snapshot store holds any more names an end the last run put on

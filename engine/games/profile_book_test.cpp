@@ -410,7 +410,6 @@ TEST_F(ProfileBookTest, AStartOrResetTheBookCannotRecordLeavesNoPresetOnTheMachi
          write_book(first.held);
          return activate_profile(h, "steam:730").saved;
        }},
-      {"a reset of the running preset", true, [](Host& h) { return reset_game_profile(h, "steam:570"); }},
   };
   for (const Row& row : rows) {
     const MachineState before = host.state();
@@ -434,6 +433,40 @@ TEST_F(ProfileBookTest, AStartOrResetTheBookCannotRecordLeavesNoPresetOnTheMachi
     EXPECT_EQ(load_profile_book().active, std::nullopt) << row.change;
     EXPECT_EQ(host.state(), before) << row.change << state_difference(before, host.state());
     std::filesystem::remove_all(profile_book_path());
+  }
+}
+
+// A stop or reset someone waits on records the end before it restores
+// anything: a book that cannot be saved keeps the preset running and stored.
+TEST_F(ProfileBookTest, AStopOrResetTheBookCannotSaveAnswersItsErrorAndLeavesThePresetRunning) {
+  const struct {
+    const char* change;
+    std::function<Status()> run;
+  } rows[] = {
+      {"a stop", [this] { return end_profile_recorded(host).saved; }},
+      {"a reset", [this] { return reset_game_profile(host, "steam:570"); }},
+  };
+  const MachineState before = host.state();
+  for (const auto& row : rows) {
+    store({"steam:570", "Dota 2", {"gpu", "network"}});
+    ASSERT_TRUE(activate_profile(host, "steam:570").active) << row.change;
+    const MachineState running = host.state();
+    const std::string book = read_file(profile_book_path());
+    {
+      const testing::HeldFile held(profile_book_path(), testing::HeldFile::Against::saves);
+      const Status answered = row.run();
+      ASSERT_FALSE(answered.ok()) << row.change;
+      EXPECT_NE(answered.error().find("game-profiles.json"), std::string::npos) << row.change << answered.error();
+    }
+    EXPECT_EQ(host.state(), running) << row.change << state_difference(running, host.state());
+    EXPECT_EQ(read_file(profile_book_path()), book) << row.change;
+    EXPECT_EQ(load_profile_book().active, (ActiveProfile{"steam:570", {"network", "gpu"}})) << row.change;
+    EXPECT_EQ(held_snapshots().size(), 2u) << row.change;
+
+    // Once the book can be saved, the same change ends the preset.
+    EXPECT_TRUE(row.run().ok()) << row.change;
+    EXPECT_EQ(host.state(), before) << row.change << state_difference(before, host.state());
+    EXPECT_EQ(load_profile_book().active, std::nullopt) << row.change;
   }
 }
 

@@ -592,6 +592,15 @@ Status restore_group_recorded(Host& host, std::string_view id_text) {
   }
 }
 
+Status save_snapshot_store_again() {
+  try {
+    Transaction tx;
+    return tx.save_again();
+  } catch (...) {
+    return Error{"the snapshot store was not saved"};
+  }
+}
+
 void restore_group(Host& host, std::string_view id_text) {
   const Status reverted = restore_group_recorded(host, id_text);
   if (!reverted) diagnostic_line("snapshot store: " + std::string(id_text) + " not reverted: " + reverted.error());

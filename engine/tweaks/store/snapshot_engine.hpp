@@ -81,6 +81,11 @@ bool apply_group(Host& host, std::string_view id_text, const SwitchedOffKeys& sw
 // go back to what the machine held, and the store keeps the group.
 Status restore_group_recorded(Host& host, std::string_view id_text);
 
+// Saves the record the store holds once more: a change that is about to put
+// groups back answers the store's error before it changes anything when the
+// file cannot be replaced (or read).
+Status save_snapshot_store_again();
+
 // restore_group_recorded, a failure only logged.
 void restore_group(Host& host, std::string_view id_text);
 

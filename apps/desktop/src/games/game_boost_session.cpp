@@ -142,9 +142,14 @@ std::optional<std::string> tune_first_adapter(engine::Host& host) {
 // The stop sequence, but the groups the switches hold on; the caller holds
 // the switch lock.
 Status end_boost(engine::Host& host, const std::vector<engine::GroupId>& switched_on) {
+  // The store and the book record the end before anything is put back:
+  // either one that cannot record it keeps the whole boost running, as it
+  // says.
+  if (Status savable = engine::save_snapshot_store_again(); !savable) return savable;
+  engine::PresetEnd ended = engine::end_profile_recorded(host, switched_on);
+  if (!ended.saved && !ended.former) return std::move(ended.saved);
   (void)end_game_tuning(host);
   set_boost_held_groups({});
-  engine::PresetEnd ended = engine::deactivate_profile(host, switched_on);
   restore_boost_adapter(host, switched_on);
   // A record that outlives the restore keeps its services stopped, as it says.
   (void)engine::restore_services_as_recorded(host);
@@ -373,6 +378,12 @@ Status boost_end_readable() {
   return {};
 }
 
+Status boost_end_recordable() {
+  if (Status readable = boost_end_readable(); !readable) return readable;
+  if (Status store = engine::save_snapshot_store_again(); !store) return store;
+  return engine::save_profile_book_again();
+}
+
 Status end_game_boost(engine::Host& host) {
   const auto lock = group_switch_lock();
   const Result<std::vector<engine::GroupId>> switched_on = switched_on_groups(k_boost_files);
@@ -393,8 +404,12 @@ Status reset_game_preset(engine::Host& host, std::string_view game, RunningBoost
   const std::optional<GameBoostRule> rule = active_game_rule_copy();
   const bool boosted = (book->active && book->active->game == game) || (rule && rule->game == game);
   // The game leaves the list first: a list that cannot be saved ends no
-  // boost and keeps the preset, so the removal is whole or not done.
+  // boost and keeps the preset, so the removal is whole or not done. The
+  // store and the book are saved once before, so that neither can refuse
+  // the rest once the list no longer names the game.
+  if (Status store = engine::save_snapshot_store_again(); !store) return store;
   if (ends_boost) {
+    if (Status book_saved = engine::save_profile_book_again(); !book_saved) return book_saved;
     if (const Result<bool> removed = engine::remove_user_game(game); !removed) return Error{removed.error()};
   }
   // A stop whose end the book could not record is recorded by the reset's save.
@@ -407,7 +422,9 @@ Result<bool> end_automatic_boost(engine::Host& host) {
   if (!auto_boost_game_id()) return false;
   const Result<std::vector<engine::GroupId>> switched_on = switched_on_groups(k_boost_files);
   if (!switched_on) return Error{switched_on.error()};
-  (void)end_boost(host, *switched_on);
+  // A boost whose end cannot be recorded runs on as the automatic one; the
+  // next tick tries again.
+  if (Status ended = end_boost(host, *switched_on); !ended) return Error{ended.error()};
   set_auto_boost_game(std::nullopt);
   return true;
 }

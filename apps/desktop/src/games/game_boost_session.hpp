@@ -82,6 +82,11 @@ BoostStart start_automatic_boost(engine::Host& host, std::string_view game);
 // error otherwise.
 Status boost_end_readable();
 
+// boost_end_readable, then the snapshot store and the book saved once more as
+// they are: a stop that could not record its end answers the first error
+// before it changes anything.
+Status boost_end_recordable();
+
 // Ends the boost: processes, preset groups (but those the user's switches hold
 // on), adapter, paused services. Runs every step whatever the one before did,
 // also with no boost running. Answers the error when game-profiles.json could
@@ -107,7 +112,8 @@ Status reset_game_preset(engine::Host& host, std::string_view game, RunningBoost
 // Ends the boost the automatic mode started, when that one still runs, and
 // clears the automatic game; checked under the switch lock, so a boost the
 // user started meanwhile is left alone. True when it ended one; the read
-// error of a file the end decides by, ending nothing.
+// error of a file the end decides by, or the save error of a book that cannot
+// record the end, ending nothing.
 Result<bool> end_automatic_boost(engine::Host& host);
 
 // Replaces the rule; the outcomes empty and the revert count goes.

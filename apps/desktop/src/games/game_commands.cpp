@@ -62,7 +62,7 @@ Result<engine::GamesStatus> activate_game(engine::Host& host, std::string_view i
 
 Result<engine::GamesStatus> stop_game_boost(engine::Host& host) {
   Status readable = engine::state_files_readable(k_status_files);
-  if (readable) readable = boost_end_readable();
+  if (readable) readable = boost_end_recordable();
   if (!readable) return Error{game_command_texts::boost_not_ended + bidi_isolated(readable.error())};
   set_auto_boost_game(std::nullopt);
   const Status ended = end_game_boost(host);
@@ -73,7 +73,7 @@ Result<engine::GamesStatus> stop_game_boost(engine::Host& host) {
 Result<bool> set_auto_boost(engine::Host& host, bool on) {
   // A switch-off must be able to end the boost the tick started.
   if (!on && auto_boost_game_id()) {
-    if (Status readable = boost_end_readable(); !readable) return Error{readable.error()};
+    if (Status recordable = boost_end_recordable(); !recordable) return Error{recordable.error()};
   }
   // Unsaved, the switch is not in force: the tick still reads the old one.
   const Status saved = save_auto_boost(on);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -441,55 +442,84 @@ TEST_F(GameCommandsTest, APresetSavedDuringTheGamesRemovalIsNotKept) {
   EXPECT_FALSE(active_game());
 }
 
-TEST_F(GameCommandsTest, AStopTheBookCannotRecordAnswersTheErrorAndThePresetIsNeverAppliedAgain) {
-  const std::string racer = add("Racer.exe");
-  const engine::MachineState before = host_.state();
-  ASSERT_EQ(activate_game(host_, racer)->active->game, racer);
-
-  tarvex::testing::BookBreakingHost breaking(host_);
-  const Result<engine::GamesStatus> stopped = stop_game_boost(breaking);
-  ASSERT_FALSE(stopped.ok());
-  EXPECT_TRUE(stopped.error().starts_with(game_command_texts::boost_end_not_saved)) << stopped.error();
-  EXPECT_EQ(testing::changes_left(before, host_.state()), "");
-
-  // The file is back as it was and still names the preset active: nothing
-  // applies its groups again, and the tray's quit records the end.
-  std::filesystem::remove_all(engine::profile_book_path());
-  put("game-profiles.json", breaking.held);
-  reconcile_groups(context_);
-  EXPECT_EQ(testing::changes_left(before, host_.state()), "");
-  EXPECT_FALSE(build_games_status(host_, false)->active);
-  testing::quit_program(context_);
-  EXPECT_NE(contents("game-profiles.json").find("\"active\":null"), std::string::npos);
-
-  // The next process knows only the file: its start applies nothing.
-  engine::forget_profile_book_memory();
-  reconcile_groups(context_);
-  EXPECT_EQ(testing::changes_left(before, host_.state()), "");
-  EXPECT_FALSE(build_games_status(host_, false)->active);
+Status games_answer_status(const Result<engine::GamesStatus>& answer) {
+  if (!answer) return Error{answer.error()};
+  return {};
 }
 
-// The quit puts the preset's groups back but the book cannot record the end:
-// broken by the stop before it and still unreadable, or broken by the quit's
-// own end. Once it can be written again, the next start records the end and
+// A stop, reset or removal records its end in the book and the snapshot
+// store before it puts anything back: when either cannot be saved it answers
+// that file's error and the boost runs on, as every file says; once the file
+// can be saved again the same command ends it all.
+TEST_F(GameCommandsTest, AStopResetOrRemovalWhoseEndCannotBeRecordedAnswersTheErrorAndEndsNothing) {
+  using tarvex::testing::HeldFile;
+  const struct {
+    const char* command;
+    std::function<Status(engine::Host&, const std::string&)> run;
+  } commands[] = {
+      {"game_deactivate",
+       [](engine::Host& host, const std::string&) { return games_answer_status(stop_game_boost(host)); }},
+      {"game_profile_reset",
+       [](engine::Host& host, const std::string& id) { return games_answer_status(games::reset_game_profile(host, id)); }},
+      {"game_remove",
+       [](engine::Host& host, const std::string& id) { return games_answer_status(remove_game(host, id)); }},
+  };
+  const engine::MachineState before = host_.state();
+  for (const char* held_file : {"game-profiles.json", "tweaks-snapshot.json"}) {
+    for (const auto& row : commands) {
+      const std::string cell = std::string(row.command) + " with " + held_file + " held against saves";
+      const std::string racer = add("Racer.exe");
+      ASSERT_TRUE(set_game_profile(host_, racer, {"gpu", "network"}).ok()) << cell;
+      ASSERT_TRUE(activate_game(host_, racer).ok()) << cell;
+      const engine::MachineState during = host_.state();
+      std::map<std::string, std::string> files;
+      for (const char* name : {"game-profiles.json", "tweaks-snapshot.json", "user-games.json"}) {
+        files[name] = contents(name);
+      }
+      Status answered;
+      {
+        const HeldFile held(file(held_file), HeldFile::Against::saves);
+        answered = row.run(host_, racer);
+      }
+      ASSERT_FALSE(answered.ok()) << cell;
+      EXPECT_NE(answered.error().find(std::string(held_file) + " could not be written: "), std::string::npos)
+          << cell << ": " << answered.error();
+      EXPECT_EQ(host_.state(), during) << cell << engine::state_difference(during, host_.state());
+      for (const auto& [name, bytes] : files) EXPECT_EQ(contents(name), bytes) << cell << ": " << name;
+      EXPECT_EQ(active_game(), racer) << cell;
+      ASSERT_TRUE(active_game_rule_copy()) << cell;
+      EXPECT_EQ(active_game_rule_copy()->game, racer) << cell;
+
+      EXPECT_TRUE(row.run(host_, racer).ok()) << cell;
+      (void)stop_game_boost(host_);
+      EXPECT_FALSE(active_game()) << cell;
+      EXPECT_EQ(testing::changes_left(before, host_.state()), "") << cell;
+      (void)remove_game(host_, racer);
+    }
+  }
+}
+
+// The quit puts the preset's groups back but the book cannot record the end,
+// broken by the quit's own end, after a stop the book could not record or
+// alone. Once it can be written again, the next start records the end and
 // puts nothing back on the machine.
 TEST_F(GameCommandsTest, AnEndTheQuitCouldNotRecordIsRecordedByTheNextStart) {
   const std::string racer = add("Racer.exe");
   (void)set_game_profile(host_, racer, {"gpu", "network", "power"});
   const engine::MachineState before = host_.state();
   for (const bool stopped_first : {true, false}) {
-    SCOPED_TRACE(stopped_first ? "stopped, then quit" : "quit alone");
+    SCOPED_TRACE(stopped_first ? "a refused stop, then quit" : "quit alone");
     ASSERT_EQ(activate_game(host_, racer)->active->game, racer);
 
-    tarvex::testing::BookBreakingHost breaking(host_);
     if (stopped_first) {
-      ASSERT_FALSE(stop_game_boost(breaking).ok());
-      testing::quit_program(context_);
-    } else {
-      AppContext quitting{breaking, timer_, memory_, restore_points_, lighting_};
-      quitting.clock = context_.clock;
-      testing::quit_program(quitting);
+      // A stop the book cannot record ends nothing: the quit ends it all.
+      const tarvex::testing::HeldFile held(file("game-profiles.json"), tarvex::testing::HeldFile::Against::saves);
+      ASSERT_FALSE(stop_game_boost(host_).ok());
     }
+    tarvex::testing::BookBreakingHost breaking(host_);
+    AppContext quitting{breaking, timer_, memory_, restore_points_, lighting_};
+    quitting.clock = context_.clock;
+    testing::quit_program(quitting);
     ASSERT_TRUE(breaking.broken());
     EXPECT_EQ(testing::changes_left(before, host_.state()), "");
     breaking.give_back();

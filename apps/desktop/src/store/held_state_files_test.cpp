@@ -415,7 +415,8 @@ class HeldStateFiles : public testing::AssistantFixture {
            refresh_shell_icons_once(run_->back_end);
            return Outcome{};
          },
-         [this] { put("shell-icons.txt", "0.0.0"); }},  // an earlier version's: the refresh runs
+         // A marker of an older version: the refresh runs and saves the marker.
+         [this] { put("shell-icons.txt", "0.0.0"); }},
         {"the start: the services a boost left paused",
          [this] {
            run_->back_end.resume_paused_services();
@@ -609,6 +610,14 @@ std::string first_lines(const std::string& text, std::size_t count) {
   return text.substr(0, at) + "  ... " + std::to_string(more) + " more lines\n";
 }
 
+// A file that only keeps a past outcome for display.
+bool shows_a_past_outcome(engine::StateFile file) {
+  return std::any_of(std::begin(engine::k_state_files), std::end(engine::k_state_files),
+                     [&](const engine::StateFileRow& row) {
+                       return row.file == file && row.rule == engine::StateFileRule::record;
+                     });
+}
+
 // The same world, each state file held against saves (as a backup tool
 // holding it without delete sharing) under each command and loop that saves
 // it. Which ones save a file is taken from the writers themselves: the files
@@ -628,6 +637,14 @@ TEST_F(HeldStateFiles, EachWriterOfAFileThatCannotBeSavedAnswersItsErrorChanging
     quit();
     engine::reopen_quit_gate();
     const engine::MachineState expected_quit = host_.state();
+    // A quit of the machine the run found: what a refused run that changed
+    // nothing leaves after the quit (keys a tweak creates stay, empty, so the
+    // quit after the run without the hold may leave more).
+    prepare();
+    if (writer.arrange) writer.arrange();
+    quit();
+    engine::reopen_quit_gate();
+    const engine::MachineState untouched_quit = host_.state();
     for (const engine::StateFile file : saved) {
       const std::string name(engine::state_file_name(file));
       covered.insert(file);
@@ -644,14 +661,14 @@ TEST_F(HeldStateFiles, EachWriterOfAFileThatCannotBeSavedAnswersItsErrorChanging
       // Whether the files still say what the machine holds, with the file
       // free again: a reconciliation changes nothing, and a quit leaves the
       // machine as after the run without the hold.
-      const auto files_say_otherwise = [&] {
+      const auto files_say_otherwise = [&](const engine::MachineState& quit_leaves) {
         const engine::MachineState held_after = host_.state();
         run_->back_end.reconcile_groups();
         std::string otherwise = engine::state_difference(held_after, host_.state());
         if (!otherwise.empty()) otherwise = "a reconciliation then changed:\n" + otherwise;
         quit();
         engine::reopen_quit_gate();
-        const std::string left = engine::state_difference(expected_quit, host_.state());
+        const std::string left = engine::state_difference(quit_leaves, host_.state());
         if (!left.empty()) otherwise += "a quit then left:\n" + left;
         return otherwise;
       };
@@ -666,12 +683,25 @@ TEST_F(HeldStateFiles, EachWriterOfAFileThatCannotBeSavedAnswersItsErrorChanging
         // A loop that cannot save what it would change leaves everything alone.
       } else if (without_times(outcome.answer) != without_times(expected.answer) ||
                  !difference(expected_after, after).empty()) {
-        // Done otherwise, as when a service pause is kept: sound only while
-        // the files record everything the run left on the machine.
-        const std::string otherwise = files_say_otherwise();
-        if (!otherwise.empty()) fault += "answered ok, the files saying otherwise than the machine: " + otherwise;
+        const bool answered_as_done = without_times(outcome.answer) == without_times(expected.answer);
+        const bool changed_nothing = difference(before, after).empty();
+        if (answered_as_done && changed_nothing && !shows_a_past_outcome(file)) {
+          // The answer says it did all it would, yet nothing was saved. A
+          // past outcome kept for display may go unrecorded, as its log says.
+          fault += "answered as the run without the hold, but changed and saved nothing\n";
+        } else {
+          // Done otherwise, as when a service pause is kept or a switch's
+          // row answers its failure: sound only while the files record
+          // everything the run left on the machine.
+          const bool machine_as_found = before.machine == after.machine;
+          const std::string otherwise = files_say_otherwise(machine_as_found ? untouched_quit : expected_quit);
+          if (!otherwise.empty()) {
+            fault += "answered ok, the files saying otherwise than the machine: " + otherwise;
+            if (!changed_nothing) fault += "after the run changed:\n" + difference(before, after, true);
+          }
+        }
       }
-      if (!fault.empty()) broken.push_back(cell + first_lines(fault, 6));
+      if (!fault.empty()) broken.push_back(cell + first_lines(fault, 12));
     }
   }
   for (const engine::StateFileRow& row : engine::k_state_files) {

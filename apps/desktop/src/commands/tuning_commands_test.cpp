@@ -656,7 +656,9 @@ TEST_P(SaveFailingSwitches, LeaveTheMachineAsItWasOrRecordWhatItHolds) {
     ASSERT_TRUE(engine::activate_profile(host_, "steam:1").active);
   }
   // On Windows a hold is a handle on the file itself, so the file is there.
-  if (!exists("prefs.json")) ASSERT_TRUE(save_group_prefs(load_group_prefs()).ok());
+  if (!exists("prefs.json")) {
+    ASSERT_TRUE(save_group_prefs(load_group_prefs()).ok());
+  }
   const engine::MachineState before = host_.state();
   const GroupPrefs prefs_before = load_group_prefs();
   const std::string store_before = contents("tweaks-snapshot.json");

@@ -55,9 +55,14 @@ std::unique_ptr<ChildProcess> ChildProcess::start_self(const std::vector<std::st
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
-    return nullptr;
+  // Wine under load now and then refuses a start right after a child of the
+  // same program was killed: a few tries, a moment apart.
+  bool started = false;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) Sleep(200);
+    started = CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info);
   }
+  if (!started) return nullptr;
   CloseHandle(info.hThread);
   return std::make_unique<WindowsChild>(info.hProcess);
 }

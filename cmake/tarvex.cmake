@@ -30,6 +30,13 @@ function(tarvex_target_options target)
   endif()
 endfunction()
 
+# How library code compiles: in batches of eight, so that the headers and
+# templates the sources share (the JSON reader's above all) are parsed and
+# instantiated once a batch.
+function(tarvex_library_compile_options target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+endfunction()
+
 # Sources of one module tree: every .cpp below `root`, without tests, keeping
 # only the folder of the platform being built (windows/ or posix/).
 function(tarvex_collect_sources out root)
@@ -94,20 +101,31 @@ function(tarvex_test_compile_options target)
   endif()
 endfunction()
 
-# One test executable: on Linux each case is its own CTest test, under Wine
-# the executable runs whole in a prefix (WINE_PREFIX, default wineprefix).
+# One test executable: on Linux each case is its own CTest test, the cases of
+# LONG_CASES started first; under Wine the executable runs in a prefix
+# (WINE_PREFIX, default wineprefix), but for the cases of WINE_APART (see
+# tarvex_add_wine_test).
 function(tarvex_add_test_executable target)
-  cmake_parse_arguments(arg "" "WINE_PREFIX" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(arg "" "WINE_PREFIX" "SOURCES;LIBRARIES;LONG_CASES;WINE_APART" ${ARGN})
   add_executable(${target} ${arg_SOURCES})
   tarvex_target_options(${target})
   tarvex_test_compile_options(${target})
   target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} GTest::gmock GTest::gtest_main)
   if(WIN32)
-    tarvex_add_wine_test(${target} PREFIX ${arg_WINE_PREFIX})
+    tarvex_add_wine_test(${target} PREFIX ${arg_WINE_PREFIX} APART ${arg_WINE_APART})
   else()
     include(GoogleTest)
     # The held-file tables and the switching property take minutes under the
     # sanitizers when they share the cores with the browser tests.
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900)
+    # CTest starts the costliest tests first: the long cases, given a cost
+    # once the discovered tests are defined, then no longer end the run alone.
+    set(costs_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_long_cases.cmake)
+    set(costs)
+    foreach(test IN LISTS arg_LONG_CASES)
+      string(APPEND costs "set_tests_properties([=[${test}]=] PROPERTIES COST 1000)\n")
+    endforeach()
+    file(WRITE ${costs_file} "${costs}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${costs_file})
   endif()
 endfunction()

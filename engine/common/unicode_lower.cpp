@@ -19,24 +19,6 @@ std::uint32_t lower_code_point(std::uint32_t code_point) {
   return static_cast<std::uint32_t>(static_cast<std::int64_t>(code_point) + run->delta);
 }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 }  // namespace
 
 std::string unicode_lower(std::string_view utf8) {
@@ -53,7 +35,7 @@ std::string unicode_lower(std::string_view utf8) {
       out += "i\xCC\x87";
       continue;
     }
-    append_utf8(out, lower_code_point(cp));
+    append_code_point(out, lower_code_point(cp));
   }
   return out;
 }

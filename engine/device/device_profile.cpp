@@ -65,15 +65,6 @@ std::optional<std::uint32_t> parse_build(std::string_view text) {
   return static_cast<std::uint32_t>(n);
 }
 
-const char* cpu_vendor_name(CpuVendor vendor) {
-  switch (vendor) {
-    case CpuVendor::Intel: return "Intel";
-    case CpuVendor::Amd: return "AMD";
-    default: break;
-  }
-  return device_texts::cpu_other;
-}
-
 std::size_t count_media(const std::vector<DiskInfo>& disks, DiskMedia media) {
   std::size_t n = 0;
   for (const DiskInfo& disk : disks) n += disk.media == media ? 1 : 0;
@@ -160,6 +151,15 @@ DeviceRecommendation headroom_row(const DeviceProfile& p) {
 }
 
 }  // namespace
+
+const char* cpu_vendor_name(CpuVendor vendor) {
+  switch (vendor) {
+    case CpuVendor::Intel: return "Intel";
+    case CpuVendor::Amd: return "AMD";
+    default: break;
+  }
+  return device_texts::cpu_other;
+}
 
 std::optional<WindowsVersion> windows_version(Host& host) {
   WindowsVersion version;

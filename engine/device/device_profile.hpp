@@ -75,6 +75,8 @@ std::string windows_text(const WindowsVersion& version);
 std::string cpu_text(const CpuInfo& cpu);
 std::string disks_text(const std::vector<DiskInfo>& disks);
 std::string gpu_text(const GpuAdapter& adapter);
+// "Intel", "AMD", or the text of any other maker.
+const char* cpu_vendor_name(CpuVendor vendor);
 
 // The edition after "Windows 11", "Windows 10" or "Windows"; nothing for any
 // other name or an empty rest.

@@ -1,6 +1,7 @@
 #include "engine/device/requirement.hpp"
 
 #include "engine/common/unicode_lower.hpp"
+#include "engine/device/device_profile.hpp"
 #include "engine/device/device_texts.hpp"
 #include "engine/device/persian_digits.hpp"
 
@@ -37,15 +38,6 @@ const char* nic_family_name(NicFamily family) {
     case NicFamily::Undetermined: break;
   }
   return device_texts::nic_undetermined;
-}
-
-const char* cpu_vendor_name(CpuVendor vendor) {
-  switch (vendor) {
-    case CpuVendor::Intel: return "Intel";
-    case CpuVendor::Amd: return "AMD";
-    default: break;
-  }
-  return device_texts::cpu_other;
 }
 
 std::string replace_once(std::string_view pattern, std::string_view slot, std::string_view value) {

@@ -2,14 +2,13 @@
 
 #include "engine/common/utf8.hpp"
 #include "engine/device/device_texts.hpp"
+#include "engine/tweaks/host/host_values.hpp"
 
 namespace tarvex::engine {
 namespace {
 
 constexpr std::size_t k_description_characters = 64;
 constexpr std::size_t k_description_units = 255;
-constexpr std::uint32_t k_error_access_denied = 5;
-constexpr std::uint32_t k_error_service_disabled = 1058;
 
 std::string with_code(std::string_view text, std::uint32_t code) {
   std::string out(text);

@@ -4,11 +4,10 @@
 #include <optional>
 #include <thread>
 
+#include "engine/tweaks/host/host_values.hpp"
+
 namespace tarvex::engine {
 namespace {
-
-constexpr std::uint32_t k_error_file_not_found = 2;
-constexpr std::uint32_t k_error_access_denied = 5;
 
 // The controller's reply to one frame; nothing for a frame it does not know.
 std::optional<HidReport> reply_to(const SimController& controller, const HidReport& frame) {

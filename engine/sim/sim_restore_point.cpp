@@ -1,14 +1,9 @@
 #include "engine/sim/sim_restore_point.hpp"
 
 #include "engine/common/utf8.hpp"
+#include "engine/tweaks/host/host_values.hpp"
 
 namespace tarvex::engine {
-namespace {
-
-constexpr std::uint32_t k_error_access_denied = 5;
-constexpr std::uint32_t k_error_service_disabled = 1058;
-
-}  // namespace
 
 RestorePointAnswer SimRestorePoints::set_restore_point(std::u16string_view description) {
   std::lock_guard lock(state_mutex_);

@@ -9,7 +9,7 @@
 namespace tarvex::engine {
 namespace {
 
-namespace texts = group_texts::adapter;
+namespace adapter_texts = group_texts::adapter;
 
 ItemView view(const char* title, const char* note, const char* section, const char* section_title, Impact impact,
               Requirement requirement = NoRequirement{}) {
@@ -17,11 +17,11 @@ ItemView view(const char* title, const char* note, const char* section, const ch
 }
 
 ItemView offload(const char* title, const char* note) {
-  return view(title, note, "offload", texts::section_offload, Impact::Moderate);
+  return view(title, note, "offload", adapter_texts::section_offload, Impact::Moderate);
 }
 
 ItemView nic_power(const char* title, const char* note) {
-  return view(title, note, "nic_power", texts::section_nic_power, Impact::Moderate);
+  return view(title, note, "nic_power", adapter_texts::section_nic_power, Impact::Moderate);
 }
 
 std::vector<NicKeyChange> plan_with(Host& host, std::string_view subkey, const DeviceFacts& facts) {
@@ -38,7 +38,7 @@ std::vector<NicKeyChange> plan_with(Host& host, std::string_view subkey, const D
   return plan;
 }
 
-bool is_adapter_key(std::string_view path) {
+bool is_network_adapter_key(std::string_view path) {
   const std::string_view prefix = k_network_class_key;
   return path.size() == prefix.size() + 5 && iequals_ascii(path.substr(0, prefix.size()), prefix) &&
          path[prefix.size()] == '\\' && is_adapter_subkey(path.substr(prefix.size() + 1));
@@ -47,17 +47,17 @@ bool is_adapter_key(std::string_view path) {
 }  // namespace
 
 const std::array<NicKeywordRow, 9> NIC_KEYWORDS = {{
-    {view(texts::interrupt_moderation_title, texts::interrupt_moderation_note, "interrupts",
-          texts::section_interrupts, Impact::Risky, NicFamilies{{NicFamily::Intel, NicFamily::Realtek}}),
+    {view(adapter_texts::interrupt_moderation_title, adapter_texts::interrupt_moderation_note, "interrupts",
+          adapter_texts::section_interrupts, Impact::Risky, NicFamilies{{NicFamily::Intel, NicFamily::Realtek}}),
      "*InterruptModeration", 0},
-    {offload(texts::rss_title, texts::rss_note), "*RSS", 1},
-    {offload(texts::lso_ipv4_title, texts::lso_ipv4_note), "*LsoV2IPv4", 1},
-    {offload(texts::lso_ipv6_title, texts::lso_ipv6_note), "*LsoV2IPv6", 1},
-    {nic_power(texts::eee_title, texts::eee_note), "*EEE", 0},
-    {nic_power(texts::advanced_eee_title, texts::advanced_eee_note), "AdvancedEEE", 0},
-    {nic_power(texts::green_ethernet_title, texts::green_ethernet_note), "EnableGreenEthernet", 0},
-    {nic_power(texts::power_saving_title, texts::power_saving_note), "PowerSavingMode", 0},
-    {nic_power(texts::power_down_pll_title, texts::power_down_pll_note), "PowerDownPll", 0},
+    {offload(adapter_texts::rss_title, adapter_texts::rss_note), "*RSS", 1},
+    {offload(adapter_texts::lso_ipv4_title, adapter_texts::lso_ipv4_note), "*LsoV2IPv4", 1},
+    {offload(adapter_texts::lso_ipv6_title, adapter_texts::lso_ipv6_note), "*LsoV2IPv6", 1},
+    {nic_power(adapter_texts::eee_title, adapter_texts::eee_note), "*EEE", 0},
+    {nic_power(adapter_texts::advanced_eee_title, adapter_texts::advanced_eee_note), "AdvancedEEE", 0},
+    {nic_power(adapter_texts::green_ethernet_title, adapter_texts::green_ethernet_note), "EnableGreenEthernet", 0},
+    {nic_power(adapter_texts::power_saving_title, adapter_texts::power_saving_note), "PowerSavingMode", 0},
+    {nic_power(adapter_texts::power_down_pll_title, adapter_texts::power_down_pll_note), "PowerDownPll", 0},
 }};
 
 std::string network_adapter_key(std::string_view subkey) {
@@ -140,7 +140,7 @@ std::vector<ItemView> adapter_display_items() {
 
 bool adapter_may_restore(const RestoreEntry& entry) {
   const auto* reg = std::get_if<RegEntry>(&entry);
-  if (reg == nullptr || reg->reg.hive != Hive::Hklm || !is_adapter_key(reg->reg.path)) return false;
+  if (reg == nullptr || reg->reg.hive != Hive::Hklm || !is_network_adapter_key(reg->reg.path)) return false;
   return std::any_of(NIC_KEYWORDS.begin(), NIC_KEYWORDS.end(),
                      [&](const NicKeywordRow& row) { return iequals_ascii(reg->reg.name, row.keyword); });
 }

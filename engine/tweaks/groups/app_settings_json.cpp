@@ -260,7 +260,7 @@ const Member* find_member(const Node& object, std::string_view key) {
   return found;
 }
 
-std::string quoted(std::string_view key) {
+std::string json_string(std::string_view key) {
   std::string out = "\"";
   for (const char c : key) {
     if (c == '"' || c == '\\') {
@@ -293,7 +293,7 @@ std::string replaced(std::string_view text, std::size_t begin, std::size_t end, 
 std::string with_member(std::string_view text, const Node& object, std::string_view key, std::string_view value) {
   std::string member;
   if (!object.members.empty()) member += ',';
-  member += quoted(key);
+  member += json_string(key);
   member += ':';
   member += value;
   const std::size_t at = object.members.empty() ? object.begin + 1 : object.members.back().value.end;
@@ -353,7 +353,7 @@ std::optional<std::string> json_set_bool(std::string_view text, const std::vecto
       std::string nested(bool_text(value));
       for (std::size_t k = keys.size() - 1; k > i; --k) {
         std::string wrapped = "{";
-        wrapped += quoted(keys[k]);
+        wrapped += json_string(keys[k]);
         wrapped += ':';
         wrapped += nested;
         wrapped += '}';

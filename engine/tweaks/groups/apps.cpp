@@ -19,7 +19,7 @@ namespace tarvex::engine {
 namespace {
 
 namespace fs = std::filesystem;
-namespace texts = group_texts::apps;
+namespace apps_texts = group_texts::apps;
 
 constexpr std::array<AppKind, k_app_kind_count> k_all_apps = {
     AppKind::discord, AppKind::chrome, AppKind::edge, AppKind::brave, AppKind::firefox, AppKind::steam,
@@ -363,12 +363,12 @@ std::string strip_marked_lines(std::string_view text) {
 
 std::vector<ItemView> apps_display_items() {
   return {
-      display_item(texts::discord_title, texts::discord_note, "chat", texts::section_chat),
-      display_item(texts::chrome_title, texts::chrome_note, "browsers", texts::section_browsers),
-      display_item(texts::edge_title, texts::edge_note, "browsers", texts::section_browsers),
-      display_item(texts::brave_title, texts::brave_note, "browsers", texts::section_browsers),
-      display_item(texts::firefox_title, texts::firefox_note, "browsers", texts::section_browsers),
-      display_item(texts::steam_title, texts::steam_note, "launchers", texts::section_launchers),
+      display_item(apps_texts::discord_title, apps_texts::discord_note, "chat", apps_texts::section_chat),
+      display_item(apps_texts::chrome_title, apps_texts::chrome_note, "browsers", apps_texts::section_browsers),
+      display_item(apps_texts::edge_title, apps_texts::edge_note, "browsers", apps_texts::section_browsers),
+      display_item(apps_texts::brave_title, apps_texts::brave_note, "browsers", apps_texts::section_browsers),
+      display_item(apps_texts::firefox_title, apps_texts::firefox_note, "browsers", apps_texts::section_browsers),
+      display_item(apps_texts::steam_title, apps_texts::steam_note, "launchers", apps_texts::section_launchers),
   };
 }
 

@@ -5,19 +5,19 @@
 namespace tarvex::engine {
 namespace {
 
-namespace texts = group_texts::bios_tuner;
+namespace bios_tuner_texts = group_texts::bios_tuner;
 
 }  // namespace
 
 std::vector<RegTweak> bios_tuner_items() {
   return {
-      RegTweak{NoRequirement{}, texts::priority_title, texts::priority_note, "scheduler", texts::section_scheduler,
+      RegTweak{NoRequirement{}, bios_tuner_texts::priority_title, bios_tuner_texts::priority_note, "scheduler", bios_tuner_texts::section_scheduler,
                Impact::Moderate, RegValue::dword(38), "SYSTEM\\CurrentControlSet\\Control\\PriorityControl",
                "Win32PrioritySeparation", Hive::Hklm, true},
-      RegTweak{NoRequirement{}, texts::throttling_title, texts::throttling_note, "power_throttling",
-               texts::section_power_throttling, Impact::Moderate, RegValue::dword(1),
+      RegTweak{NoRequirement{}, bios_tuner_texts::throttling_title, bios_tuner_texts::throttling_note, "power_throttling",
+               bios_tuner_texts::section_power_throttling, Impact::Moderate, RegValue::dword(1),
                "SYSTEM\\CurrentControlSet\\Control\\Power\\PowerThrottling", "PowerThrottlingOff", Hive::Hklm, true},
-      RegTweak{MinRamMb{16384}, texts::paging_title, texts::paging_note, "memory", texts::section_memory,
+      RegTweak{MinRamMb{16384}, bios_tuner_texts::paging_title, bios_tuner_texts::paging_note, "memory", bios_tuner_texts::section_memory,
                Impact::Risky, RegValue::dword(1),
                "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management", "DisablePagingExecutive",
                Hive::Hklm, true},

@@ -8,7 +8,7 @@
 namespace tarvex::engine {
 namespace {
 
-namespace texts = group_texts::debloat;
+namespace debloat_texts = group_texts::debloat;
 
 RegTweak item(Hive hive, const char* path, const char* name, std::uint32_t value, const char* section,
               const char* section_title, const char* title, const char* note) {
@@ -24,18 +24,18 @@ bool is_debloat_task(std::string_view path) {
 
 // clang-format off
 const std::array<DebloatTask, 12> DEBLOAT_TASKS = {{
-    {"\\Microsoft\\Windows\\Application Experience\\Microsoft Compatibility Appraiser", texts::appraiser_title, texts::appraiser_note},
-    {"\\Microsoft\\Windows\\Application Experience\\ProgramDataUpdater", texts::program_data_title, texts::program_data_note},
-    {"\\Microsoft\\Windows\\Application Experience\\MareBackup", texts::mare_title, texts::mare_note},
-    {"\\Microsoft\\Windows\\Application Experience\\PcaPatchDbTask", texts::pca_title, texts::pca_note},
-    {"\\Microsoft\\Windows\\Autochk\\Proxy", texts::autochk_title, texts::autochk_note},
-    {"\\Microsoft\\Windows\\Customer Experience Improvement Program\\Consolidator", texts::consolidator_title, texts::consolidator_note},
-    {"\\Microsoft\\Windows\\Customer Experience Improvement Program\\UsbCeip", texts::usb_ceip_title, texts::usb_ceip_note},
-    {"\\Microsoft\\Windows\\Customer Experience Improvement Program\\KernelCeipTask", texts::kernel_ceip_title, texts::kernel_ceip_note},
-    {"\\Microsoft\\Windows\\DiskDiagnostic\\Microsoft-Windows-DiskDiagnosticDataCollector", texts::disk_diagnostic_title, texts::disk_diagnostic_note},
-    {"\\Microsoft\\Windows\\Feedback\\Siuf\\DmClient", texts::dm_client_title, texts::dm_client_note},
-    {"\\Microsoft\\Windows\\Feedback\\Siuf\\DmClientOnScenarioDownload", texts::scenario_title, texts::scenario_note},
-    {"\\Microsoft\\Windows\\Windows Error Reporting\\QueueReporting", texts::queue_reporting_title, texts::queue_reporting_note},
+    {"\\Microsoft\\Windows\\Application Experience\\Microsoft Compatibility Appraiser", debloat_texts::appraiser_title, debloat_texts::appraiser_note},
+    {"\\Microsoft\\Windows\\Application Experience\\ProgramDataUpdater", debloat_texts::program_data_title, debloat_texts::program_data_note},
+    {"\\Microsoft\\Windows\\Application Experience\\MareBackup", debloat_texts::mare_title, debloat_texts::mare_note},
+    {"\\Microsoft\\Windows\\Application Experience\\PcaPatchDbTask", debloat_texts::pca_title, debloat_texts::pca_note},
+    {"\\Microsoft\\Windows\\Autochk\\Proxy", debloat_texts::autochk_title, debloat_texts::autochk_note},
+    {"\\Microsoft\\Windows\\Customer Experience Improvement Program\\Consolidator", debloat_texts::consolidator_title, debloat_texts::consolidator_note},
+    {"\\Microsoft\\Windows\\Customer Experience Improvement Program\\UsbCeip", debloat_texts::usb_ceip_title, debloat_texts::usb_ceip_note},
+    {"\\Microsoft\\Windows\\Customer Experience Improvement Program\\KernelCeipTask", debloat_texts::kernel_ceip_title, debloat_texts::kernel_ceip_note},
+    {"\\Microsoft\\Windows\\DiskDiagnostic\\Microsoft-Windows-DiskDiagnosticDataCollector", debloat_texts::disk_diagnostic_title, debloat_texts::disk_diagnostic_note},
+    {"\\Microsoft\\Windows\\Feedback\\Siuf\\DmClient", debloat_texts::dm_client_title, debloat_texts::dm_client_note},
+    {"\\Microsoft\\Windows\\Feedback\\Siuf\\DmClientOnScenarioDownload", debloat_texts::scenario_title, debloat_texts::scenario_note},
+    {"\\Microsoft\\Windows\\Windows Error Reporting\\QueueReporting", debloat_texts::queue_reporting_title, debloat_texts::queue_reporting_note},
 }};
 
 std::vector<RegTweak> debloat_items() {
@@ -46,21 +46,21 @@ std::vector<RegTweak> debloat_items() {
   constexpr const char* error_reporting = "SOFTWARE\\Policies\\Microsoft\\Windows\\Windows Error Reporting";
   constexpr const char* content_delivery = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\ContentDeliveryManager";
   return {
-      item(lm, data_collection, "AllowTelemetry", 0, "telemetry", texts::section_telemetry, texts::telemetry_title, texts::telemetry_note),
-      item(lm, data_collection, "DoNotShowFeedbackNotifications", 1, "telemetry", texts::section_telemetry, texts::feedback_title, texts::feedback_note),
-      item(lm, cloud_content, "DisableWindowsConsumerFeatures", 1, "content", texts::section_content, texts::consumer_title, texts::consumer_note),
-      item(lm, cloud_content, "DisableSoftLanding", 1, "content", texts::section_content, texts::soft_landing_title, texts::soft_landing_note),
-      item(lm, error_reporting, "Disabled", 1, "error_reporting", texts::section_error_reporting, texts::wer_title, texts::wer_note),
-      item(lm, error_reporting, "DontSendAdditionalData", 1, "error_reporting", texts::section_error_reporting, texts::wer_data_title, texts::wer_data_note),
-      item(lm, "SYSTEM\\CurrentControlSet\\Services\\DiagTrack", "Start", 4, "services", texts::section_services, texts::diagtrack_title, texts::diagtrack_note),
-      item(lm, "SYSTEM\\CurrentControlSet\\Services\\dmwappushservice", "Start", 4, "services", texts::section_services, texts::dmwappush_title, texts::dmwappush_note),
-      item(lm, "SYSTEM\\CurrentControlSet\\Services\\WerSvc", "Start", 4, "services", texts::section_services, texts::wersvc_title, texts::wersvc_note),
-      item(cu, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\AdvertisingInfo", "Enabled", 0, "advertising", texts::section_advertising, texts::advertising_title, texts::advertising_note),
-      item(cu, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Siuf\\Rules", "NumberOfSIUFInPeriod", 0, "privacy", texts::section_privacy, texts::siuf_title, texts::siuf_note),
-      item(cu, content_delivery, "SilentInstalledAppsEnabled", 0, "advertising", texts::section_advertising, texts::silent_apps_title, texts::silent_apps_note),
-      item(cu, content_delivery, "SubscribedContent-338388Enabled", 0, "advertising", texts::section_advertising, texts::start_suggestions_title, texts::start_suggestions_note),
-      item(cu, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced", "ShowSyncProviderNotifications", 0, "advertising", texts::section_advertising, texts::explorer_title, texts::explorer_note),
-      item(cu, "SOFTWARE\\Microsoft\\Input\\TIPC", "Enabled", 0, "privacy", texts::section_privacy, texts::typing_title, texts::typing_note),
+      item(lm, data_collection, "AllowTelemetry", 0, "telemetry", debloat_texts::section_telemetry, debloat_texts::telemetry_title, debloat_texts::telemetry_note),
+      item(lm, data_collection, "DoNotShowFeedbackNotifications", 1, "telemetry", debloat_texts::section_telemetry, debloat_texts::feedback_title, debloat_texts::feedback_note),
+      item(lm, cloud_content, "DisableWindowsConsumerFeatures", 1, "content", debloat_texts::section_content, debloat_texts::consumer_title, debloat_texts::consumer_note),
+      item(lm, cloud_content, "DisableSoftLanding", 1, "content", debloat_texts::section_content, debloat_texts::soft_landing_title, debloat_texts::soft_landing_note),
+      item(lm, error_reporting, "Disabled", 1, "error_reporting", debloat_texts::section_error_reporting, debloat_texts::wer_title, debloat_texts::wer_note),
+      item(lm, error_reporting, "DontSendAdditionalData", 1, "error_reporting", debloat_texts::section_error_reporting, debloat_texts::wer_data_title, debloat_texts::wer_data_note),
+      item(lm, "SYSTEM\\CurrentControlSet\\Services\\DiagTrack", "Start", 4, "services", debloat_texts::section_services, debloat_texts::diagtrack_title, debloat_texts::diagtrack_note),
+      item(lm, "SYSTEM\\CurrentControlSet\\Services\\dmwappushservice", "Start", 4, "services", debloat_texts::section_services, debloat_texts::dmwappush_title, debloat_texts::dmwappush_note),
+      item(lm, "SYSTEM\\CurrentControlSet\\Services\\WerSvc", "Start", 4, "services", debloat_texts::section_services, debloat_texts::wersvc_title, debloat_texts::wersvc_note),
+      item(cu, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\AdvertisingInfo", "Enabled", 0, "advertising", debloat_texts::section_advertising, debloat_texts::advertising_title, debloat_texts::advertising_note),
+      item(cu, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Siuf\\Rules", "NumberOfSIUFInPeriod", 0, "privacy", debloat_texts::section_privacy, debloat_texts::siuf_title, debloat_texts::siuf_note),
+      item(cu, content_delivery, "SilentInstalledAppsEnabled", 0, "advertising", debloat_texts::section_advertising, debloat_texts::silent_apps_title, debloat_texts::silent_apps_note),
+      item(cu, content_delivery, "SubscribedContent-338388Enabled", 0, "advertising", debloat_texts::section_advertising, debloat_texts::start_suggestions_title, debloat_texts::start_suggestions_note),
+      item(cu, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced", "ShowSyncProviderNotifications", 0, "advertising", debloat_texts::section_advertising, debloat_texts::explorer_title, debloat_texts::explorer_note),
+      item(cu, "SOFTWARE\\Microsoft\\Input\\TIPC", "Enabled", 0, "privacy", debloat_texts::section_privacy, debloat_texts::typing_title, debloat_texts::typing_note),
   };
 }
 // clang-format on
@@ -68,7 +68,7 @@ std::vector<RegTweak> debloat_items() {
 std::optional<ItemView> debloat_task_view(std::string_view path) {
   for (const DebloatTask& task : DEBLOAT_TASKS) {
     if (task.path != path) continue;
-    return ItemView{NoRequirement{}, task.title_fa, task.note_fa, "tasks", texts::section_tasks, Impact::Moderate};
+    return ItemView{NoRequirement{}, task.title_fa, task.note_fa, "tasks", debloat_texts::section_tasks, Impact::Moderate};
   }
   return std::nullopt;
 }

@@ -3,17 +3,16 @@
 #include <algorithm>
 
 #include "engine/common/utf8.hpp"
+#include "engine/tweaks/groups/capture_keys.hpp"
 #include "engine/tweaks/groups/group_texts.hpp"
 
 namespace tarvex::engine {
 namespace {
 
-namespace texts = group_texts::gpu;
+namespace gpu_texts = group_texts::gpu;
 
 constexpr const char* k_graphics_drivers = "SYSTEM\\CurrentControlSet\\Control\\GraphicsDrivers";
 constexpr const char* k_dvr_policy = "SOFTWARE\\Policies\\Microsoft\\Windows\\GameDVR";
-constexpr const char* k_game_config_store = "System\\GameConfigStore";
-constexpr const char* k_game_dvr = "Software\\Microsoft\\Windows\\CurrentVersion\\GameDVR";
 
 RegTweak item(const char* title, const char* note, const char* section, const char* section_title, Hive hive,
               const char* path, const char* name, std::uint32_t value) {
@@ -22,10 +21,10 @@ RegTweak item(const char* title, const char* note, const char* section, const ch
 }
 
 ItemView gpu_power_view(const char* title, const char* note) {
-  return ItemView{NoRequirement{}, title, note, "gpu_power", texts::section_gpu_power, Impact::Moderate};
+  return ItemView{NoRequirement{}, title, note, "gpu_power", gpu_texts::section_gpu_power, Impact::Moderate};
 }
 
-bool is_adapter_key(std::string_view path) {
+bool is_display_adapter_key(std::string_view path) {
   const std::string_view prefix = k_display_class_key;
   if (path.size() != prefix.size() + 5 || !iequals_ascii(path.substr(0, prefix.size()), prefix)) return false;
   if (path[prefix.size()] != '\\') return false;
@@ -36,26 +35,26 @@ bool is_adapter_key(std::string_view path) {
 }  // namespace
 
 const std::array<GpuVendorKey, 2> GPU_VENDOR_KEYS = {{
-    {gpu_power_view(texts::amd_ulps_title, texts::amd_ulps_note), "EnableUlps", 0, GpuVendor::Amd},
-    {gpu_power_view(texts::nvidia_pstate_title, texts::nvidia_pstate_note), "DisableDynamicPstate", 1,
+    {gpu_power_view(gpu_texts::amd_ulps_title, gpu_texts::amd_ulps_note), "EnableUlps", 0, GpuVendor::Amd},
+    {gpu_power_view(gpu_texts::nvidia_pstate_title, gpu_texts::nvidia_pstate_note), "DisableDynamicPstate", 1,
      GpuVendor::Nvidia},
 }};
 
 std::vector<RegTweak> gpu_items() {
   return {
-      item(texts::hags_title, texts::hags_note, "gpu_scheduling", texts::section_gpu_scheduling, Hive::Hklm,
+      item(gpu_texts::hags_title, gpu_texts::hags_note, "gpu_scheduling", gpu_texts::section_gpu_scheduling, Hive::Hklm,
            k_graphics_drivers, "HwSchMode", 2),
-      item(texts::dvr_policy_title, texts::dvr_policy_note, "capture", texts::section_capture, Hive::Hklm,
+      item(gpu_texts::dvr_policy_title, gpu_texts::dvr_policy_note, "capture", gpu_texts::section_capture, Hive::Hklm,
            k_dvr_policy, "AllowGameDVR", 0),
-      item(texts::dvr_user_title, texts::dvr_user_note, "capture", texts::section_capture, Hive::Hkcu,
+      item(gpu_texts::dvr_user_title, gpu_texts::dvr_user_note, "capture", gpu_texts::section_capture, Hive::Hkcu,
            k_game_config_store, "GameDVR_Enabled", 0),
-      item(texts::fse_title, texts::fse_note, "fullscreen", texts::section_fullscreen, Hive::Hkcu,
+      item(gpu_texts::fse_title, gpu_texts::fse_note, "fullscreen", gpu_texts::section_fullscreen, Hive::Hkcu,
            k_game_config_store, "GameDVR_FSEBehaviorMode", 2),
-      item(texts::honor_user_title, texts::honor_user_note, "fullscreen", texts::section_fullscreen, Hive::Hkcu,
+      item(gpu_texts::honor_user_title, gpu_texts::honor_user_note, "fullscreen", gpu_texts::section_fullscreen, Hive::Hkcu,
            k_game_config_store, "GameDVR_HonorUserFSEBehaviorMode", 1),
-      item(texts::dxgi_title, texts::dxgi_note, "fullscreen", texts::section_fullscreen, Hive::Hkcu,
+      item(gpu_texts::dxgi_title, gpu_texts::dxgi_note, "fullscreen", gpu_texts::section_fullscreen, Hive::Hkcu,
            k_game_config_store, "GameDVR_DXGIHonorFSEWindowsCompatible", 1),
-      item(texts::app_capture_title, texts::app_capture_note, "capture", texts::section_capture, Hive::Hkcu,
+      item(gpu_texts::app_capture_title, gpu_texts::app_capture_note, "capture", gpu_texts::section_capture, Hive::Hkcu,
            k_game_dvr, "AppCaptureEnabled", 0),
   };
 }
@@ -91,7 +90,7 @@ void gpu_apply(Host& host, const Snapshot*, ApplyJournal&) {
 
 bool gpu_may_restore(const RestoreEntry& entry) {
   const auto* reg = std::get_if<RegEntry>(&entry);
-  if (reg == nullptr || reg->reg.hive != Hive::Hklm || !is_adapter_key(reg->reg.path)) return false;
+  if (reg == nullptr || reg->reg.hive != Hive::Hklm || !is_display_adapter_key(reg->reg.path)) return false;
   return std::any_of(GPU_VENDOR_KEYS.begin(), GPU_VENDOR_KEYS.end(),
                      [&](const GpuVendorKey& row) { return iequals_ascii(reg->reg.name, row.value_name); });
 }

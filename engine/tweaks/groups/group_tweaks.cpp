@@ -12,7 +12,7 @@
 namespace tarvex::engine {
 namespace {
 
-namespace texts = group_texts::views;
+namespace views_texts = group_texts::views;
 
 ItemView display(const char* title, const char* note, const char* section, const char* section_title) {
   return ItemView{NoRequirement{}, title, note, section, section_title, Impact::Moderate};
@@ -23,18 +23,18 @@ ItemView display(const char* title, const char* note, const char* section, const
 std::vector<ItemView> display_items(GroupId id) {
   switch (id) {
     case GroupId::timer:
-      return {display(texts::timer_title, texts::timer_note, "precision", texts::section_precision)};
+      return {display(views_texts::timer_title, views_texts::timer_note, "precision", views_texts::section_precision)};
     case GroupId::islc:
-      return {display(texts::islc_title, texts::islc_note, "memory", texts::section_memory)};
+      return {display(views_texts::islc_title, views_texts::islc_note, "memory", views_texts::section_memory)};
     case GroupId::game_mode:
-      return {display(texts::priority_title, texts::priority_note, "game_mode", texts::section_game_mode)};
+      return {display(views_texts::priority_title, views_texts::priority_note, "game_mode", views_texts::section_game_mode)};
     case GroupId::power:
       return power_display_items();
     case GroupId::network:
       return {
-          display(texts::qos_title, texts::qos_note, "qos", texts::section_qos),
-          display(texts::nagle_title, texts::nagle_note, "latency", texts::section_latency),
-          display(texts::ack_title, texts::ack_note, "latency", texts::section_latency),
+          display(views_texts::qos_title, views_texts::qos_note, "qos", views_texts::section_qos),
+          display(views_texts::nagle_title, views_texts::nagle_note, "latency", views_texts::section_latency),
+          display(views_texts::ack_title, views_texts::ack_note, "latency", views_texts::section_latency),
       };
     case GroupId::storage:
       return {
@@ -49,12 +49,12 @@ std::vector<ItemView> display_items(GroupId id) {
       return views;
     }
     case GroupId::peripheral:
-      return {display(texts::usb_title, texts::usb_note, "usb_power", texts::section_usb_power)};
+      return {display(views_texts::usb_title, views_texts::usb_note, "usb_power", views_texts::section_usb_power)};
     case GroupId::services:
       return {
-          display(texts::sysmain_title, texts::sysmain_note, "background", texts::section_background),
-          display(texts::wsearch_title, texts::wsearch_note, "search", texts::section_search),
-          display(texts::diagtrack_title, texts::diagtrack_note, "telemetry", texts::section_telemetry),
+          display(views_texts::sysmain_title, views_texts::sysmain_note, "background", views_texts::section_background),
+          display(views_texts::wsearch_title, views_texts::wsearch_note, "search", views_texts::section_search),
+          display(views_texts::diagtrack_title, views_texts::diagtrack_note, "telemetry", views_texts::section_telemetry),
       };
     case GroupId::debloat: {
       std::vector<ItemView> views;

@@ -9,7 +9,7 @@
 namespace tarvex::engine {
 namespace {
 
-namespace texts = group_texts::network;
+namespace network_texts = group_texts::network;
 
 constexpr const char* k_system_profile = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Multimedia\\SystemProfile";
 constexpr const char* k_games_task =
@@ -46,17 +46,17 @@ RegTweak base_item(const char* title, const char* note, const char* section, con
 
 std::vector<RegTweak> base_items(std::uint32_t system_responsiveness) {
   return {
-      base_item(texts::throttling_title, texts::throttling_note, "throttling", texts::section_throttling,
+      base_item(network_texts::throttling_title, network_texts::throttling_note, "throttling", network_texts::section_throttling,
                 k_system_profile, "NetworkThrottlingIndex", RegValue::dword(0xFFFFFFFFu)),
-      base_item(texts::responsiveness_title, texts::responsiveness_note, "priority", texts::section_priority,
+      base_item(network_texts::responsiveness_title, network_texts::responsiveness_note, "priority", network_texts::section_priority,
                 k_system_profile, "SystemResponsiveness", RegValue::dword(system_responsiveness)),
-      base_item(texts::games_priority_title, texts::games_priority_note, "priority", texts::section_priority,
+      base_item(network_texts::games_priority_title, network_texts::games_priority_note, "priority", network_texts::section_priority,
                 k_games_task, "Priority", RegValue::dword(6)),
-      base_item(texts::scheduling_title, texts::scheduling_note, "priority", texts::section_priority, k_games_task,
+      base_item(network_texts::scheduling_title, network_texts::scheduling_note, "priority", network_texts::section_priority, k_games_task,
                 "Scheduling Category", RegValue::sz("High")),
-      base_item(texts::sfio_title, texts::sfio_note, "priority", texts::section_priority, k_games_task,
+      base_item(network_texts::sfio_title, network_texts::sfio_note, "priority", network_texts::section_priority, k_games_task,
                 "SFIO Priority", RegValue::sz("High")),
-      base_item(texts::reserve_title, texts::reserve_note, "qos", texts::section_qos, k_psched, "NonBestEffortLimit",
+      base_item(network_texts::reserve_title, network_texts::reserve_note, "qos", network_texts::section_qos, k_psched, "NonBestEffortLimit",
                 RegValue::dword(0)),
   };
 }
@@ -81,7 +81,7 @@ void add_qos_items(std::vector<RegTweak>& items, std::optional<std::string_view>
   const auto name = qos_application_name(application_name);
   if (!name) return;
   for (const QosValue& entry : k_qos_values) {
-    items.push_back(base_item(texts::qos_policy_title, texts::qos_policy_note, "qos", texts::section_qos,
+    items.push_back(base_item(network_texts::qos_policy_title, network_texts::qos_policy_note, "qos", network_texts::section_qos,
                               k_qos_policy_key, entry.name,
                               RegValue::sz(entry.value ? std::string(entry.value) : std::string(*name))));
   }

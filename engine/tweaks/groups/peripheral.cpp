@@ -7,7 +7,7 @@
 namespace tarvex::engine {
 namespace {
 
-namespace texts = group_texts::peripheral;
+namespace peripheral_texts = group_texts::peripheral;
 
 // The USB settings subgroup and its selective-suspend setting.
 constexpr std::string_view k_usb_setting = "2a737441-1930-4402-8d77-b2bebba308a3\\48e6b7a6-50f5-4782-a5d4-53bb8f07e226";
@@ -53,17 +53,17 @@ void reactivate_scheme(Host& host) {
 std::vector<RegTweak> peripheral_items() {
   constexpr const char* mouse = "Control Panel\\Mouse";
   return {
-      item(texts::keyboard_queue_title, texts::keyboard_queue_note, "input_buffer", texts::section_input_buffer,
+      item(peripheral_texts::keyboard_queue_title, peripheral_texts::keyboard_queue_note, "input_buffer", peripheral_texts::section_input_buffer,
            Hive::Hklm, "SYSTEM\\CurrentControlSet\\Services\\kbdclass\\Parameters", "KeyboardDataQueueSize",
            RegValue::dword(200)),
-      item(texts::mouse_queue_title, texts::mouse_queue_note, "input_buffer", texts::section_input_buffer,
+      item(peripheral_texts::mouse_queue_title, peripheral_texts::mouse_queue_note, "input_buffer", peripheral_texts::section_input_buffer,
            Hive::Hklm, "SYSTEM\\CurrentControlSet\\Services\\mouclass\\Parameters", "MouseDataQueueSize",
            RegValue::dword(200)),
-      item(texts::pointer_title, texts::pointer_note, "pointer", texts::section_pointer, Hive::Hkcu, mouse,
+      item(peripheral_texts::pointer_title, peripheral_texts::pointer_note, "pointer", peripheral_texts::section_pointer, Hive::Hkcu, mouse,
            "MouseSpeed", RegValue::sz("0")),
-      item(texts::pointer_title, texts::pointer_note, "pointer", texts::section_pointer, Hive::Hkcu, mouse,
+      item(peripheral_texts::pointer_title, peripheral_texts::pointer_note, "pointer", peripheral_texts::section_pointer, Hive::Hkcu, mouse,
            "MouseThreshold1", RegValue::sz("0")),
-      item(texts::pointer_title, texts::pointer_note, "pointer", texts::section_pointer, Hive::Hkcu, mouse,
+      item(peripheral_texts::pointer_title, peripheral_texts::pointer_note, "pointer", peripheral_texts::section_pointer, Hive::Hkcu, mouse,
            "MouseThreshold2", RegValue::sz("0")),
   };
 }

@@ -8,7 +8,7 @@
 namespace tarvex::engine {
 namespace {
 
-namespace texts = group_texts::power;
+namespace power_texts = group_texts::power;
 
 constexpr std::string_view k_processor_subgroup = "54533251-82be-4824-96c1-47b60b740d00";
 constexpr std::string_view k_pcie_subgroup = "501a4d13-42af-4429-9fd1-a8218c268e20";
@@ -27,17 +27,17 @@ std::array<PowerSettingRow, 6> settings_table(const std::array<SettingValues, 6>
                            Impact::Moderate, subgroup, setting, values[i].ac, values[i].dc};
   };
   return {
-      row(0, texts::boost_title, texts::boost_note, "processor", texts::section_processor, k_processor_subgroup,
+      row(0, power_texts::boost_title, power_texts::boost_note, "processor", power_texts::section_processor, k_processor_subgroup,
           "be337238-0d82-4146-a960-4f3749d470c7"),
-      row(1, texts::min_state_title, texts::min_state_note, "processor", texts::section_processor,
+      row(1, power_texts::min_state_title, power_texts::min_state_note, "processor", power_texts::section_processor,
           k_processor_subgroup, "893dee8e-2bef-41e0-89c6-b55d0929964c"),
-      row(2, texts::max_state_title, texts::max_state_note, "processor", texts::section_processor,
+      row(2, power_texts::max_state_title, power_texts::max_state_note, "processor", power_texts::section_processor,
           k_processor_subgroup, "bc5038f7-23e0-4960-96da-33abaf5935ec"),
-      row(3, texts::cooling_title, texts::cooling_note, "processor", texts::section_processor, k_processor_subgroup,
+      row(3, power_texts::cooling_title, power_texts::cooling_note, "processor", power_texts::section_processor, k_processor_subgroup,
           "94d3a615-a899-4ac5-ae2b-e4d8f634367f"),
-      row(4, texts::pcie_title, texts::pcie_note, "devices", texts::section_devices, k_pcie_subgroup,
+      row(4, power_texts::pcie_title, power_texts::pcie_note, "devices", power_texts::section_devices, k_pcie_subgroup,
           "ee12f906-d277-404b-b6da-e5fa1a576df5"),
-      row(5, texts::disk_idle_title, texts::disk_idle_note, "devices", texts::section_devices, k_disk_subgroup,
+      row(5, power_texts::disk_idle_title, power_texts::disk_idle_note, "devices", power_texts::section_devices, k_disk_subgroup,
           "6738e2c4-e8a5-4a42-b16a-e040e769756e"),
   };
 }
@@ -192,7 +192,7 @@ std::vector<PowerScheme> power_plans(Host& host) { return host.power_schemes(); 
 std::vector<ItemView> power_display_items() {
   std::vector<ItemView> items;
   for (const PowerSettingRow& row : DESKTOP_POWER_SETTINGS) items.push_back(row.view());
-  items.push_back(ItemView{NoRequirement{}, texts::plan_title, texts::plan_note, "plan", texts::section_plan,
+  items.push_back(ItemView{NoRequirement{}, power_texts::plan_title, power_texts::plan_note, "plan", power_texts::section_plan,
                            Impact::Moderate});
   return items;
 }

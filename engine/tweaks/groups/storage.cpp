@@ -8,7 +8,7 @@
 namespace tarvex::engine {
 namespace {
 
-namespace texts = group_texts::storage;
+namespace storage_texts = group_texts::storage;
 
 constexpr const char* k_file_system = "SYSTEM\\CurrentControlSet\\Control\\FileSystem";
 constexpr const char* k_prefetch_parameters =
@@ -21,12 +21,12 @@ RegTweak hklm_item(const char* title, const char* note, const char* section, con
 }
 
 RegTweak prefetch_item() {
-  return hklm_item(texts::prefetch_title, texts::prefetch_note, "media", texts::section_media, k_prefetch_parameters,
+  return hklm_item(storage_texts::prefetch_title, storage_texts::prefetch_note, "media", storage_texts::section_media, k_prefetch_parameters,
                    "EnablePrefetcher", 3);
 }
 
 RegTweak trim_item() {
-  return hklm_item(texts::trim_title, texts::trim_note, "media", texts::section_media, k_file_system,
+  return hklm_item(storage_texts::trim_title, storage_texts::trim_note, "media", storage_texts::section_media, k_file_system,
                    "DisableDeleteNotification", 0);
 }
 
@@ -37,7 +37,7 @@ bool has_media(const std::vector<DiskInfo>& disks, DiskMedia media) {
 }  // namespace
 
 std::vector<RegTweak> storage_items() {
-  return {hklm_item(texts::last_access_title, texts::last_access_note, "filesystem", texts::section_filesystem,
+  return {hklm_item(storage_texts::last_access_title, storage_texts::last_access_note, "filesystem", storage_texts::section_filesystem,
                     k_file_system, "NtfsDisableLastAccessUpdate", 0x80000003u)};
 }
 

@@ -17,6 +17,11 @@
 
 namespace tarvex::engine {
 
+// Windows error codes that both hosts answer.
+inline constexpr std::uint32_t k_error_file_not_found = 2;
+inline constexpr std::uint32_t k_error_access_denied = 5;
+inline constexpr std::uint32_t k_error_service_disabled = 1058;
+
 // Registry value type codes, with the numbers Windows gives them.
 inline constexpr std::uint32_t k_reg_none = 0;
 inline constexpr std::uint32_t k_reg_sz = 1;

@@ -1,5 +1,11 @@
-// Runs the browser tests one after another against one back end and prints
-// one line per test and the closing "e2e: N passed, N failed".
+// Runs the browser tests and prints one line per test and the closing
+// "e2e: N passed, N failed". Against the program or the mock back end the
+// tests run in TARVEX_E2E_LANES (default 3) processes side by side: of N
+// lanes, each takes every Nth test and runs them one after another against a
+// back end and a browser of its own. Under Wine they run in one lane, as the
+// prefix is shared.
+import { spawn } from "node:child_process";
+import { fileURLToPath } from "node:url";
 import { closeBrowser, startBackend } from "./harness.mjs";
 import { tests as assistantTests } from "./assistant.e2e.mjs";
 import { tests as cleanTests } from "./clean.e2e.mjs";
@@ -8,6 +14,52 @@ import { tests as gamesTests } from "./games.e2e.mjs";
 import { tests as lightingTests } from "./lighting.e2e.mjs";
 import { tests as shellTests } from "./shell.e2e.mjs";
 import { before as wineFirst, last as wineLast } from "./wine.e2e.mjs";
+
+const lanes = process.env.TARVEX_WINE_PROGRAM ? 1 : Number(process.env.TARVEX_E2E_LANES ?? 3);
+// TARVEX_E2E_LANE ("k/N") is what a lane is told: run the tests k, k + N, ...
+const lane = process.env.TARVEX_E2E_LANE?.split("/").map(Number);
+if (!lane && lanes > 1) process.exit(await runLanes(lanes));
+
+// Starts `count` lanes of this script and, once all have ended, prints their
+// lines in lane order and the sum of their closing lines; answers the exit
+// code.
+async function runLanes(count) {
+  const ended = Array.from({ length: count }, (_, k) => {
+    const child = spawn(process.execPath, [fileURLToPath(import.meta.url)], {
+      env: { ...process.env, TARVEX_E2E_LANE: `${k}/${count}` },
+      stdio: ["ignore", "pipe", "inherit"],
+    });
+    let output = "";
+    child.stdout.on("data", (chunk) => (output += chunk));
+    return new Promise((ok) => child.on("close", (code) => ok({ code, output })));
+  });
+  const results = await Promise.all(ended);
+  const sum = { passed: 0, failed: 0, skipped: 0 };
+  let headed = false;
+  for (const { code, output } of results) {
+    const lines = output.split("\n").filter((line) => line !== "");
+    const header = lines.find((line) => line.startsWith("e2e against "));
+    if (header && !headed) console.log(`${header}, in ${count} lanes`);
+    headed ||= Boolean(header);
+    for (const line of lines) {
+      if (!line.startsWith("e2e against ") && !line.startsWith("e2e: ")) console.log(line);
+    }
+    const closing = lines
+      .find((line) => line.startsWith("e2e: "))
+      ?.match(/^e2e: (\d+) passed, (\d+) failed(?:, (\d+) skipped)?$/);
+    if (!closing) {
+      sum.failed += 1;
+      console.log(`  FAIL a lane ended with ${code} and no closing line`);
+      continue;
+    }
+    sum.passed += Number(closing[1]);
+    sum.failed += Number(closing[2]);
+    sum.skipped += Number(closing[3] ?? 0);
+  }
+  const { passed, failed, skipped } = sum;
+  console.log(`e2e: ${passed} passed, ${failed} failed${skipped ? `, ${skipped} skipped` : ""}`);
+  return failed === 0 && passed > 0 ? 0 : 1;
+}
 
 const backend = await startBackend().catch((error) => {
   console.log(`  FAIL starting the back end\n    ${String(error?.message ?? error)}`);
@@ -19,7 +71,8 @@ const pageTests = [...shellTests, ...dashboardTests, ...cleanTests, ...lightingT
 const all = backend.kind === "wine" ? [...wineFirst, ...pageTests.filter((t) => t.wine), ...wineLast] : pageTests;
 // TARVEX_E2E_FILTER runs only the tests whose name holds that text.
 const filter = process.env.TARVEX_E2E_FILTER;
-const tests = filter ? all.filter((t) => t.name.includes(filter)) : all;
+const chosen = filter ? all.filter((t) => t.name.includes(filter)) : all;
+const tests = lane ? chosen.filter((_, index) => index % lane[1] === lane[0]) : chosen;
 
 // A boost under Wine starts dozens of schtasks processes, and each check
 // starts Wine's own reg: on a loaded two-core machine one test can take a

@@ -72,25 +72,29 @@ stage "install" bash scripts/install-deps.sh || { echo "FAIL: dependency install
 # The program embeds the page's build, so the page is built first.
 stage "page build" bash scripts/test-ui.sh --build-only
 
-# The Windows chain: its build, then its tests under Wine.
+# The Windows chain: its build, then its tests under Wine, with the
+# ThreadSanitizer build of the back end's concurrent sequences and their run
+# beside them (the Windows build ends first, so the cores it leaves go there).
 windows_chain() {
   stage "Windows build" build windows || return 1
+  {
+    stage "ThreadSanitizer build" build linux-tsan >"$log_dir/summary-tsan-build.txt" &&
+      stage "ThreadSanitizer tests" run_ctest linux-tsan -j "$jobs" >"$log_dir/summary-tsan.txt"
+  } &
+  local tsan=$!
   stage "Windows tests under Wine" run_ctest windows >"$log_dir/summary-windows.txt"
+  wait $tsan
 }
 
 # The Linux chain: one build, under AddressSanitizer and
 # UndefinedBehaviorSanitizer, runs every Linux test; the page's browser tests
-# drive its program, and the ThreadSanitizer build of the concurrent sequences
-# goes on beside them.
+# drive its program beside them.
 linux_chain() {
   stage "Linux build (sanitizers)" build linux-sanitize || return 1
   TARVEX_PROGRAM=$root/build/linux-sanitize/apps/desktop/tarvex \
     stage "page tests" bash scripts/test-ui.sh >"$log_dir/ui-tests.log" 2>&1 &
   local ui_tests=$!
-  stage "ThreadSanitizer build" build linux-tsan >"$log_dir/summary-tsan-build.txt" &
-  local tsan_build=$!
   stage "Linux tests (sanitizers)" run_ctest linux-sanitize -j "$jobs" >"$log_dir/summary-linux.txt"
-  wait $tsan_build && stage "ThreadSanitizer tests" run_ctest linux-tsan -j "$jobs" >"$log_dir/summary-tsan.txt"
   wait $ui_tests
 }
 

@@ -16,9 +16,10 @@ endif()
 
 if(TARGET tarvex_app_tests AND NOT WIN32)
   # The end-to-end test starts the built program; the ThreadSanitizer build
-  # runs only the tests that need none.
+  # runs only the tests that need none. Only the tests' link waits for the
+  # program: their compile goes on beside its build.
   if(NOT TARVEX_TSAN)
-    add_dependencies(tarvex_app_tests tarvex)
+    set_property(TARGET tarvex_app_tests APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:tarvex>)
   endif()
   target_compile_definitions(tarvex_app_tests PRIVATE TARVEX_PROGRAM_PATH="$<TARGET_FILE:tarvex>")
 endif()

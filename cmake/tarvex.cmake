@@ -75,14 +75,15 @@ function(tarvex_collect_tests out root)
   set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 
-# How test code compiles: test sources build in batches of eight (their
+# How test code compiles: test sources build in batches of sixteen (their
 # templates, GoogleTest's and the JSON reader's, are instantiated once a
-# batch), the third-party headers every test source reads are parsed once per
-# executable, and the Windows build's tests run at -O1 (the shipped program
-# keeps the Release -O3; a test gains nothing from it but compile time). The
-# helpers of test_support/ build alone: their headers are shared.
+# batch: sixteen cost a fifth less than eight), the third-party headers every
+# test source reads are parsed once per executable, and the Windows build's
+# tests run at -O1 (the shipped program keeps the Release -O3; a test gains
+# nothing from it but compile time). The helpers of test_support/ build
+# alone: their headers are shared.
 function(tarvex_test_compile_options target)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   get_target_property(sources ${target} SOURCES)
   foreach(source IN LISTS sources)
     if(source MATCHES "(^|/)test_support/")

@@ -1,42 +1,7 @@
-# The shell's build steps: the embedded page assets, the program file's
-# Windows resources, and the programs and libraries the shell's tests use.
+# The programs and libraries the shell's tests use (the embedded assets and
+# the program file's Windows resources are made in assets/).
 
-find_program(TARVEX_NODE node REQUIRED)
 set(shell_dir ${CMAKE_CURRENT_SOURCE_DIR}/shell)
-set(shell_generated ${CMAKE_CURRENT_BINARY_DIR}/generated)
-
-# The folder embedded as the page: TARVEX_PAGE_DIR when set, else the page
-# build's output. The program never embeds the shell's test site (only the
-# shell's tests do): without the page's build, building the program stops
-# with a message saying how to make it. The glob makes the build configure
-# again when the page's output appears.
-set(TARVEX_PAGE_DIR "" CACHE PATH "Folder embedded as the page (empty: the page build's output, ui/dist)")
-set(ui_dist ${CMAKE_CURRENT_SOURCE_DIR}/ui/dist)
-file(GLOB ui_dist_entry CONFIGURE_DEPENDS ${ui_dist}/index.html)
-if(TARVEX_PAGE_DIR)
-  set(page_dir ${TARVEX_PAGE_DIR})
-else()
-  set(page_dir ${ui_dist})
-endif()
-message(STATUS "Embedded page: ${page_dir}")
-
-# A static library holding one generated table, `AssetTable {function}()`.
-function(tarvex_embed_assets target folder function)
-  file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${folder}/*)
-  set(out ${shell_generated}/${target}.cpp)
-  add_custom_command(
-    OUTPUT ${out}
-    COMMAND ${TARVEX_NODE} ${shell_dir}/assets/embed_assets.mjs ${folder} ${out} ${function}
-    DEPENDS ${inputs} ${shell_dir}/assets/embed_assets.mjs
-    COMMENT "Compressing the page files of ${folder}"
-    VERBATIM)
-  add_library(${target} STATIC ${out})
-  tarvex_target_options(${target})
-  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
-endfunction()
-
-tarvex_embed_assets(tarvex_page_assets ${page_dir} page_assets)
-tarvex_embed_assets(tarvex_test_site_assets ${shell_dir}/assets/test_site test_site_assets)
 
 if(TARGET tarvex_app_tests)
   target_link_libraries(tarvex_app_tests PRIVATE tarvex_test_site_assets)
@@ -50,21 +15,6 @@ if(TARGET tarvex_app_tests)
 endif()
 
 if(WIN32)
-  enable_language(RC)
-  set(TARVEX_ICON_FILE ${shell_generated}/tarvex.ico)
-  set(TARVEX_MANIFEST_FILE ${shell_dir}/windows/tarvex.manifest)
-  add_custom_command(
-    OUTPUT ${TARVEX_ICON_FILE}
-    COMMAND ${TARVEX_NODE} ${shell_dir}/assets/make_icon.mjs ${TARVEX_ICON_FILE}
-    DEPENDS ${shell_dir}/assets/make_icon.mjs
-    COMMENT "Drawing the program icon"
-    VERBATIM)
-  configure_file(${shell_dir}/windows/tarvex.rc.in ${shell_generated}/tarvex.rc @ONLY)
-  set_source_files_properties(${shell_generated}/tarvex.rc PROPERTIES
-    OBJECT_DEPENDS "${TARVEX_ICON_FILE};${TARVEX_MANIFEST_FILE}")
-  # Linked into the program (and the shell's tests, for the tray's icon).
-  add_library(tarvex_resources OBJECT ${shell_generated}/tarvex.rc)
-
   # The stand-in for the browser in the window tests: one plain window.
   add_executable(tarvex_stand_in_browser WIN32 ${shell_dir}/windows/test_support/stand_in_browser.cpp)
   tarvex_target_options(tarvex_stand_in_browser)

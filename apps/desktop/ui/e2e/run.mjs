@@ -1,10 +1,13 @@
 // Runs the browser tests and prints one line per test and the closing
 // "e2e: N passed, N failed". Against the program or the mock back end the
-// tests run in TARVEX_E2E_LANES (default 3) processes side by side: of N
-// lanes, each takes every Nth test and runs them one after another against a
-// back end and a browser of its own. Under Wine they run in one lane, as the
-// prefix is shared.
+// tests run in TARVEX_E2E_LANES processes side by side (default: one for
+// every two cores this process may use, three at the most; a boost under
+// the sanitizers outlasts the tests' waits on a machine shared any further):
+// of N lanes, each takes every Nth test and runs them one after another
+// against a back end and a browser of its own. Under Wine they run in one
+// lane, as the prefix is shared.
 import { spawn } from "node:child_process";
+import { availableParallelism } from "node:os";
 import { fileURLToPath } from "node:url";
 import { closeBrowser, startBackend } from "./harness.mjs";
 import { tests as assistantTests } from "./assistant.e2e.mjs";
@@ -15,7 +18,8 @@ import { tests as lightingTests } from "./lighting.e2e.mjs";
 import { tests as shellTests } from "./shell.e2e.mjs";
 import { before as wineFirst, last as wineLast } from "./wine.e2e.mjs";
 
-const lanes = process.env.TARVEX_WINE_PROGRAM ? 1 : Number(process.env.TARVEX_E2E_LANES ?? 3);
+const defaultLanes = Math.max(1, Math.min(3, Math.floor(availableParallelism() / 2)));
+const lanes = process.env.TARVEX_WINE_PROGRAM ? 1 : Number(process.env.TARVEX_E2E_LANES ?? defaultLanes);
 // TARVEX_E2E_LANE ("k/N") is what a lane is told: run the tests k, k + N, ...
 const lane = process.env.TARVEX_E2E_LANE?.split("/").map(Number);
 if (!lane && lanes > 1) process.exit(await runLanes(lanes));

@@ -27,6 +27,7 @@
 #include "engine/test_support/book_breaking_host.hpp"
 #include "engine/test_support/held_file.hpp"
 #include "engine/tweaks/groups/group_table.hpp"
+#include "engine/tweaks/host/host_values.hpp"
 #include "engine/tweaks/host/state_file_table.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
 #include "engine/tweaks/store/snapshot_file.hpp"
@@ -35,10 +36,10 @@ namespace tarvex::app {
 namespace {
 
 using engine::GroupId;
+using engine::k_error_service_disabled;
 using engine::RestorePointKind;
 
 constexpr std::uint64_t k_today = static_cast<std::uint64_t>(testing::k_test_now / 86400);
-constexpr std::uint32_t k_error_service_disabled = 1058;
 
 class TuningCommands : public testing::AppFixture {
  protected:

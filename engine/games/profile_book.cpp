@@ -289,6 +289,27 @@ PresetEnd end_profile_recorded(Host& host, const std::vector<GroupId>& kept) {
   return {std::move(ended), {}};
 }
 
+PresetRelease release_profile_groups(const std::vector<GroupId>& ids) {
+  const auto lock = profile_book_lock();
+  if (quit_gate_closed()) return {};
+  BookForChange book = read_book_for_change();
+  if (book.read.state == StateFileState::ReadFailed) return {{}, false, Error{book.read.error}};
+  std::optional<ActiveProfile>& active = book.read.value.active;
+  if (!active) return {};
+  PresetRelease release;
+  for (const GroupId id : active_profile_groups(*active)) {
+    if (std::find(ids.begin(), ids.end(), id) != ids.end()) release.held.push_back(id);
+  }
+  if (release.held.empty()) return release;
+  std::erase_if(active->groups, [&](const std::string& text) {
+    return std::any_of(release.held.begin(), release.held.end(), [&](GroupId id) { return group_id_text(id) == text; });
+  });
+  release.emptied = active_profile_groups(*active).empty();
+  release.saved = save_changed_book(book.read);
+  if (!release.saved) release.emptied = false;
+  return release;
+}
+
 Status save_profile_book_again() {
   const auto lock = profile_book_lock();
   BookForChange book = read_book_for_change();

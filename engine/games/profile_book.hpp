@@ -139,6 +139,20 @@ PresetEnd deactivate_profile(Host& host, const std::vector<GroupId>& kept = {});
 // could not record before, whose groups are already off the machine.
 PresetEnd end_profile_recorded(Host& host, const std::vector<GroupId>& kept = {});
 
+// What taking switched-off groups out of the active preset did.
+struct PresetRelease {
+  std::vector<GroupId> held;  // the listed groups the active preset held
+  bool emptied = false;       // it holds none of its groups any more
+  Status saved;               // the book's read or save: after an error nothing changed
+};
+
+// Takes the groups the user switched off out of the active preset's groups,
+// so that neither its end nor a reconciliation acts on them for it; the
+// stored preset stays as the user set it, and nothing is restored here.
+// Nothing once the quit gate is closed (the quit ends the preset). A book
+// that cannot be read or saved answers its error, changing nothing.
+PresetRelease release_profile_groups(const std::vector<GroupId>& ids);
+
 // Saves the book as it reads once more, so that a change about to end a
 // preset answers the book's error before it changes anything when the file
 // cannot be replaced (or read). An end this run could not record is recorded

@@ -100,6 +100,44 @@ FailureList set_groups(AppContext& context, GroupPrefs& prefs, const std::vector
   return failures;
 }
 
+namespace {
+
+bool listed(const FailureList& failures, engine::GroupId id) {
+  return std::find(failures.begin(), failures.end(), engine::group_id_text(id)) != failures.end();
+}
+
+// A switch-off the user makes wins over the running boost: the groups leave
+// its preset's groups in the book before they are reverted, so that neither
+// a reconciliation nor the preset's end puts them back. Answers the groups
+// the book could not take out (all of them when it cannot be read), which
+// stay as they are; a preset left holding nothing ends as a stop ends it.
+// The caller holds the switch lock.
+FailureList switch_off_winning(AppContext& context, const std::vector<engine::GroupId>& ids) {
+  // A store that cannot record the reverts fails each of them: the book is
+  // left as it is, and the groups stay the preset's.
+  if (!engine::save_snapshot_store_again()) return switch_groups(context, ids, false);
+  const engine::PresetRelease released = engine::release_profile_groups(ids);
+  FailureList refused;
+  std::vector<engine::GroupId> reverted = ids;
+  if (!released.saved) {
+    std::cerr << "the switch-off was not recorded in the game preset: " << released.saved.error() << "\n";
+    const std::vector<engine::GroupId>& kept = released.held.empty() ? ids : released.held;
+    for (engine::GroupId id : kept) refused.emplace_back(engine::group_id_text(id));
+    std::erase_if(reverted, [&](engine::GroupId id) { return listed(refused, id); });
+  }
+  games::release_boost_held_groups(reverted);
+  FailureList failures = switch_groups(context, reverted, false);
+  if (released.emptied) {
+    if (const Status ended = games::end_game_boost_by_user_locked(context.host); !ended) {
+      std::cerr << "the game preset left holding nothing did not end: " << ended.error() << "\n";
+    }
+  }
+  failures.insert(failures.end(), refused.begin(), refused.end());
+  return failures;
+}
+
+}  // namespace
+
 FailureList set_groups_saved(AppContext& context, const std::vector<engine::GroupId>& ids, bool on) {
   const auto lock = group_switch_lock();
   // The flags are recorded before the machine changes: a switch prefs.json
@@ -118,13 +156,11 @@ FailureList set_groups_saved(AppContext& context, const std::vector<engine::Grou
     for (engine::GroupId id : ids) failures.emplace_back(engine::group_id_text(id));
     return failures;
   }
-  FailureList failures = switch_groups(context, ids, on);
+  FailureList failures = on ? switch_groups(context, ids, on) : switch_off_winning(context, ids);
   if (failures.empty()) return failures;
   const Result<bool> given_back = update_group_prefs([&](GroupPrefs& prefs) {
     for (engine::GroupId id : ids) {
-      if (std::find(failures.begin(), failures.end(), engine::group_id_text(id)) != failures.end()) {
-        prefs[id] = previous[id];
-      }
+      if (listed(failures, id)) prefs[id] = previous[id];
     }
     return true;
   });

@@ -36,9 +36,12 @@ FailureList set_groups(AppContext& context, GroupPrefs& prefs, const std::vector
 // prefs.json (under its lock, so that concurrent switches of other groups are
 // all kept) before the machine changes. When prefs.json cannot be read or
 // written, every group of the operation is answered as failed and nothing
-// changes. A group that then fails to switch on, or whose revert the snapshot
-// store cannot record (the revert then changes nothing), is answered and
-// gets its flag back.
+// changes. A switch-off wins over the running game boost: the groups leave
+// its preset's groups in game-profiles.json (the stored preset stays) before
+// they are reverted, and a preset left holding nothing ends as the user's
+// stop. A group that then fails to switch on, whose leaving the book cannot
+// record, or whose revert the snapshot store cannot record (the revert then
+// changes nothing), is answered and gets its flag back.
 FailureList set_groups_saved(AppContext& context, const std::vector<engine::GroupId>& ids, bool on);
 
 // The state step of group_set: one group through set_groups_saved.

@@ -1,5 +1,6 @@
 #include "apps/desktop/src/commands/tuning_commands.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "apps/desktop/src/commands/group_switching.hpp"
 #include "apps/desktop/src/commands/switch_lock.hpp"
 #include "engine/common/quit_gate.hpp"
+#include "engine/games/profile_book.hpp"
 #include "engine/tweaks/groups/apps.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/store/tweaks_off.hpp"
@@ -71,9 +73,11 @@ Status switch_files_readable(bool on) {
 
 // The caller holds the switch lock, so a switch-off cannot come between the
 // read of the flag and the re-apply and leave the group applied while the
-// dashboard shows it off.
+// dashboard shows it off. A group the running preset holds is shown on, so
+// its tweaks follow their switches too; it stays the preset's.
 void reapply_if_on(AppContext& context, engine::GroupId id) {
-  if (!load_group_prefs()[id]) return;
+  const std::vector<engine::GroupId> held = engine::held_profile_groups();
+  if (!load_group_prefs()[id] && std::find(held.begin(), held.end(), id) == held.end()) return;
   engine::restore_group(context.host, engine::group_id_text(id));
   (void)apply_group_now(context, id);
 }

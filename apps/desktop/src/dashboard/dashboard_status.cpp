@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "apps/desktop/src/dashboard/dashboard_texts.hpp"
+#include "apps/desktop/src/games/game_boost_session.hpp"
 #include "apps/desktop/src/store/apps_selection.hpp"
+#include "engine/games/profile_book.hpp"
 #include "engine/tweaks/groups/apps.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/store/tweaks_off.hpp"
@@ -67,8 +69,28 @@ std::vector<DashboardTweak> group_tweak_rows(AppContext& context, std::string_vi
   return rows;
 }
 
+// The groups the running boost holds on the machine, and its preset.
+struct BoostHold {
+  std::optional<GroupPreset> preset;
+  std::vector<engine::GroupId> groups;
+};
+
+BoostHold boost_hold(const engine::ProfileBook& book) {
+  if (!book.active) return {};
+  BoostHold hold;
+  const std::string& game = book.active->game;
+  const auto stored = book.profiles.find(game);
+  const bool named = stored != book.profiles.end() && !stored->second.name.empty();
+  hold.preset = GroupPreset{game, named ? stored->second.name : game};
+  hold.groups = engine::active_profile_groups(*book.active);
+  for (const engine::GroupId id : games::boost_held_groups()) {
+    if (!contains(hold.groups, id)) hold.groups.push_back(id);
+  }
+  return hold;
+}
+
 DashboardGroup build_group_row(AppContext& context, engine::GroupId id, bool elevated, const GroupPrefs& prefs,
-                               const std::vector<std::string>& failed,
+                               const BoostHold& hold, const std::vector<std::string>& failed,
                                const std::vector<std::string>& recommended) {
   const std::string_view id_text = engine::group_id_text(id);
   DashboardGroup row;
@@ -82,7 +104,8 @@ DashboardGroup build_group_row(AppContext& context, engine::GroupId id, bool ele
     row.reason = id == engine::GroupId::timer ? dashboard_texts::timer_failed_reason
                                               : dashboard_texts::group_failed_reason;
   }
-  row.on = !row.locked && prefs[id];
+  if (contains(hold.groups, id)) row.preset = hold.preset;
+  row.on = !row.locked && (prefs[id] || row.preset.has_value());
   row.recommended = contains(recommended, id_text);
   row.tweaks = group_tweak_rows(context, id_text);
   return row;
@@ -118,14 +141,17 @@ json::Json string_list(const std::vector<std::string>& texts) {
 Result<DashboardStatus> build_dashboard_status(AppContext& context, const std::vector<std::string>& failed) {
   if (Status readable = engine::state_files_readable(k_dashboard_files); !readable) return Error{readable.error()};
   if (Status settled = settle_apps_selection(); !settled) return Error{settled.error()};
+  const Result<engine::ProfileBook> book = engine::read_profile_book();
+  if (!book) return Error{book.error()};
   DashboardStatus status;
   status.elevated = context.host.is_elevated();
   const GroupPrefs prefs = load_group_prefs();
+  const BoostHold hold = boost_hold(*book);
   const engine::DeviceProfile& profile = context.device_profile();
   const std::vector<std::string> recommended = engine::recommended_groups(profile);
 
   for (engine::GroupId id : engine::k_all_groups) {
-    status.groups.push_back(build_group_row(context, id, status.elevated, prefs, failed, recommended));
+    status.groups.push_back(build_group_row(context, id, status.elevated, prefs, hold, failed, recommended));
   }
 
   status.system.lines = engine::hardware_summary_lines(profile);
@@ -179,6 +205,8 @@ json::Json dashboard_status_json(const DashboardStatus& status) {
     row["reason"] = optional_text(group.reason);
     row["tweaks"] = std::move(tweaks);
     row["recommended"] = group.recommended;
+    row["preset"] = group.preset ? json::Json{{"game", group.preset->game}, {"name", group.preset->name}}
+                                 : json::Json(nullptr);
     groups.push_back(std::move(row));
   }
 

@@ -26,15 +26,23 @@ struct DashboardTweak {
   friend bool operator==(const DashboardTweak&, const DashboardTweak&) = default;
 };
 
+// The running game preset that holds a group on the machine.
+struct GroupPreset {
+  std::string game;  // the game's id
+  std::string name;  // the name its stored preset carries, else the id
+  friend bool operator==(const GroupPreset&, const GroupPreset&) = default;
+};
+
 // One tweak group.
 struct DashboardGroup {
   std::string id;
-  bool on = false;  // always false when locked
+  bool on = false;  // switched on, or held by the running preset; always false when locked
   bool locked = false;
   bool needs_admin = false;
   std::optional<std::string> reason;
   std::vector<DashboardTweak> tweaks;
   bool recommended = false;
+  std::optional<GroupPreset> preset;  // the running preset that holds it
   friend bool operator==(const DashboardGroup&, const DashboardGroup&) = default;
 };
 
@@ -83,13 +91,16 @@ struct DashboardStatus {
 // The state files the record is built from: a command that answers it reads
 // them before it changes anything.
 inline constexpr engine::StateFile k_dashboard_files[] = {engine::StateFile::group_prefs, engine::StateFile::timer_pref,
-                                                          engine::StateFile::apps_pref, engine::StateFile::tweaks_off};
+                                                          engine::StateFile::apps_pref, engine::StateFile::tweaks_off,
+                                                          engine::StateFile::profile_book};
 
 // Builds the record afresh. `failed` names the groups that failed to apply in
 // the operation asking for it (exact id texts; others change nothing); they
-// are shown locked and off. `restore_warning` is null. Fails only with the
-// read error of one of k_dashboard_files: read as defaults, the record would
-// show switches off that the machine holds on.
+// are shown locked and off. A group the running game boost holds (its
+// preset's groups, and the adapter it tuned) is shown on, with the preset.
+// `restore_warning` is null. Fails only with the read error of one of
+// k_dashboard_files: read as defaults, the record would show switches off
+// that the machine holds on.
 Result<DashboardStatus> build_dashboard_status(AppContext& context, const std::vector<std::string>& failed = {});
 
 // The record's JSON form: every field in order, absent values as null.

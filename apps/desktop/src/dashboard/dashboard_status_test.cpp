@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "apps/desktop/src/dashboard/dashboard_texts.hpp"
+#include "engine/games/profile_book.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/test_support/app_fixture.hpp"
 #include "engine/test_support/forwarding_host.hpp"
@@ -196,7 +197,12 @@ TEST_F(DashboardStatusTest, JsonKeepsFieldOrderAndWritesNulls) {
   EXPECT_EQ(islc.substr(0, islc.find(",\"tweaks\"")),
             std::string(R"({"id":"islc","on":false,"locked":true,"needs_admin":false,"reason":")") +
                 dashboard_texts::group_failed_reason + "\"");
-  EXPECT_TRUE(document["groups"][1].back().is_boolean());
+  keys.clear();
+  for (const auto& item : document["groups"][1].items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "on", "locked", "needs_admin", "reason", "tweaks", "recommended",
+                                            "preset"}));
+  EXPECT_TRUE(document["groups"][1]["recommended"].is_boolean());
+  EXPECT_TRUE(document["groups"][1]["preset"].is_null());
 
   const json::Json& tweak = document["groups"][2]["tweaks"][0];
   keys.clear();
@@ -248,6 +254,7 @@ TEST_F(DashboardStatusTest, AFileTheRecordIsBuiltFromThatCannotBeReadIsAnsweredA
   ASSERT_TRUE(save_timer_pref(engine::TimerChoice::OneMs).ok());
   ASSERT_TRUE(save_apps_pref({"discord"}).ok());
   put("tweaks-off.json", R"({"storage":["hklm|a|b"]})");
+  put("game-profiles.json", engine::profile_book_json({}));
   for (const engine::StateFile file : k_dashboard_files) {
     const std::string name(engine::state_file_name(file));
     Result<DashboardStatus> status = Error{};

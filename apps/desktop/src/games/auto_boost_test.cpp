@@ -62,6 +62,7 @@ struct FakeWorld {
   std::vector<engine::UserGame> users;
   std::vector<std::string> running;   // executable names of the running processes
   std::set<std::string> refused;      // games whose boost does not start
+  std::set<std::string> stopped;      // games whose stop by the user holds
   std::vector<std::string> calls;     // reads and boost calls, in order
 
   AutoBoostWorld world() {
@@ -89,6 +90,7 @@ struct FakeWorld {
       }
       return std::nullopt;
     };
+    w.stop_holds = [this](const ExeCandidate& candidate) { return stopped.contains(candidate.id); };
     w.start_boost = [this](const std::string& id) -> std::optional<std::string> {
       calls.push_back("start " + id);
       if (refused.count(id) != 0) return std::nullopt;
@@ -194,8 +196,13 @@ TEST_F(AutoBoostTick, FollowsTheRunningGamesAndEndsOnlyTheBoostItStarted) {
          [](FakeWorld& w) {
            set_auto_boost_game(std::nullopt);
            w.active.reset();
+           w.stopped.insert("steam:a");
          },
-         {"start steam:a"}, "steam:a", "steam:a"}}},
+         {}, {}, {}},
+        {"B runs beside it", run({"a.exe", "b.exe"}), {"start steam:b"}, "steam:b", "steam:b"},
+        {"B exits", run({"a.exe"}), {"end"}, {}, {}},
+        {"A's process has ended and another runs", [](FakeWorld& w) { w.stopped.clear(); }, {"start steam:a"},
+         "steam:a", "steam:a"}}},
       {"another game becomes active under an automatic boost",
        {{"A starts", run({"a.exe"}), {"start steam:a"}, "steam:a", "steam:a"},
         {"a preset for B is recorded, the automatic game still A", [](FakeWorld& w) { w.active = "steam:b"; },

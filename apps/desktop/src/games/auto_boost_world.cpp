@@ -32,6 +32,9 @@ AutoBoostWorld live_auto_boost_world(engine::Host& host) {
   world.detected_games = [&host] { return scan_games_cached(host, false).games; };
   world.user_games = [] { return engine::load_user_games(); };
   world.running_exe = [&host](const std::vector<std::string>& names) { return engine::running_game_exe(host, names); };
+  world.stop_holds = [&host](const ExeCandidate& candidate) {
+    return user_stop_holds(candidate.id, [&] { return game_processes(host, candidate.exe); });
+  };
   world.start_boost = [&host](const std::string& id) -> std::optional<std::string> {
     BoostStart started = start_automatic_boost(host, id);
     if (started) return std::move(*started);
@@ -41,6 +44,13 @@ AutoBoostWorld live_auto_boost_world(engine::Host& host) {
   };
   world.end_boost = [&host] { (void)end_automatic_boost(host); };
   return world;
+}
+
+std::optional<std::string> tick_exe_of(engine::Host& host, std::string_view game) {
+  for (ExeCandidate& candidate : tick_candidates(scan_games_cached(host, false).games, engine::load_user_games())) {
+    if (candidate.id == game) return std::move(candidate.exe);
+  }
+  return std::nullopt;
 }
 
 std::string game_display_name(engine::Host& host, std::string_view id) {

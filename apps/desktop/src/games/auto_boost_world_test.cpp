@@ -24,6 +24,7 @@ class TooltipTest : public testing::AppFixture {
                 "\"AppState\"\n{\n\t\"appid\"\t\t\"1172470\"\n\t\"name\"\t\t\"Apex\"\n\t\"installdir\"\t\t\"Apex\"\n}\n");
     tree_.write("steamapps\\common\\Apex\\r5apex.exe", "MZ");
     host_.set_reg(engine::Hive::Hkcu, "Software\\Valve\\Steam", "SteamPath", engine::RegValue::sz(tree_.root()));
+    set_user_stops({});
     // The detection cache outlives a test: start from this machine's scan.
     (void)scan_games_cached(host_, true);
     put("user-games.json", engine::user_games_json({engine::UserGame{k_user_id, "بازی من", "C:\\x\\mine.exe",
@@ -102,6 +103,7 @@ class LiveTickTest : public TooltipTest {
   ~LiveTickTest() override {
     (void)end_game_boost(host_);
     set_auto_boost_game(std::nullopt);
+    set_user_stops({});
   }
 
   std::optional<std::string> active_game() const {

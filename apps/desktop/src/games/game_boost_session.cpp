@@ -110,10 +110,15 @@ void restore_boost_adapter(engine::Host& host, const std::vector<engine::GroupId
 enum class Starter { User, Automatic };
 
 // Decided again under the switch lock, since the tick read its world earlier:
-// the mode is still armed and no boost runs that it did not start.
-bool automatic_start_wanted(const engine::ProfileBook& book) {
+// the mode is still armed, no boost runs that it did not start, and no stop
+// the user made of the game holds.
+bool automatic_start_wanted(engine::Host& host, const engine::ProfileBook& book, std::string_view game,
+                            const std::optional<std::string>& exe_name) {
   if (!auto_boost_armed()) return false;
-  return !book.active || auto_boost_game_id().has_value();
+  if (book.active && !auto_boost_game_id()) return false;
+  return !user_stop_holds(game, [&] {
+    return exe_name ? game_processes(host, *exe_name) : std::vector<GameProcess>{};
+  });
 }
 
 // The network group again with the genre's profile, its QoS policy naming
@@ -140,19 +145,33 @@ std::optional<std::string> tune_first_adapter(engine::Host& host) {
 }
 
 // The stop sequence, but the groups the switches hold on; the caller holds
-// the switch lock.
-Status end_boost(engine::Host& host, const std::vector<engine::GroupId>& switched_on) {
+// the switch lock. `former` is the preset it ended; without one, an error
+// ended nothing.
+engine::PresetEnd end_boost(engine::Host& host, const std::vector<engine::GroupId>& switched_on) {
   // The store and the book record the end before anything is put back:
   // either one that cannot record it keeps the whole boost running, as it
   // says.
-  if (Status savable = engine::save_snapshot_store_again(); !savable) return savable;
+  if (Status savable = engine::save_snapshot_store_again(); !savable) return {std::nullopt, std::move(savable)};
   engine::PresetEnd ended = engine::end_profile_recorded(host, switched_on);
-  if (!ended.saved && !ended.former) return std::move(ended.saved);
+  if (!ended.saved && !ended.former) return ended;
   (void)end_game_tuning(host);
   set_boost_held_groups({});
   restore_boost_adapter(host, switched_on);
   // A record that outlives the restore keeps its services stopped, as it says.
   (void)engine::restore_services_as_recorded(host);
+  return ended;
+}
+
+// The stop sequence for the user, under the switch lock the caller holds: the
+// automatic game goes, and the stop holds against the tick while the game
+// runs in the processes it runs in now.
+Status end_boost_for_user(engine::Host& host, const std::vector<engine::GroupId>& switched_on) {
+  set_auto_boost_game(std::nullopt);
+  engine::PresetEnd ended = end_boost(host, switched_on);
+  if (ended.former) {
+    const std::optional<std::string> exe = tick_exe_of(host, ended.former->game);
+    hold_user_stop(UserStop{ended.former->game, exe ? game_processes(host, *exe) : std::vector<GameProcess>{}});
+  }
   return std::move(ended.saved);
 }
 
@@ -175,7 +194,10 @@ BoostStart start_boost(engine::Host& host, std::string_view game_id, Starter sta
   if (!switched_on) return Error{switched_on.error()};
   const Result<engine::ProfileBook> book = engine::read_profile_book();
   if (!book) return Error{book.error()};
-  if (starter == Starter::Automatic && !automatic_start_wanted(*book)) return std::optional<std::string>();
+  const std::optional<std::string> exe_name = exe ? exe_name_from_path(*exe) : std::nullopt;
+  if (starter == Starter::Automatic && !automatic_start_wanted(host, *book, game_id, exe_name)) {
+    return std::optional<std::string>();
+  }
   if (!book->profiles.contains(std::string(game_id))) {
     // Stored only if the game still has none when the book's lock is held:
     // a preset saved since the read stays.
@@ -197,6 +219,7 @@ BoostStart start_boost(engine::Host& host, std::string_view game_id, Starter sta
   if (!started.active) return std::optional<std::string>();
   const engine::ActiveProfile& active = *started.active;
   set_auto_boost_game(starter == Starter::Automatic ? std::optional<std::string>(game_id) : std::nullopt);
+  if (starter == Starter::User) drop_user_stop(game_id);
   // The activation restored the previous preset's groups, network among them.
   set_boost_held_groups({});
 
@@ -205,7 +228,6 @@ BoostStart start_boost(engine::Host& host, std::string_view game_id, Starter sta
   (void)end_game_tuning(host);
   restore_boost_adapter(host, *switched_on);
 
-  const std::optional<std::string> exe_name = exe ? exe_name_from_path(*exe) : std::nullopt;
   std::optional<std::string> adapter;
   if (elevated) {
     std::vector<engine::GroupId> held;
@@ -388,7 +410,35 @@ Status end_game_boost(engine::Host& host) {
   const auto lock = group_switch_lock();
   const Result<std::vector<engine::GroupId>> switched_on = switched_on_groups(k_boost_files);
   if (!switched_on) return Error{switched_on.error()};
-  return end_boost(host, *switched_on);
+  return std::move(end_boost(host, *switched_on).saved);
+}
+
+Status end_game_boost_by_user(engine::Host& host) {
+  const auto lock = group_switch_lock();
+  return end_game_boost_by_user_locked(host);
+}
+
+Status end_game_boost_by_user_locked(engine::Host& host) {
+  const Result<std::vector<engine::GroupId>> switched_on = switched_on_groups(k_boost_files);
+  if (!switched_on) return Error{switched_on.error()};
+  return end_boost_for_user(host, *switched_on);
+}
+
+void release_boost_held_groups(const std::vector<engine::GroupId>& ids) {
+  SessionState& state = session();
+  const auto released = [&](engine::GroupId id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+  bool adapter = false;
+  {
+    const std::lock_guard guard(state.held_lock);
+    adapter = released(engine::GroupId::adapter) &&
+              std::find(state.held.begin(), state.held.end(), engine::GroupId::adapter) != state.held.end();
+    std::erase_if(state.held, released);
+  }
+  // The tuning it names is put back with the group: the rule no longer holds it.
+  if (adapter) {
+    const std::lock_guard guard(state.rule_lock);
+    if (state.rule) state.rule->adapter.reset();
+  }
 }
 
 Status reset_game_preset(engine::Host& host, std::string_view game, RunningBoost running) {
@@ -424,7 +474,7 @@ Result<bool> end_automatic_boost(engine::Host& host) {
   if (!switched_on) return Error{switched_on.error()};
   // A boost whose end cannot be recorded runs on as the automatic one; the
   // next tick tries again.
-  if (Status ended = end_boost(host, *switched_on); !ended) return Error{ended.error()};
+  if (engine::PresetEnd ended = end_boost(host, *switched_on); !ended.saved) return Error{ended.saved.error()};
   set_auto_boost_game(std::nullopt);
   return true;
 }

@@ -94,6 +94,21 @@ Status boost_end_recordable();
 // ending nothing, the read error of a file the end decides by.
 Status end_game_boost(engine::Host& host);
 
+// The user's stop: end_game_boost with the automatic game cleared, and the
+// stop holds against the automatic tick while the game runs in the processes
+// it runs in now.
+Status end_game_boost_by_user(engine::Host& host);
+
+// end_game_boost_by_user for a caller that holds the switch lock: a
+// dashboard switch-off that left the running preset holding none of its
+// groups ends it as a stop does.
+Status end_game_boost_by_user_locked(engine::Host& host);
+
+// Takes groups the user switched off out of what the running boost holds
+// beyond its preset, so that reconciliation no longer leaves them alone; a
+// reverted adapter tuning is no longer the rule's.
+void release_boost_held_groups(const std::vector<engine::GroupId>& ids);
+
 // How reset_game_preset treats a running boost of the game.
 enum class RunningBoost {
   PresetOnly,  // only its preset ends, but the groups the user's switches hold on

@@ -15,7 +15,10 @@
 #include "apps/desktop/src/games/process_status.hpp"
 #include "apps/desktop/src/commands/group_switching.hpp"
 #include "apps/desktop/src/commands/switch_lock.hpp"
+#include "apps/desktop/src/commands/tuning_commands.hpp"
+#include "apps/desktop/src/dashboard/dashboard_status.hpp"
 #include "apps/desktop/src/games/game_command_texts.hpp"
+#include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/test_support/app_fixture.hpp"
 #include "apps/desktop/src/test_support/program_quit.hpp"
 #include "apps/desktop/src/test_support/second_command.hpp"
@@ -28,6 +31,7 @@
 #include "engine/test_support/forwarding_host.hpp"
 #include "engine/test_support/held_file.hpp"
 #include "engine/test_support/set_aside_record.hpp"
+#include "engine/tweaks/groups/tweak_item.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
 #include "engine/tweaks/store/snapshot_file.hpp"
 
@@ -53,12 +57,14 @@ class GameCommandsTest : public testing::AppFixture {
     process.created = 133790120000000000ull;
     host_.add_process(process);
     set_auto_boost_game(std::nullopt);
+    set_user_stops({});
     // The detection cache outlives a test: start from this machine's scan.
     (void)scan_games_cached(host_, true);
   }
   ~GameCommandsTest() override {
     (void)end_game_tuning(host_);
     set_auto_boost_game(std::nullopt);
+    set_user_stops({});
   }
 
   std::filesystem::path exe(const char* name) const { return dir_.path() / "games" / name; }
@@ -628,6 +634,185 @@ TEST_F(GameCommandsTest, AResetWaitsForAReconciliationThatReadTheActivePreset) {
     EXPECT_FALSE(engine::group_snapshot(engine::load_snapshots(), "network")) << row.name;
     (void)stop_game_boost(host_);
   }
+}
+
+// What the dashboard shows of each group against the machine: on exactly
+// while the group's values are applied (a snapshot is stored, the timer
+// requested), off otherwise.
+std::string shown_otherwise(const DashboardStatus& status) {
+  const engine::GroupSnapshot store = engine::load_snapshots();
+  std::string otherwise;
+  for (const DashboardGroup& row : status.groups) {
+    if (row.id == "timer" || row.id == "islc") continue;
+    const bool applied = engine::group_snapshot(store, row.id) != nullptr;
+    if (row.on != applied) otherwise += row.id + (row.on ? " shown on, not applied\n" : " shown off, applied\n");
+  }
+  return otherwise;
+}
+
+const DashboardGroup& row_of(const DashboardStatus& status, engine::GroupId id) {
+  return status.groups[static_cast<std::size_t>(id)];
+}
+
+TEST_F(GameCommandsTest, TheDashboardShowsTheGroupsOfTheRunningPresetAppliedByItsGame) {
+  boost_racer_preset();
+  const DashboardStatus status = build_dashboard_status(context_).value();
+  EXPECT_EQ(shown_otherwise(status), "");
+  const GroupPreset racer{racer_id(), "Racer"};
+  const std::vector<engine::GroupId> boost_held = boost_held_groups();
+  for (const engine::GroupId id : engine::k_all_groups) {
+    // The adapter counts when the boost tuned one.
+    const bool held = id == engine::GroupId::gpu || id == engine::GroupId::network ||
+                      std::find(boost_held.begin(), boost_held.end(), id) != boost_held.end();
+    EXPECT_EQ(row_of(status, id).preset, held ? std::optional(racer) : std::nullopt) << engine::group_id_text(id);
+    EXPECT_EQ(row_of(status, id).on, held) << engine::group_id_text(id);
+  }
+  const json::Json groups = dashboard_status_json(status).at("groups");
+  EXPECT_EQ(groups.at(static_cast<std::size_t>(engine::GroupId::gpu)).at("preset"),
+            (json::Json{{"game", racer_id()}, {"name", "Racer"}}));
+  EXPECT_TRUE(groups.at(static_cast<std::size_t>(engine::GroupId::timer)).at("preset").is_null());
+  (void)stop_game_boost(host_);
+}
+
+// A switch-off on the dashboard takes the group out of the running preset:
+// no reconciliation and no tick puts it back while the game runs, and a
+// preset left holding nothing ends as a stop ends it.
+TEST_F(GameCommandsTest, ADashboardSwitchOffWinsOverTheRunningPresetThroughAReconciliationAndTheTick) {
+  const struct {
+    const char* name;
+    std::function<Result<DashboardStatus>(AppContext&)> switch_off;
+    std::vector<std::string> still_held;
+  } rows[] = {
+      {"the gpu group switched off", [](AppContext& c) { return group_set(c, "gpu", false); }, {"network"}},
+      {"both of its groups switched off, one after the other",
+       [](AppContext& c) {
+         (void)group_set(c, "gpu", false);
+         return group_set(c, "network", false);
+       },
+       {}},
+      {"the boost switched off", [](AppContext& c) { return boost_set(c, false); }, {}},
+  };
+  add("Racer.exe");
+  const engine::MachineState before = host_.state();
+  for (const auto& row : rows) {
+    ASSERT_TRUE(set_auto_boost(host_, true).value()) << row.name;
+    boost_racer_preset();
+    const Result<DashboardStatus> answered = row.switch_off(context_);
+    ASSERT_TRUE(answered.ok()) << row.name << ": " << answered.error();
+    EXPECT_EQ(shown_otherwise(*answered), "") << row.name;
+    reconcile_groups(context_);
+    auto_boost_tick(live_auto_boost_world(host_));
+    reconcile_groups(context_);
+
+    const DashboardStatus shown = build_dashboard_status(context_).value();
+    EXPECT_EQ(shown_otherwise(shown), "") << row.name;
+    EXPECT_FALSE(row_of(shown, engine::GroupId::gpu).on) << row.name;
+    EXPECT_FALSE(engine::group_snapshot(engine::load_snapshots(), "gpu")) << row.name;
+    const engine::GamesStatus games = build_games_status(host_, false).value();
+    if (row.still_held.empty()) {
+      EXPECT_FALSE(games.active) << row.name;
+      EXPECT_EQ(active_game_rule_copy(), std::nullopt) << row.name;
+      EXPECT_EQ(testing::changes_left(before, host_.state()), "") << row.name;
+    } else {
+      ASSERT_TRUE(games.active) << row.name;
+      EXPECT_EQ(games.active->groups, row.still_held) << row.name;
+      EXPECT_EQ(priority(), PriorityClass::High) << row.name;
+    }
+    // The stored preset stays as the user set it.
+    EXPECT_EQ(engine::find_game_profile(racer_id())->groups, (std::vector<std::string>{"network", "gpu"})) << row.name;
+
+    // Until the user switches it on again.
+    EXPECT_TRUE(row_of(group_set(context_, "gpu", true).value(), engine::GroupId::gpu).on) << row.name;
+    EXPECT_TRUE(engine::group_snapshot(engine::load_snapshots(), "gpu")) << row.name;
+    (void)boost_set(context_, false);
+    (void)stop_game_boost(host_);
+    (void)set_auto_boost(host_, false);
+  }
+}
+
+// A switch-off the book cannot record leaves the group the preset's, applied,
+// and answers it as failed with its flag as it was.
+TEST_F(GameCommandsTest, ASwitchOffTheBookCannotRecordLeavesThePresetsGroupAppliedAndAnswersItFailed) {
+  using tarvex::testing::HeldFile;
+  boost_racer_preset();
+  const std::string book = contents("game-profiles.json");
+  const engine::MachineState machine = host_.state();
+  Result<DashboardStatus> answered = Error{};
+  {
+    const HeldFile held(file("game-profiles.json"), HeldFile::Against::saves);
+    answered = group_set(context_, "gpu", false);
+  }
+  ASSERT_TRUE(answered.ok()) << answered.error();
+  EXPECT_TRUE(row_of(*answered, engine::GroupId::gpu).locked);
+  EXPECT_FALSE(load_group_prefs()[engine::GroupId::gpu]);
+  EXPECT_EQ(contents("game-profiles.json"), book);
+  EXPECT_EQ(host_.state(), machine) << engine::state_difference(machine, host_.state());
+  EXPECT_EQ(shown_otherwise(build_dashboard_status(context_).value()), "");
+  (void)stop_game_boost(host_);
+}
+
+// A tweak switched in a group the preset holds changes the machine as the
+// row shows it, and the group stays the preset's.
+TEST_F(GameCommandsTest, ATweakOfAGroupThePresetHoldsIsAppliedAsItsSwitchShows) {
+  boost_racer_preset();
+  const std::vector<engine::RegTweak> items = engine::gathered_items("gpu");
+  ASSERT_FALSE(items.empty());
+  const engine::RegTweak& item = items.front();
+  const std::string key = engine::tweak_key(item.hive, item.path, item.name);
+  ASSERT_EQ(host_.reg_read(item.hive, item.path, item.name), item.value);
+  ASSERT_TRUE(tweak_set(context_, "gpu", key, false).ok());
+  EXPECT_NE(host_.reg_read(item.hive, item.path, item.name), item.value);
+  ASSERT_TRUE(tweak_set(context_, "gpu", key, true).ok());
+  EXPECT_EQ(host_.reg_read(item.hive, item.path, item.name), item.value);
+  EXPECT_EQ(engine::load_profile_book().active->groups, (std::vector<std::string>{"network", "gpu"}));
+  (void)stop_game_boost(host_);
+  EXPECT_FALSE(engine::group_snapshot(engine::load_snapshots(), "gpu"));
+}
+
+// A stop the user makes holds while the game runs in the process it ran in:
+// the tick boosts the game again only in a later process, or once the user
+// started and stopped it by hand in that one, never.
+TEST_F(GameCommandsTest, AStopTheUserMakesHoldsAgainstTheTickWhileTheGameRunsInTheSameProcess) {
+  const std::string racer = add("Racer.exe");
+  ASSERT_TRUE(set_auto_boost(host_, true).value());
+  const auto tick = [this] { auto_boost_tick(live_auto_boost_world(host_)); };
+  const auto run_racer = [this](std::uint32_t pid, std::uint64_t created) {
+    host_.remove_process(k_game_pid);
+    host_.remove_process(k_game_pid + 1);
+    engine::SimProcess process;
+    process.pid = pid;
+    process.exe = "Racer.exe";
+    process.user = true;
+    process.image = path_to_utf8(exe("Racer.exe"));
+    process.created = created;
+    host_.add_process(process);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> step;
+    std::optional<std::string> active;
+  } story[] = {
+      {"the tick boosts the running game", tick, racer},
+      {"the user stops it", [this] { ASSERT_TRUE(stop_game_boost(host_).ok()); }, std::nullopt},
+      {"the next ticks leave it stopped", [&] { tick(); tick(); }, std::nullopt},
+      {"the game exits", [&] { host_.remove_process(k_game_pid); tick(); }, std::nullopt},
+      {"it runs again in a new process", [&] { run_racer(k_game_pid + 1, 133790130000000000ull); tick(); }, racer},
+      {"the user stops it again", [&] { ASSERT_TRUE(stop_game_boost(host_).ok()); tick(); }, std::nullopt},
+      {"the id is reused by a later process", [&] { run_racer(k_game_pid + 1, 133790140000000000ull); tick(); }, racer},
+      {"the user stops it, then starts it by hand",
+       [&] {
+         ASSERT_TRUE(stop_game_boost(host_).ok());
+         ASSERT_TRUE(activate_game(host_, racer).ok());
+         tick();
+       },
+       racer},
+      {"and stops that one", [&] { ASSERT_TRUE(stop_game_boost(host_).ok()); tick(); }, std::nullopt},
+  };
+  for (const auto& step : story) {
+    step.step();
+    EXPECT_EQ(active_game(), step.active) << step.name;
+  }
+  (void)set_auto_boost(host_, false);
 }
 
 }  // namespace

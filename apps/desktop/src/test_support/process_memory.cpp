@@ -24,6 +24,7 @@ void forget_process_memory(engine::Host& host) {
   games::forget_game_boost_session();
   games::set_tuning_pass_hook({});
   games::set_auto_boost_game(std::nullopt);
+  games::set_user_stops({});
   (void)games::scan_games_cached(host, true);
   engine::reset_app_selection();
   engine::forget_battery_answer();
@@ -42,6 +43,7 @@ ProcessMemory keep_process_memory() {
     memory.originals = tuned.originals;
   }
   memory.automatic_game = games::auto_boost_game_id();
+  memory.user_stops = games::user_stops_copy();
   memory.apps = engine::app_selection();
   memory.quitting = engine::quit_gate_closed();
   return memory;
@@ -56,6 +58,7 @@ void put_process_memory_back(const ProcessMemory& memory, engine::Host& host) {
   }
   set_originals(memory.originals);
   games::set_auto_boost_game(memory.automatic_game);
+  games::set_user_stops(memory.user_stops);
   engine::set_app_selection(memory.apps);
   if (memory.quitting) {
     engine::close_quit_gate();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/desktop/src/games/auto_boost.hpp"
 #include "apps/desktop/src/games/game_boost_session.hpp"
 #include "engine/games/process_tuning.hpp"
 #include "engine/tweaks/groups/apps.hpp"
@@ -13,7 +14,7 @@ namespace tarvex::app::testing {
 
 // Forgets everything the program holds in memory only, as a process that
 // ended takes it along: the game boost session with the process tuning's
-// originals, the automatic game, the detection cache (scanned afresh over
+// originals, the automatic game, the user's stops the tick respects, the detection cache (scanned afresh over
 // `host`, as the first use in a new process scans), the apps selection, the
 // battery answer, the profile book's memory of an end it could not record,
 // the quit gate, the start-minimised flag and the diagnostics sink. What a
@@ -29,6 +30,7 @@ struct ProcessMemory {
   std::optional<games::GameBoostRule> rule;
   std::vector<engine::ProcessOriginal> originals;
   std::optional<std::string> automatic_game;
+  std::vector<games::UserStop> user_stops;
   std::vector<engine::AppKind> apps;
   bool quitting = false;
 };

@@ -138,6 +138,7 @@ export function dashboardRecord(state, failed = []) {
         reason: needsAdmin ? adminReason : didFail ? (id === "timer" ? "تایمر اعمال نشد" : "اعمال نشد") : null,
         tweaks: tweaksOf[id].map((t) => ({ ...t, on: t.key === null || !off.has(t.key) })),
         recommended: id === "game_mode" || id === "timer",
+        preset: null,
       };
     }),
     system: {

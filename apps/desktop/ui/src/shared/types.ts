@@ -29,14 +29,22 @@ export interface Tweak {
   category_label: string | null;
 }
 
+// The running game preset that holds a group on the machine.
+export interface GroupPreset {
+  game: string;
+  name: string;
+}
+
 export interface Group {
   id: string;
+  // Switched on, or held by the running preset.
   on: boolean;
   locked: boolean;
   needs_admin: boolean;
   reason: string | null;
   tweaks: Tweak[];
   recommended: boolean;
+  preset: GroupPreset | null;
 }
 
 export interface SummaryLine {

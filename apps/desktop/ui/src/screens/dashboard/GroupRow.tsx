@@ -1,5 +1,6 @@
-import { ChevronDown, Lock } from "lucide-react";
+import { ChevronDown, Gamepad2, Lock } from "lucide-react";
 import { useId, type ReactNode } from "react";
+import { isolate } from "../../shared/bidi";
 import { toPersianDigits } from "../../shared/format";
 import { groupInfo } from "../../shared/groupCatalogue";
 import { ToggleSwitch } from "../../shared/ToggleSwitch";
@@ -69,6 +70,13 @@ export function GroupRow({ group, busy, onMaster, onTweak, onRelaunch, extra, wi
       </div>
 
       <p className="line-clamp-2 min-h-[36px] text-[11.5px] leading-[18px] text-[var(--color-muted)]">{info.subtitle}</p>
+
+      {group.preset !== null && (
+        <p className="flex items-start gap-1.5 text-[11px] leading-[18px] text-[var(--color-primary)]" data-group-preset={group.preset.game}>
+          <Gamepad2 size={13} aria-hidden="true" className="mt-[2px] shrink-0" />
+          <span className="min-w-0">{row.heldByPreset(isolate(group.preset.name))}</span>
+        </p>
+      )}
 
       {view.mixed && (
         <p className="flex items-center gap-1.5 text-[11px] text-[#f5c26b]" data-testid="mixed-note">

@@ -23,6 +23,7 @@ export const group = (over: Partial<Group> = {}): Group => ({
   reason: null,
   tweaks: [],
   recommended: false,
+  preset: null,
   ...over,
 });
 

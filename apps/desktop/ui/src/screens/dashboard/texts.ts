@@ -62,6 +62,8 @@ export const row = {
   otherCategory: "سایر",
   risky: "پرخطر",
   effectSeparator: " — ",
+  // The game's name comes isolated.
+  heldByPreset: (name: string) => `پریست «${name}» این گروه را روشن نگه داشته است؛ خاموش‌کردنش آن را از پریست بیرون می‌برد.`,
 };
 
 export const timerPicker = {

@@ -12,6 +12,9 @@ import { activePresetLine, lastCheckPhrase, libraryCooldownLeft, processCardText
 import * as t from "./texts";
 
 const processPollMs = 5000;
+// The automatic mode starts and ends boosts on its own: the list is read
+// again while the screen is shown.
+const libraryPollMs = 3000;
 const nowSeconds = () => Date.now() / 1000;
 
 export function GameLibraryScreen({ status, onStatus, onBack }: GameLibraryScreenProps) {
@@ -30,6 +33,9 @@ export function GameLibraryScreen({ status, onStatus, onBack }: GameLibraryScree
   // Held beside the state so that a second click before the next render
   // sends nothing.
   const busyRef = useRef(false);
+  // Counts the actions begun: a poll's answer is dropped once an action began
+  // after it was sent, since the action answers with a newer list.
+  const actionsBegun = useRef(0);
   useEffect(() => {
     alive.current = true;
     return () => {
@@ -47,6 +53,20 @@ export function GameLibraryScreen({ status, onStatus, onBack }: GameLibraryScree
       .gameAutoGet()
       .then((on) => alive.current && setAuto(on))
       .catch(() => {});
+  }, []);
+
+  useEffect(() => {
+    const timer = setInterval(() => {
+      if (busyRef.current) return;
+      const begun = actionsBegun.current;
+      commands
+        .gamesStatus()
+        .then((next) => {
+          if (alive.current && actionsBegun.current === begun) setGames(next);
+        })
+        .catch(() => {});
+    }, libraryPollMs);
+    return () => clearInterval(timer);
   }, []);
 
   const cooldown = libraryCooldownLeft(games?.scannedAt, now);
@@ -87,6 +107,7 @@ export function GameLibraryScreen({ status, onStatus, onBack }: GameLibraryScree
   const exclusive = async (work: () => Promise<void>) => {
     if (busyRef.current) return;
     busyRef.current = true;
+    actionsBegun.current += 1;
     setBusy(true);
     try {
       await work();

@@ -14,6 +14,13 @@ const disabled = (tag: string) => / disabled=""/.test(tag);
 const fiveSwitchable = [tweak("a"), tweak("b"), tweak("c", { on: false }), tweak("d", { on: false }), tweak("e", { on: false })];
 
 describe("GroupRow", () => {
+  it("a group the running preset holds names the preset's game, isolated, and a group it does not hold names none", () => {
+    const held = row(group({ preset: { game: "steam:1172470", name: "Apex Legends" } }));
+    expect(held).toContain('data-group-preset="steam:1172470"');
+    expect(held).toContain("پریست «\u2068Apex Legends\u2069» این گروه را روشن نگه داشته است");
+    expect(row(group())).not.toContain("data-group-preset");
+  });
+
   it("on with two of five tweaks on: the mixed note and the all-tweaks state count them", () => {
     const html = row(group({ tweaks: fiveSwitchable }));
     expect(html).toContain("۳ تغییر از ۵ خاموش است");

@@ -94,11 +94,41 @@ describe("GameLibraryScreen", () => {
     expect($("[data-process-card]")!.textContent).toContain("شناسه ۸۱۲");
 
     mocked.gameDeactivate.mockResolvedValue(library);
+    mocked.gamesStatus.mockResolvedValue(library);
     await click("[data-active-stop]");
     const afterStop = mocked.processStatus.mock.calls.length;
     await act(async () => vi.advanceTimersByTimeAsync(10_000));
     expect(mocked.processStatus).toHaveBeenCalledTimes(afterStop);
     expect($("[data-active-preset]")).toBeNull();
+  });
+
+  it("reads the list again every 3 s while shown, so a boost the tick starts or ends appears without reopening", async () => {
+    await show();
+    expect(mocked.gamesStatus).toHaveBeenCalledTimes(1);
+    mocked.gamesStatus.mockResolvedValue(activeLibrary);
+    await act(async () => vi.advanceTimersByTimeAsync(3000));
+    expect(mocked.gamesStatus).toHaveBeenCalledTimes(2);
+    expect($('[data-active-preset="steam:730"]')).not.toBeNull();
+    mocked.gamesStatus.mockResolvedValue(library);
+    await act(async () => vi.advanceTimersByTimeAsync(3000));
+    expect($("[data-active-preset]")).toBeNull();
+    act(() => root.unmount());
+    root = createRoot(host);
+    await act(async () => vi.advanceTimersByTimeAsync(9000));
+    expect(mocked.gamesStatus).toHaveBeenCalledTimes(3);
+  });
+
+  it("a read of the list that answers after an action began is dropped: the action's answer is newer", async () => {
+    await show();
+    let polled!: (s: GamesStatus) => void;
+    mocked.gamesStatus.mockReturnValueOnce(new Promise((ok) => (polled = ok)));
+    await act(async () => vi.advanceTimersByTimeAsync(3000));
+    mocked.gameActivate.mockResolvedValue(activeLibrary);
+    await click('[data-game="steam:730"] [data-game-activate]');
+    expect($('[data-active-preset="steam:730"]')).not.toBeNull();
+    await act(async () => polled(library));
+    await settle();
+    expect($('[data-active-preset="steam:730"]')).not.toBeNull();
   });
 
   it("a stop whose end was not saved shows the answer and then the game as ended", async () => {

@@ -182,6 +182,7 @@ describe("activationNote", () => {
     reason,
     tweaks: [],
     recommended: false,
+    preset: null,
   });
   it.each([
     ["the first locked group's reason", ["game_mode", "services", "debloat"], "نیاز به دسترسی مدیر"],

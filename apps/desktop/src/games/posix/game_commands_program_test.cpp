@@ -196,6 +196,21 @@ TEST(GameCommandsProgram, DetectsAddsBoostsAndEndsGamesOverHttpAndQuitDuringABoo
   EXPECT_EQ(answer(page.call("game_remove")),
             "invalid args `id` for command `game_remove`: command game_remove missing required key id");
 
+  // Armed, the tick boosts the running game by itself; disarmed, it ends that
+  // boost. (After a stop by hand the tick would leave the game alone while it
+  // runs in the same process.)
+  EXPECT_EQ(answer(page.call("game_auto_set", R"({"on":true})")), true);
+  EXPECT_EQ(read_file(fixture.file("auto.json")), R"({"on":true})");
+  EXPECT_EQ(answer(page.call("game_auto_get")), true);
+  // The tick records its game right after the start's last step, the rule.
+  const Json automatic = answer_when(page, "process_status", [](const Json& s) { return s.at("game") == k_apex; });
+  ASSERT_EQ(automatic.at("game"), k_apex) << automatic.dump();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(stored_active(fixture), k_apex);
+  EXPECT_EQ(answer(page.call("game_auto_set", R"({"on":false})")), false);
+  EXPECT_TRUE(answer(page.call("games_status")).at("active").is_null());
+  EXPECT_TRUE(stored_active(fixture).is_null());
+
   // A boost by hand: the preset's groups change the machine, the process is raised.
   const Json boosted = answer(page.call("game_activate", Json{{"id", k_apex}}.dump()));
   EXPECT_EQ(boosted.at("active").at("game"), k_apex) << boosted.dump();
@@ -221,19 +236,6 @@ TEST(GameCommandsProgram, DetectsAddsBoostsAndEndsGamesOverHttpAndQuitDuringABoo
   EXPECT_TRUE(after_stop.at("game").is_null());
   EXPECT_EQ(after_stop.at("restored"), 1);
   EXPECT_EQ(after_stop.at("alreadyReverted"), false);
-
-  // Armed, the tick boosts the running game by itself; disarmed, it ends that boost.
-  EXPECT_EQ(answer(page.call("game_auto_set", R"({"on":true})")), true);
-  EXPECT_EQ(read_file(fixture.file("auto.json")), R"({"on":true})");
-  EXPECT_EQ(answer(page.call("game_auto_get")), true);
-  // The tick records its game right after the start's last step, the rule.
-  const Json automatic = answer_when(page, "process_status", [](const Json& s) { return s.at("game") == k_apex; });
-  ASSERT_EQ(automatic.at("game"), k_apex) << automatic.dump();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(stored_active(fixture), k_apex);
-  EXPECT_EQ(answer(page.call("game_auto_set", R"({"on":false})")), false);
-  EXPECT_TRUE(answer(page.call("games_status")).at("active").is_null());
-  EXPECT_TRUE(stored_active(fixture).is_null());
 
   // Quit during a boost: the machine as it was, no active preset stored.
   ASSERT_EQ(answer(page.call("game_activate", Json{{"id", k_apex}}.dump())).at("active").at("game"), k_apex);

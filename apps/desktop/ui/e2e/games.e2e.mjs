@@ -2,8 +2,11 @@
 // game fixture: a Steam game on the simulated drives with its process running,
 // and a stand-in executable that the picker answers.
 import assert from "node:assert/strict";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { makeGameFixture, standInGame, steamGame } from "./game-fixture.mjs";
-import { drawnBoxes, drawnRightOf, openPage, screenshotPath, startProgram } from "./harness.mjs";
+import { callBackend, drawnBoxes, drawnRightOf, openPage, screenshotPath, startProgram } from "./harness.mjs";
 
 const nav = 'nav[aria-label="صفحه‌ها"]';
 const splash = '[data-testid="splash"]';
@@ -25,6 +28,86 @@ async function withGames(fn) {
     await program.close();
     fixture.close();
   }
+}
+
+// A program on a fresh fixture whose data folder outlives it, so that it can
+// be ended as a crash ends it and started again: the start-up reconciliation
+// of the next run is the maintenance pass's own step, over the book, the
+// switches and the machine the crash left.
+async function withRestartableGames(fn) {
+  const fixture = await makeGameFixture(process.env.TARVEX_PROGRAM);
+  const dataRoot = mkdtempSync(join(tmpdir(), "tarvex-e2e-games-kept-"));
+  let program = await startProgram(process.env.TARVEX_PROGRAM, fixture.env, dataRoot);
+  const p = await openPage();
+  const restartAfterCrash = async () => {
+    await program.crash();
+    program = await startProgram(process.env.TARVEX_PROGRAM, fixture.env, dataRoot);
+    // The page is loaded afresh with the new run's token: the same port may
+    // be taken again, and a new fragment alone loads nothing.
+    await p.page.goto("about:blank");
+    return program;
+  };
+  try {
+    await fn({ ...p, program: () => program, restartAfterCrash, fixture });
+  } finally {
+    await p.close();
+    await program.close();
+    fixture.close();
+    rmSync(dataRoot, { recursive: true, force: true });
+  }
+}
+
+// The groups whose previous values the program keeps, that is the groups it
+// has applied on the machine.
+function appliedGroups(dataDir) {
+  const file = join(dataDir, "tweaks-snapshot.json");
+  if (!existsSync(file)) return [];
+  const store = JSON.parse(readFileSync(file, "utf8"));
+  return Object.keys(store).filter((id) => id !== "at" && store[id] !== null);
+}
+
+const readBook = (dataDir) => JSON.parse(readFileSync(join(dataDir, "game-profiles.json"), "utf8"));
+
+// The dashboard's rows and boost count as the page shows them.
+function shownDashboard(page) {
+  return page.evaluate(() => ({
+    rows: [...document.querySelectorAll("li[data-group]")].map((li) => ({
+      id: li.dataset.group,
+      on: li.dataset.on === "true",
+      preset: li.querySelector("[data-group-preset]")?.getAttribute("data-group-preset") ?? null,
+      note: li.querySelector("[data-group-preset]")?.textContent ?? null,
+    })),
+    count: document.querySelector('[data-testid="boost-count"]')?.textContent ?? null,
+  }));
+}
+
+// Every row is shown on exactly when its group is applied on the machine, and
+// then held by the preset of `game` (no switch of the user is on here); the
+// boost card counts them.
+async function assertDashboardIsTheMachine(page, dataDir, game, what) {
+  const applied = appliedGroups(dataDir);
+  const shown = await shownDashboard(page);
+  for (const row of shown.rows) {
+    assert.equal(row.on, applied.includes(row.id), `${what}: ${row.id} shown ${row.on ? "on" : "off"}, applied: ${applied}`);
+    assert.equal(row.preset, row.on ? game : null, `${what}: ${row.id}'s preset`);
+    if (row.on) assert.ok(row.note.includes(`«\u2068${steamGame.name}\u2069»`), `${what}: ${row.note}`);
+  }
+  assert.equal(shown.count, fa(applied.length), `${what}: the boost card's count`);
+  return applied;
+}
+
+async function openDashboard(page) {
+  await page.locator(`${nav} button:has-text("بهینه‌سازی")`).click({ timeout: 10_000 });
+  await page.locator('[data-testid="dashboard"][data-busy="false"]').waitFor({ timeout: 10_000 });
+}
+
+// Starts the Apex preset from the games screen; answers the groups it holds.
+async function startApexPreset(page, url) {
+  await openGames(page, url);
+  await row(page, steamGame.id).waitFor();
+  const activated = await answerOf(page, "game_activate", () => row(page, steamGame.id).locator("[data-game-activate]").click());
+  assert.ok(activated.ok);
+  return activated.value.active.groups;
 }
 
 async function openGames(page, url) {
@@ -62,6 +145,95 @@ async function screenshots(page, name) {
 }
 
 export const tests = [
+  {
+    name: "games: with a preset running the dashboard shows its groups applied by the game; a group switched off there leaves the preset and stays off through the reconciliation of the next start",
+    programOnly: true,
+    run: () =>
+      withRestartableGames(async ({ page, program, restartAfterCrash }) => {
+        const held = await startApexPreset(page, program().url);
+        assert.ok(held.includes("gpu") && held.length > 1, JSON.stringify(held));
+        await openDashboard(page);
+        await page.locator(`li[data-group="gpu"][data-on="true"] [data-group-preset="${steamGame.id}"]`).waitFor();
+        const applied = await assertDashboardIsTheMachine(page, program().dataDir, steamGame.id, "the preset running");
+        for (const id of held) assert.ok(applied.includes(id), `${id} is held but not applied`);
+
+        const gpuOff = await answerOf(page, "group_set", () => page.locator('button[aria-labelledby="group-gpu-title"]').click());
+        assert.ok(gpuOff.ok);
+        await page.locator('li[data-group="gpu"][data-on="false"]').waitFor();
+        await page.locator('[data-testid="dashboard"][data-busy="false"]').waitFor();
+        await assertDashboardIsTheMachine(page, program().dataDir, steamGame.id, "gpu switched off");
+        const rest = held.filter((id) => id !== "gpu");
+        assert.deepEqual(readBook(program().dataDir).active.groups, rest);
+        assert.ok(readBook(program().dataDir).profiles[steamGame.id].groups.includes("gpu"), "the stored preset stays");
+
+        await restartAfterCrash();
+        await openGames(page, program().url);
+        const card = page.locator(`[data-active-preset="${steamGame.id}"]`);
+        await card.waitFor();
+        const chips = await card.locator("[data-active-chip]").evaluateAll((els) => els.map((e) => e.getAttribute("data-active-chip")));
+        assert.deepEqual(chips, rest);
+        await openDashboard(page);
+        await page.locator(`li[data-group="${rest[0]}"][data-on="true"]`).waitFor();
+        await assertDashboardIsTheMachine(page, program().dataDir, steamGame.id, "after the next start's reconciliation");
+        assert.equal(appliedGroups(program().dataDir).includes("gpu"), false, "gpu was applied again");
+      }),
+  },
+  {
+    name: "games: the boost switched off on the dashboard during a preset reverts every group and ends the preset, also through the reconciliation of the next start",
+    programOnly: true,
+    run: () =>
+      withRestartableGames(async ({ page, program, restartAfterCrash }) => {
+        await startApexPreset(page, program().url);
+        await openDashboard(page);
+        await page.locator(`li[data-group="gpu"][data-on="true"]`).waitFor();
+        // Some groups on: the switch turns the whole boost on, then off.
+        const boostSwitch = page.locator('button[aria-labelledby="boost-label"]');
+        assert.equal((await answerOf(page, "boost_set", () => boostSwitch.click())).ok, true);
+        await page.locator('[data-testid="dashboard"][data-busy="false"]').waitFor();
+        assert.equal(await boostSwitch.getAttribute("aria-checked"), "true");
+        assert.equal((await answerOf(page, "boost_set", () => boostSwitch.click())).ok, true);
+        await page.locator('[data-testid="dashboard"][data-busy="false"]').waitFor();
+        await assertDashboardIsTheMachine(page, program().dataDir, null, "the boost switched off");
+        assert.deepEqual(appliedGroups(program().dataDir), []);
+        assert.equal(readBook(program().dataDir).active, null);
+        await page.locator(`${nav} button:has-text("${gamesLabel}")`).click();
+        await row(page, steamGame.id).locator("[data-game-activate]").waitFor();
+        assert.equal(await page.locator("[data-active-preset]").count(), 0);
+
+        await restartAfterCrash();
+        await page.goto(program().url);
+        await page.locator('[data-testid="dashboard"][data-busy="false"]').waitFor({ timeout: 15_000 });
+        await page.locator('[data-testid="splash"]').waitFor({ state: "detached", timeout: 15_000 });
+        await assertDashboardIsTheMachine(page, program().dataDir, null, "the boost off, after the next start");
+        assert.deepEqual(appliedGroups(program().dataDir), []);
+      }),
+  },
+  {
+    name: "games: with the automatic mode on, the open games screen shows the boost the tick starts, and a stop stays stopped while the game runs",
+    programOnly: true,
+    run: () =>
+      withGames(async ({ page, named, program, fixture }) => {
+        await openGames(page, program.url);
+        await row(page, steamGame.id).waitFor();
+        assert.equal(await page.locator("[data-active-preset]").count(), 0);
+        // Armed from outside the screen, so only its own reads can show the boost.
+        assert.equal((await callBackend(program, "game_auto_set", { on: true })).value, true);
+        const card = page.locator(`[data-active-preset="${steamGame.id}"]`);
+        await card.waitFor({ timeout: 15_000 });
+        assert.notEqual(processPriority(fixture.machine(), steamGame.pid), "normal");
+
+        await answerOf(page, "game_deactivate", () => page.locator("[data-active-stop]").click());
+        await card.waitFor({ state: "detached" });
+        // Two more reads of the list, over more than two of the tick's periods.
+        const stopped = Date.now();
+        const reads = named("games_status").length;
+        while (named("games_status").length < reads + 2 || Date.now() - stopped < 5_000) await sleep(200);
+        await sleep(500);
+        assert.equal(await page.locator("[data-active-preset]").count(), 0, "the tick started the boost again");
+        assert.equal((await callBackend(program, "games_status")).value.active, null);
+        assert.equal(processPriority(fixture.machine(), steamGame.pid), "normal");
+      }),
+  },
   {
     name: "games: the fixture's Steam game is listed; its preset starts with the answered chips and process card, the machine changes, and stopping ends the poll",
     programOnly: true,

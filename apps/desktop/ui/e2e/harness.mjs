@@ -57,6 +57,16 @@ export async function startProgram(program, env = {}, keptData = null) {
     dataDir: join(dataDir, "Tarvex"),
     cleanDirs,
     reset: () => {},
+    // Ends the program as a crash would: no quit path puts anything back, and
+    // the data folder and the simulated machine stay for the next start.
+    crash: async () => {
+      if (child.exitCode === null) {
+        const exited = new Promise((ok) => child.once("exit", ok));
+        child.kill("SIGKILL");
+        await exited;
+      }
+      rmSync(cleanDirs.root, { recursive: true, force: true });
+    },
     close: async () => {
       if (child.exitCode === null) {
         const exited = new Promise((ok) => child.once("exit", ok));

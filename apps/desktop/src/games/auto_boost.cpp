@@ -20,7 +20,8 @@ std::vector<UserStop> user_stops;
 
 std::optional<UserStop> user_stop_of(std::string_view game) {
   const std::lock_guard lock(user_stops_lock);
-  const auto found = std::find_if(user_stops.begin(), user_stops.end(), [&](const UserStop& stop) { return stop.game == game; });
+  const auto found =
+      std::find_if(user_stops.begin(), user_stops.end(), [&](const UserStop& stop) { return stop.game == game; });
   if (found == user_stops.end()) return std::nullopt;
   return *found;
 }

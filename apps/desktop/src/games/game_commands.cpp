@@ -64,7 +64,6 @@ Result<engine::GamesStatus> stop_game_boost(engine::Host& host) {
   Status readable = engine::state_files_readable(k_status_files);
   if (readable) readable = boost_end_recordable();
   if (!readable) return Error{game_command_texts::boost_not_ended + bidi_isolated(readable.error())};
-  set_auto_boost_game(std::nullopt);
   const Status ended = end_game_boost_by_user(host);
   if (!ended) return Error{game_command_texts::boost_end_not_saved + bidi_isolated(ended.error())};
   return build_games_status(host, false);

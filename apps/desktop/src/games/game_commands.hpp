@@ -32,10 +32,10 @@ Result<engine::GamesStatus> remove_game(engine::Host& host, std::string_view id)
 Result<engine::GamesStatus> activate_game(engine::Host& host, std::string_view id);
 
 // Ends the running boost, whoever started it, and the automatic mode leaves
-// the game alone while it runs in the process it runs in now; the Persian error with the
-// write's own when game-profiles.json could not record the end, another with
-// the read's error when a file the end decides by cannot be read (nothing
-// ends then).
+// the game alone while it runs in the process it runs in now; the Persian
+// error with the write's own when game-profiles.json could not record the
+// end, another with the read's error when a file the end decides by cannot
+// be read (nothing ends then).
 Result<engine::GamesStatus> stop_game_boost(engine::Host& host);
 
 // Stores the switch; switching off ends the boost the tick started (also one

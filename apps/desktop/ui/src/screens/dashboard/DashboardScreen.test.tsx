@@ -58,8 +58,8 @@ describe("DashboardScreen", () => {
   ])("the timer chip shows the chosen resolution (%s) only while the timer group is on (%s)", (timer, on, chip) => {
     const groups = [group({ id: "timer", on }), group({ id: "gpu", on: true })];
     const out = html(status(groups, { timer: timer as DashboardStatus["timer"], timer_options: timerOptions }));
-    const chips = out.match(/data-testid="boost-timer">([^<]*)</g) ?? [];
-    expect(chips).toEqual(chip === null ? [] : [`data-testid="boost-timer">${chip}<`]);
+    const chips = [...out.matchAll(/>(تایمر [^<]*)</g)].map((m) => m[1]);
+    expect(chips).toEqual(chip === null ? [] : [chip]);
     expect(out).toContain("بدون ری‌استارت");
   });
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // The assistant's Persian texts: the system prompt, the status table, the
-// reply messages and action labels, and the offline answers with their
-// keywords.
+// reply messages, a settings refusal and action labels, and the offline
+// answers with their keywords.
 
 namespace tarvex::engine::assistant_texts {
 
@@ -46,6 +46,11 @@ inline constexpr const char* notice_no_connection = "ارتباط با مدل ب
 inline constexpr const char* notice_code_before = "مدل پاسخ درست نداد (کد ";
 inline constexpr const char* notice_code_after = "\u200F)؛ پاسخ محلی نمایش داده می‌شود.";
 inline constexpr const char* notice_empty = "پاسخ مدل خالی بود؛ پاسخ محلی نمایش داده می‌شود.";
+
+// The reason a service address on another machine over plain http is refused.
+inline constexpr const char* settings_plain_http_elsewhere =
+    "آدرس با \u2068http://\u2069 بدون رمزنگاری فقط برای سرویسی روی همین دستگاه (\u2068loopback\u2069) پذیرفته "
+    "می‌شود؛ برای سرویسی روی دستگاه دیگر، آدرس باید با \u2068https://\u2069 شروع شود.";
 
 // Model replies that cannot be used as they stand.
 inline constexpr const char* reply_none = "پاسخی از مدل دریافت نشد.";

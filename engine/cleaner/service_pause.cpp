@@ -11,6 +11,8 @@
 #include "engine/tweaks/host/data_folder.hpp"
 #include "engine/tweaks/host/state_file_table.hpp"
 #include "engine/tweaks/host/unreadable_file.hpp"
+#include "engine/tweaks/store/snapshot_engine.hpp"
+#include "engine/tweaks/store/snapshot_file.hpp"
 
 namespace tarvex::engine {
 
@@ -276,7 +278,15 @@ struct Restore {
   Status removed;
 };
 
+bool names_service(const std::vector<std::string>& names, std::string_view name) {
+  return std::any_of(names.begin(), names.end(), [&](const std::string& held) { return iequals_ascii(held, name); });
+}
+
 Restore restore_recorded(Host& host, UnremovedRecord unremoved) {
+  // The store's lock first, as a group's apply takes them: no group is
+  // applied or reverted between the read of what the groups keep stopped
+  // and the starts.
+  const auto store_lock = lock_snapshots();
   const std::lock_guard<std::mutex> guard(cleaner_lock());
   const StateFileRead<std::vector<ServiceSnapshot>> record_read = read_clean_record();
   if (record_read.state == StateFileState::ReadFailed) {
@@ -285,12 +295,21 @@ Restore restore_recorded(Host& host, UnremovedRecord unremoved) {
   const std::vector<ServiceSnapshot>& pending = record_read.value;
   if (pending.empty()) return {};
   if (!host.is_elevated()) return {record_last_clean(CleanState::Failed, {}, pause_reasons::restore_needs_admin), {}};
+  // A group that is on may keep any of them stopped; which, is unknown.
+  const SnapshotFileRead store = read_snapshot_file();
+  if (store.state == StateFileState::ReadFailed) {
+    return {record_last_clean(CleanState::Failed, {}, with_names(pause_reasons::groups_not_read_kept, {store.error})),
+            {}};
+  }
+  // Those stay stopped: the group's own record, which a capture after the
+  // pause took from this one, starts them again when the group is reverted.
+  const std::vector<std::string> held = services_held_stopped(store.store);
 
   std::vector<std::string> restarted, failed;
   for (const auto& entry : pending) {
     // A hand-edited record may name any service; only the three of the
     // pause are ever started.
-    if (!entry.was_running || !may_pause_service(entry.name)) continue;
+    if (!entry.was_running || !may_pause_service(entry.name) || names_service(held, entry.name)) continue;
     if (host.service_running(entry.name) != std::optional<bool>(false)) continue;
     (host.start_service(entry.name) ? restarted : failed).push_back(entry.name);
   }

@@ -62,13 +62,17 @@ inline constexpr const char* record_not_removed_stopped =
     "the record of the stopped services could not be removed, so they were stopped again: {}";
 inline constexpr const char* record_not_removed_kept =
     "the record of the stopped services could not be removed — it is kept for the next launch: {}";
+inline constexpr const char* groups_not_read_kept =
+    "no service was started, as the record of the groups that keep services stopped could not be read — the "
+    "record is kept for the next launch: {}";
 }  // namespace pause_reasons
 
 // Serialises every read-modify-write of cleaner-snapshot.json with the service
 // changes that go with it, and a services capture's state reads with its read
 // of the record. Lock order: the snapshot store's lock (lock_snapshots) before
-// this one, as a capture runs under the store's; while it is held no other lock
-// is taken (the host's own locks end inside each host call).
+// this one, as a capture runs under the store's and a restore takes both;
+// while it is held no other lock is taken (the host's own locks end inside
+// each host call).
 std::mutex& cleaner_lock();
 
 // Stops the running services of the list and records them first, so an
@@ -77,8 +81,9 @@ std::mutex& cleaner_lock();
 ServicesOutcome pause_services(Host& host);
 
 // Starts again what the last pause recorded and removes the record. A
-// record that cannot be removed is kept for the next launch, whose restore
-// finds the services running and only removes it (the quit, the start-up).
+// service a tweak group that is on keeps stopped stays stopped. A record
+// that cannot be removed is kept for the next launch, whose restore finds the
+// services running and only removes it (the quit, the start-up).
 ServicesOutcome restore_services(Host& host);
 
 // A command's restore: when the record cannot be removed, the services it

@@ -9,6 +9,7 @@
 #include "engine/test_support/held_file.hpp"
 #include "engine/test_support/scoped_env.hpp"
 #include "engine/test_support/temp_dir.hpp"
+#include "engine/tweaks/store/snapshot_file.hpp"
 
 namespace tarvex::engine {
 namespace {
@@ -307,6 +308,30 @@ TEST_F(ServicePause, RecordThatCannotBeReadIsKeptAndNothingIsStoppedOrStarted) {
   EXPECT_EQ(pause_services(host_), (ServicesOutcome{CleanState::Failed, {}, pause_reasons::record_not_read}));
   EXPECT_EQ(state_of("DiagTrack"), Running);
   EXPECT_TRUE(fs::is_directory(clean_record_path()));
+}
+
+// Which services a tweak group that is on keeps stopped is unknown while the
+// groups' store cannot be read: the restore starts none and keeps its record
+// for the next launch.
+TEST_F(ServicePause, ARestoreOverAGroupStoreThatCannotBeReadStartsNothingAndKeepsTheRecord) {
+  all_three(Stopped);
+  record({{"SysMain", true}, {"WSearch", true}, {"DiagTrack", true}});
+  const std::optional<std::string> bytes = file(clean_record_path());
+  write_file(snapshot_path(), R"({"game_mode":null})");
+  const ServicesOutcome outcome = [&] {
+    const HeldFile held(snapshot_path(), HeldFile::Against::reads);
+    return restore_services(host_);
+  }();
+  EXPECT_EQ(outcome.state, CleanState::Failed);
+  EXPECT_TRUE(outcome.services.empty());
+  ASSERT_TRUE(outcome.reason);
+  EXPECT_TRUE(outcome.reason->starts_with("no service was started")) << *outcome.reason;
+  EXPECT_NE(outcome.reason->find("tweaks-snapshot.json could not be read"), std::string::npos) << *outcome.reason;
+  EXPECT_EQ(file(clean_record_path()), bytes);
+  for (std::string_view name : k_pausable_services) EXPECT_EQ(state_of(std::string(name)), Stopped) << name;
+
+  EXPECT_EQ(restore_services(host_).state, CleanState::Restored);
+  for (std::string_view name : k_pausable_services) EXPECT_EQ(state_of(std::string(name)), Running) << name;
 }
 
 TEST_F(ServicePause, PauseThenRestoreLeavesTheMachineAsItWas) {

@@ -2,6 +2,8 @@
 
 #include "engine/common/utf8.hpp"
 #include "engine/tweaks/groups/power_plans.hpp"
+#include "engine/tweaks/host/state_file_table.hpp"
+#include "engine/tweaks/host/unreadable_file.hpp"
 
 namespace tarvex::engine {
 
@@ -10,6 +12,18 @@ namespace {
 bool is_own_scheme(Host& host, std::string_view guid) {
   for (const PowerScheme& scheme : host.power_schemes()) {
     if (iequals_ascii(scheme.guid, guid)) return is_own_power_plan(scheme.name);
+  }
+  return false;
+}
+
+// The chosen scheme made active when the machine has it; a program plan
+// chosen is made the group's own way, its settings written again.
+bool activate_chosen_scheme(Host& host) {
+  const std::optional<std::string> chosen = chosen_power_scheme();
+  if (!chosen || !parse_guid(*chosen)) return false;
+  for (const PowerScheme& scheme : host.power_schemes()) {
+    if (!iequals_ascii(scheme.guid, *chosen)) continue;
+    return !is_own_power_plan(scheme.name) && host.set_active_power_scheme(scheme.guid);
   }
   return false;
 }
@@ -32,6 +46,7 @@ void power_capture(Host& host, Snapshot& snapshot) {
 }
 
 void power_apply(Host& host, const Snapshot* stored, ApplyJournal& journal) {
+  if (activate_chosen_scheme(host)) return;
   (void)ensure_own_power_plan(host, journal, stored ? stored->power_copy : std::nullopt);
 }
 
@@ -60,6 +75,23 @@ void power_restore(Host& host, const Snapshot& stored, Snapshot& not_restored) {
 bool power_may_restore(const RestoreEntry& entry) {
   const auto* plan = std::get_if<PowerPlanEntry>(&entry);
   return plan != nullptr && parse_guid(plan->guid).has_value();
+}
+
+std::optional<std::string> read_power_plan_choice(const json::Value& root) {
+  json::ObjectReader reader(root);
+  std::string guid;
+  reader.required("guid", guid);
+  if (!reader.ok()) return std::nullopt;
+  return guid;
+}
+
+std::optional<std::string> chosen_power_scheme() {
+  StateFileRead<std::string> read =
+      read_state_file<std::string>(state_file_path(StateFile::power_plan_pref), [](std::string_view bytes) {
+        return json::read_document(bytes, read_power_plan_choice);
+      });
+  if (read.state != StateFileState::Valid) return std::nullopt;
+  return std::move(read.value);
 }
 
 }  // namespace tarvex::engine

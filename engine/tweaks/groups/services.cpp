@@ -8,6 +8,15 @@
 
 namespace tarvex::engine {
 
+namespace {
+
+bool paused_as_running(const std::vector<ServiceSnapshot>& paused, std::string_view name) {
+  return std::ranges::any_of(paused,
+                             [&](const ServiceSnapshot& entry) { return entry.was_running && iequals_ascii(entry.name, name); });
+}
+
+}  // namespace
+
 void capture_services(Host& host, std::span<const std::string_view> names, Snapshot& snapshot) {
   // A service a game boost has paused ran for the user: that is the state to
   // put back. The states and the pause record are read under the cleaner's
@@ -21,10 +30,7 @@ void capture_services(Host& host, std::span<const std::string_view> names, Snaps
   const std::vector<ServiceSnapshot> paused = load_clean_record();
   for (std::size_t i = first; i < snapshot.services.size(); ++i) {
     ServiceSnapshot& service = snapshot.services[i];
-    const auto found = std::ranges::find_if(paused, [&](const ServiceSnapshot& entry) {
-      return entry.was_running && iequals_ascii(entry.name, service.name);
-    });
-    if (found != paused.end()) service.was_running = true;
+    if (paused_as_running(paused, service.name)) service.was_running = true;
   }
 }
 
@@ -35,8 +41,15 @@ void stop_running_services(Host& host, std::span<const std::string_view> names) 
 }
 
 void start_recorded_services(Host& host, const Snapshot& stored, Snapshot& not_restored) {
+  // A service a game boost's pause keeps stopped stays so until the pause
+  // ends, which starts it (its record says it ran, as this group's does).
+  // Read with the starts under the cleaner's lock, so the pause's end lies
+  // wholly before or after them.
+  const std::lock_guard<std::mutex> guard(cleaner_lock());
+  const std::vector<ServiceSnapshot> paused = load_clean_record();
   for (const ServiceSnapshot& service : stored.services) {
-    if (!service.was_running || host.start_service(service.name)) continue;
+    if (!service.was_running || paused_as_running(paused, service.name)) continue;
+    if (host.start_service(service.name)) continue;
     // Kept only while there is still a stopped service to start (typically a
     // revert without rights); one that is gone or runs anyway is done with.
     if (host.service_running(service.name) == false) not_restored.services.push_back(service);

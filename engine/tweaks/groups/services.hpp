@@ -25,7 +25,9 @@ void services_restore(Host& host, const Snapshot& stored, Snapshot& not_restored
 bool services_may_restore(const RestoreEntry& entry);
 
 // Shared with the debloat group: the capture, stop and start of a service list.
-// The capture takes the cleaner's lock, so it must not run under it.
+// The capture and the start take the cleaner's lock, so they must not run
+// under it; the start leaves to a game boost's pause the services it keeps
+// stopped.
 void capture_services(Host& host, std::span<const std::string_view> names, Snapshot& snapshot);
 void stop_running_services(Host& host, std::span<const std::string_view> names);
 void start_recorded_services(Host& host, const Snapshot& stored, Snapshot& not_restored);

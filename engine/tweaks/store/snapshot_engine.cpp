@@ -512,6 +512,17 @@ std::optional<std::uint64_t> seconds_since_applied(const GroupSnapshot& record, 
   return now > entry->second ? now - entry->second : 0;
 }
 
+std::vector<std::string> services_held_stopped(const GroupSnapshot& record) {
+  std::vector<std::string> names;
+  for (const auto& [id, snapshot] : applied_groups(record)) {
+    const RestoreScope scope(group_row(id));
+    for (const ServiceSnapshot& service : snapshot.services) {
+      if (scope.allows(service)) names.push_back(service.name);
+    }
+  }
+  return names;
+}
+
 namespace {
 
 bool apply_row_with(Host& host, const TweakGroup& row, std::vector<RegTweak> items,

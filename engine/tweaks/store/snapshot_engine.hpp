@@ -24,8 +24,9 @@ using SwitchedOffKeys = std::set<std::string, std::less<>>;
 // The store lock: one process-wide mutex guarding tweaks-snapshot.json,
 // held from the load to the save of every operation below, registry writes
 // and hooks included. Lock order: the game-profile book's lock first, this
-// one second, the cleaner's lock (cleaner_lock, taken by a services capture)
-// third; beyond those, only leaf locks are taken while this one is held.
+// one second, the cleaner's lock (cleaner_lock, taken by a services capture
+// and by a pause's restore) third; beyond those, only leaf locks are taken
+// while this one is held.
 std::unique_lock<std::mutex> lock_snapshots();
 
 // Record functions: they work on a loaded record and take no lock.
@@ -43,6 +44,10 @@ std::vector<std::pair<GroupId, Snapshot>> applied_groups(const GroupSnapshot& re
 // Seconds since the group's `at` time (0 when that lies ahead); nothing when
 // it has no entry.
 std::optional<std::uint64_t> seconds_since_applied(const GroupSnapshot& record, std::string_view id_text);
+
+// The services the stored groups keep stopped while they are on: each service
+// entry of a stored group that its row may restore, as the record names it.
+std::vector<std::string> services_held_stopped(const GroupSnapshot& record);
 
 // Engine operations. Each is one transaction under the store lock on the
 // host it is given; none fails or throws.

@@ -9,6 +9,7 @@
 #include "engine/assistant/offline_answers.hpp"
 #include "engine/assistant/prompt.hpp"
 #include "engine/common/quit_gate.hpp"
+#include "engine/device/persian_digits.hpp"
 #include "engine/tweaks/host/host_values.hpp"
 
 namespace tarvex::app {
@@ -99,7 +100,8 @@ Result<AssistantReply> assistant_ask(AppContext& context, KeyProtection& protect
   if (!response) return local_reply(device, question, texts::notice_no_connection);
   if (response->status < 200 || response->status > 299) {
     return local_reply(device, question,
-                       texts::notice_code_before + std::to_string(response->status) + texts::notice_code_after);
+                       texts::notice_code_before + engine::persian_digits(std::to_string(response->status)) +
+                           texts::notice_code_after);
   }
   const std::optional<std::string> content = response->body ? reply_content(*response->body) : std::nullopt;
   if (!content) return local_reply(device, question, texts::notice_empty);

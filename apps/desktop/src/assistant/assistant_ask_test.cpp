@@ -22,8 +22,9 @@ using testing::RecordingServer;
 constexpr const char* k_key = "sk-live-5d1f0c7e9a2b4c6d8e0f";
 const std::string k_no_connection = "ارتباط با مدل برقرار نشد؛ پاسخ محلی نمایش داده می‌شود.";
 const std::string k_empty = "پاسخ مدل خالی بود؛ پاسخ محلی نمایش داده می‌شود.";
-std::string code_notice(int code) {
-  return "مدل پاسخ درست نداد (کد " + std::to_string(code) + "\u200F)؛ پاسخ محلی نمایش داده می‌شود.";
+// The code in Persian digits, as every number inside a Persian sentence.
+std::string code_notice(const std::string& code) {
+  return "مدل پاسخ درست نداد (کد " + code + "\u200F)؛ پاسخ محلی نمایش داده می‌شود.";
 }
 
 // The system prompt as the service must receive it, line by line.
@@ -147,8 +148,8 @@ TEST_F(AssistantAskTest, EachKindOfAnswerGivesItsReply) {
   const std::string five = R"([{"action":"boost","on":true},{"action":"boost","on":true},{"action":"boost","on":true},)"
                            R"({"action":"boost","on":true},{"action":"boost","on":true}])";
   const AnswerCase cases[] = {
-      {"401", CannedAnswer::status(401, "Unauthorized", R"({"error":"bad key"})"), "local", code_notice(401), ""},
-      {"500", CannedAnswer::status(500, "Internal Server Error"), "local", code_notice(500), ""},
+      {"401", CannedAnswer::status(401, "Unauthorized", R"({"error":"bad key"})"), "local", code_notice("۴۰۱"), ""},
+      {"500", CannedAnswer::status(500, "Internal Server Error"), "local", code_notice("۵۰۰"), ""},
       {"not json", CannedAnswer::json("<html>"), "local", k_empty, ""},
       {"no choices", CannedAnswer::json(R"({"choices":[]})"), "local", k_empty, ""},
       {"content null", CannedAnswer::json(model_answer("null")), "local", k_empty, ""},
@@ -201,7 +202,7 @@ TEST_F(AssistantAskTest, ARedirectIsNotFollowed) {
   server_.answer_with(CannedAnswer::status(302, "Found", "", "Location: " + elsewhere.base_url() + "/chat/completions\r\n"));
   const AssistantReply reply = ask("سلام");
   EXPECT_EQ(reply.source, "local");
-  EXPECT_EQ(reply.notice, code_notice(302));
+  EXPECT_EQ(reply.notice, code_notice("۳۰۲"));
   EXPECT_EQ(elsewhere.connections(), 0u);
 }
 
@@ -270,7 +271,7 @@ TEST_F(AssistantAskTest, TheKeyIsInNoFileAndNoAnswer) {
   const std::string statuses = json::write_compact(assistant_status_json(*configure_assistant(protection(), "", "", ""))) +
                                json::write_compact(assistant_status_json(assistant_status_of(load_assistant_settings(protection()).value())));
   const AssistantReply reply = ask("error");
-  EXPECT_EQ(reply.notice, code_notice(401));
+  EXPECT_EQ(reply.notice, code_notice("۴۰۱"));
   const auto search = [&] {
     std::size_t files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path())) {

@@ -8,11 +8,13 @@
 #include "apps/desktop/src/assistant/service_url.hpp"
 #include "apps/desktop/src/elevation/diagnostics_log.hpp"
 #include "apps/desktop/src/store/state_document.hpp"
+#include "engine/assistant/assistant_texts.hpp"
 #include "engine/common/watched_lock.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
 #include "engine/tweaks/host/host_values.hpp"
 
 namespace tarvex::app {
+namespace texts = engine::assistant_texts;
 namespace {
 
 constexpr const char* k_refused_address = "the service address must be an http(s) URL";
@@ -62,9 +64,9 @@ Result<AssistantStatus> status_of_stored(KeyProtection& protection) {
   return assistant_status_of(*settings);
 }
 
-Result<AssistantStatus> refuse(KeyProtection& protection, const char* reason) {
+Error refuse(const char* reason) {
   append_log_line(std::string("assistant: refused settings change: ") + reason);
-  return status_of_stored(protection);
+  return Error{reason};
 }
 
 Error not_saved(const std::string& reason) {
@@ -117,15 +119,17 @@ Result<AssistantStatus> configure_assistant(KeyProtection& protection, std::stri
   const StoredSettings& stored = read.value;
   const std::string new_base = trimmed(base_url).empty() ? stored.base_url : trimmed(base_url);
   const std::optional<std::string> new_host = url_host(new_base);
-  if (!new_host || !parse_service_url(new_base)) return refuse(protection, k_refused_address);
+  const std::optional<ServiceUrlRefusal> refusal = service_url_refusal(new_base);
+  if (refusal == ServiceUrlRefusal::plain_http_elsewhere) return refuse(texts::settings_plain_http_elsewhere);
+  if (!new_host || refusal) return refuse(k_refused_address);
   const std::string typed_key = trimmed(api_key);
   if (typed_key.empty() && !trimmed(stored.api_key).empty()) {
     const std::optional<std::string> stored_host = url_host(stored.base_url);
-    if (!stored_host || *stored_host != *new_host) return refuse(protection, k_refused_key);
+    if (!stored_host || *stored_host != *new_host) return refuse(k_refused_key);
   }
   const AssistantSettings next{new_base, trimmed(model).empty() ? stored.model : trimmed(model),
                                typed_key.empty() ? open_stored_key(stored.api_key, protection) : typed_key};
-  if (has_control_character(next.model) || has_control_character(next.api_key)) return refuse(protection, k_refused_control);
+  if (has_control_character(next.model) || has_control_character(next.api_key)) return refuse(k_refused_control);
   const std::optional<std::string> sealed =
       typed_key.empty() ? keep_stored_key(stored.api_key, protection) : seal_key(typed_key, protection);
   if (!sealed) return not_saved(k_not_protected);

@@ -43,9 +43,11 @@ json::Json assistant_status_json(const AssistantStatus& status);
 
 // The three arguments as the page sends them: a blank one keeps the stored
 // value (a blank key the stored value exactly as the file holds it). A
-// refused change logs its reason and answers the stored settings; a change
+// refused change (an address that is none, plain http to another machine, a
+// new host without the key typed again, a control character) and a change
 // that cannot be saved (assistant.json cannot be read, the key cannot be
-// protected, the write fails) logs why and answers that as the error.
+// protected, the write fails) store nothing, log why and answer that as the
+// error.
 Result<AssistantStatus> configure_assistant(KeyProtection& protection, std::string_view base_url,
                                             std::string_view model, std::string_view api_key);
 

@@ -14,9 +14,14 @@ namespace tarvex::app {
 namespace {
 
 constexpr const char* k_stored_key = "sk-test-0123456789abcdef";
-const std::string k_refused_address = "assistant: refused settings change: the service address must be an http(s) URL\n";
-const std::string k_refused_key =
-    "assistant: refused settings change: changing the service address needs the key entered again\n";
+const std::string k_not_an_address = "the service address must be an http(s) URL";
+const std::string k_plain_http_elsewhere =
+    "آدرس با \u2068http://\u2069 بدون رمزنگاری فقط برای سرویسی روی همین دستگاه (\u2068loopback\u2069) پذیرفته "
+    "می‌شود؛ برای سرویسی روی دستگاه دیگر، آدرس باید با \u2068https://\u2069 شروع شود.";
+const std::string k_key_again = "changing the service address needs the key entered again";
+const std::string k_control = "the model and the key must not hold control characters";
+std::string refusal_line(const std::string& reason) { return "assistant: refused settings change: " + reason + "\n"; }
+const std::string k_refused_key = refusal_line(k_key_again);
 
 // A protection that opens what the real one sealed but can seal nothing.
 class SealingFails final : public KeyProtection {
@@ -31,11 +36,17 @@ class SealingFails final : public KeyProtection {
 
 class AssistantSettingsTest : public testing::AssistantFixture {
  protected:
-  // A change expected to be saved (or refused, which answers the stored settings).
+  // A change expected to be saved.
   AssistantStatus configure(std::string_view base, std::string_view model, std::string_view key) {
     const Result<AssistantStatus> status = configure_assistant(protection(), base, model, key);
     EXPECT_TRUE(status.ok()) << status.error();
     return status.ok() ? *status : AssistantStatus{};
+  }
+  // A change expected to be refused: its reason, answered as the error.
+  std::string refused(std::string_view base, std::string_view model, std::string_view key) {
+    const Result<AssistantStatus> status = configure_assistant(protection(), base, model, key);
+    EXPECT_FALSE(status.ok()) << base;
+    return status.ok() ? std::string() : status.error();
   }
   AssistantSettings loaded() { return load_assistant_settings(protection()).value(); }
   std::string log() { return exists("elevate.log") ? contents("elevate.log") : ""; }
@@ -66,33 +77,39 @@ TEST_F(AssistantSettingsTest, StoredFormHasThreeStringsAndNoReadableKey) {
   EXPECT_EQ(loaded(), (AssistantSettings{"https://example.com/v1", "my-model", k_stored_key}));
 }
 
-TEST_F(AssistantSettingsTest, RefusedAddressesWriteNothingAndLogTheReason) {
+// A refusal is answered as the error with its reason, logged, and stores
+// nothing: later questions go on to the service the file names.
+TEST_F(AssistantSettingsTest, RefusedAddressesAnswerTheirReasonWriteNothingAndLogIt) {
   (void)configure("https://example.com/v1", "m", k_stored_key);
   const std::string before = contents("assistant.json");
-  const char* refused[] = {
-      "ftp://example.com/v1",
-      "example.com/v1",
-      "HTTPS://example.com/v1",
-      "https://user@example.com/v1",
-      "https://",
-      "https://:443/v1",
-      "http://example.com/v1",       // plain http only to loopback
-      "http://127.0.0.1.evil.example/v1",
-      "https://exa mple.com/v1",
-      "https://example.com\\@evil.example/v1",
-      "https://example.com:99999/v1",
-      "https://example.com:x/v1",
-      "https://[::1/v1",
-      "https://example.com/v1#frag",
-      "https://exam\x01ple.com/v1",
+  const std::pair<const char*, const std::string&> refusals[] = {
+      {"ftp://example.com/v1", k_not_an_address},
+      {"example.com/v1", k_not_an_address},
+      {"HTTPS://example.com/v1", k_not_an_address},
+      {"https://user@example.com/v1", k_not_an_address},
+      {"https://", k_not_an_address},
+      {"https://:443/v1", k_not_an_address},
+      {"http://example.com/v1", k_plain_http_elsewhere},
+      {"http://192.168.1.20:11434/v1", k_plain_http_elsewhere},
+      {"http://127.0.0.1.evil.example/v1", k_plain_http_elsewhere},
+      {"http://[fe80::1]:8080/v1", k_plain_http_elsewhere},
+      {"http://exa mple.com/v1", k_not_an_address},
+      {"https://exa mple.com/v1", k_not_an_address},
+      {"https://example.com\\@evil.example/v1", k_not_an_address},
+      {"https://example.com:99999/v1", k_not_an_address},
+      {"https://example.com:x/v1", k_not_an_address},
+      {"https://[::1/v1", k_not_an_address},
+      {"https://example.com/v1#frag", k_not_an_address},
+      {"https://exam\x01ple.com/v1", k_not_an_address},
   };
   std::string expected_log;
-  for (const char* base : refused) {
-    expect_status(configure(base, "other", k_stored_key), true, "m", "https://example.com/v1");
-    expected_log += k_refused_address;
+  for (const auto& [base, reason] : refusals) {
+    EXPECT_EQ(refused(base, "other", k_stored_key), reason) << base;
+    expected_log += refusal_line(reason);
     EXPECT_EQ(contents("assistant.json"), before) << base;
   }
   EXPECT_EQ(log(), expected_log);
+  EXPECT_EQ(loaded(), (AssistantSettings{"https://example.com/v1", "m", k_stored_key}));
 }
 
 TEST_F(AssistantSettingsTest, AcceptedAddresses) {
@@ -113,7 +130,8 @@ TEST_F(AssistantSettingsTest, AcceptedAddresses) {
 
 TEST_F(AssistantSettingsTest, ChangingTheHostNeedsTheKeyAgain) {
   (void)configure("https://example.com/v1", "m", k_stored_key);
-  expect_status(configure("https://other.example/v1", "", ""), true, "m", "https://example.com/v1");
+  EXPECT_EQ(refused("https://other.example/v1", "", ""), k_key_again);
+  EXPECT_EQ(loaded(), (AssistantSettings{"https://example.com/v1", "m", k_stored_key}));
   EXPECT_EQ(log(), k_refused_key);
   // The same host in capitals, or with another scheme, port or path, keeps the key.
   expect_status(configure("https://EXAMPLE.com:8443/api", "", ""), true, "m", "https://EXAMPLE.com:8443/api");
@@ -137,12 +155,10 @@ TEST_F(AssistantSettingsTest, EmptyFieldsKeepAndRewriteTheStoredValues) {
 
 TEST_F(AssistantSettingsTest, ControlCharactersInTheKeyOrModelAreRefused) {
   (void)configure("https://example.com/v1", "m", k_stored_key);
-  expect_status(configure("", "m\r\nX-Evil: 1", ""), true, "m", "https://example.com/v1");
-  expect_status(configure("", "", "sk\nX-Evil: 1"), true, "m", "https://example.com/v1");
-  EXPECT_EQ(loaded().api_key, k_stored_key);
-  const std::string refused =
-      "assistant: refused settings change: the model and the key must not hold control characters\n";
-  EXPECT_EQ(log(), refused + refused);
+  EXPECT_EQ(refused("", "m\r\nX-Evil: 1", ""), k_control);
+  EXPECT_EQ(refused("", "", "sk\nX-Evil: 1"), k_control);
+  EXPECT_EQ(loaded(), (AssistantSettings{"https://example.com/v1", "m", k_stored_key}));
+  EXPECT_EQ(log(), refusal_line(k_control) + refusal_line(k_control));
 }
 
 TEST_F(AssistantSettingsTest, UnusableFilesReadAsTheDefaults) {
@@ -176,7 +192,7 @@ TEST_F(AssistantSettingsTest, AKeyThatDoesNotOpenIsKeptByABlankKeyField) {
   EXPECT_EQ(contents("assistant.json"),
             R"({"baseUrl":"https://example.com/v1","model":"other-model","apiKey":"protected:v1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"})");
   // Nor does it go along to another host.
-  expect_status(configure("https://other.example/v1", "", ""), false, "other-model", "https://example.com/v1");
+  EXPECT_EQ(refused("https://other.example/v1", "", ""), k_key_again);
   EXPECT_EQ(log(), k_refused_key);
   // A sealed value is written as it stands, so a save that keeps it needs no sealing.
   (void)configure("", "", k_stored_key);

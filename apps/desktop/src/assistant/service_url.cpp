@@ -112,6 +112,19 @@ bool is_octet(std::string_view text) {
   return error == std::errc() && end == text.data() + text.size() && value <= 255;
 }
 
+// The address as parse_service_url reads it, plain http to any host.
+std::optional<ServiceUrl> parse_any_scheme(std::string_view address) {
+  const std::string_view text = engine::trim_white_space(address);
+  if (has_unsafe_byte(text)) return std::nullopt;
+  const std::optional<Split> split = split_address(text);
+  if (!split || split->rest.find('#') != std::string_view::npos) return std::nullopt;
+  const auto [host, port_part] = host_and_port(split->authority);
+  if (!is_valid_host(host)) return std::nullopt;
+  const std::optional<std::uint16_t> port = port_of(port_part, split->https);
+  if (!port) return std::nullopt;
+  return ServiceUrl{split->https, ascii_lower(host), *port, encoded_target(split->rest)};
+}
+
 }  // namespace
 
 std::optional<std::string> url_host(std::string_view address) {
@@ -123,17 +136,16 @@ std::optional<std::string> url_host(std::string_view address) {
 }
 
 std::optional<ServiceUrl> parse_service_url(std::string_view address) {
-  const std::string_view text = engine::trim_white_space(address);
-  if (has_unsafe_byte(text)) return std::nullopt;
-  const std::optional<Split> split = split_address(text);
-  if (!split || split->rest.find('#') != std::string_view::npos) return std::nullopt;
-  const auto [host, port_part] = host_and_port(split->authority);
-  if (!is_valid_host(host)) return std::nullopt;
-  const std::optional<std::uint16_t> port = port_of(port_part, split->https);
-  if (!port) return std::nullopt;
-  ServiceUrl url{split->https, ascii_lower(host), *port, encoded_target(split->rest)};
-  if (!url.https && !is_loopback_host(url.host)) return std::nullopt;
+  std::optional<ServiceUrl> url = parse_any_scheme(address);
+  if (url && !url->https && !is_loopback_host(url->host)) return std::nullopt;
   return url;
+}
+
+std::optional<ServiceUrlRefusal> service_url_refusal(std::string_view address) {
+  const std::optional<ServiceUrl> url = parse_any_scheme(address);
+  if (!url) return ServiceUrlRefusal::not_a_service_url;
+  if (!url->https && !is_loopback_host(url->host)) return ServiceUrlRefusal::plain_http_elsewhere;
+  return std::nullopt;
 }
 
 bool is_loopback_host(std::string_view host) {

@@ -28,6 +28,13 @@ std::optional<std::string> url_host(std::string_view address);
 // Bytes above ASCII in the path are percent-encoded.
 std::optional<ServiceUrl> parse_service_url(std::string_view address);
 
+// Why parse_service_url refuses an address: plain http to a host that is not
+// loopback, or no usable address at all.
+enum class ServiceUrlRefusal { not_a_service_url, plain_http_elsewhere };
+
+// Nothing when parse_service_url takes the address.
+std::optional<ServiceUrlRefusal> service_url_refusal(std::string_view address);
+
 // 127.0.0.0/8 in dotted decimal without leading zeros, "[::1]" or
 // "localhost": the spellings every client takes for an address, not a name.
 bool is_loopback_host(std::string_view host);

@@ -12,11 +12,13 @@
 namespace tarvex::app {
 
 // The state files switching groups reads: the switches, the timer choice,
-// the apps selection, the tweaks switched off, the snapshot store and the
-// pause record (a services capture reads it). What switches reads them first.
+// the apps selection, the power plan chosen, the tweaks switched off, the
+// snapshot store and the pause record (a services capture reads it). What
+// switches reads them first.
 inline constexpr engine::StateFile k_switch_files[] = {
-    engine::StateFile::group_prefs,    engine::StateFile::timer_pref,  engine::StateFile::apps_pref,
-    engine::StateFile::tweaks_off,     engine::StateFile::snapshot_store, engine::StateFile::pause_record};
+    engine::StateFile::group_prefs,     engine::StateFile::timer_pref, engine::StateFile::apps_pref,
+    engine::StateFile::power_plan_pref, engine::StateFile::tweaks_off, engine::StateFile::snapshot_store,
+    engine::StateFile::pause_record};
 
 // The group ids whose apply failed in one operation, in the order tried.
 using FailureList = std::vector<std::string>;

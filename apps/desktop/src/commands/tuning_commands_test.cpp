@@ -27,6 +27,7 @@
 #include "engine/test_support/book_breaking_host.hpp"
 #include "engine/test_support/held_file.hpp"
 #include "engine/tweaks/groups/group_table.hpp"
+#include "engine/tweaks/groups/power_plans.hpp"
 #include "engine/tweaks/host/host_values.hpp"
 #include "engine/tweaks/host/state_file_table.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
@@ -368,21 +369,83 @@ TEST_F(TuningCommands, PowerPlanIsTrimmedStoredAndActivatedOnlyWhenOnAndElevated
 
   ASSERT_TRUE(group_set(context_, "power", true).ok());
   ASSERT_TRUE(has_snapshot(GroupId::power));
+  EXPECT_EQ(host_.active_power_scheme(), high) << "the group makes the choice active";
+  const std::string saver = "a1841308-3334-4e48-ae89-b6d04c7f6b2c";
   set_elevated(false);
-  ASSERT_TRUE(power_plan_set(context_, high).ok());
-  EXPECT_NE(host_.active_power_scheme(), high) << "not elevated";
+  ASSERT_TRUE(power_plan_set(context_, saver).ok());
+  EXPECT_EQ(host_.active_power_scheme(), high) << "not elevated";
 
   set_elevated(true);
-  const Result<DashboardStatus> answer = power_plan_set(context_, high);
+  const Result<DashboardStatus> answer = power_plan_set(context_, saver);
   ASSERT_TRUE(answer.ok());
-  EXPECT_EQ(answer->power_plan, high);
-  EXPECT_EQ(answer->power_plans.front().guid, high);
+  EXPECT_EQ(answer->power_plan, saver);
+  EXPECT_EQ(answer->power_plans.front().guid, saver);
 
   ::testing::internal::CaptureStderr();
   const std::string hyphens(36, '-');
   ASSERT_TRUE(power_plan_set(context_, hyphens).ok());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "power plan " + hyphens + " was not made active\n");
   EXPECT_EQ(contents("power-plan.json"), R"({"guid":")" + hyphens + R"("})");
+}
+
+// The plan the user picks stays what each later apply of the power group
+// makes active (a switch off and on, the boost off and on, a start's
+// reconciliation), while the snapshot keeps the scheme that was active before
+// for the revert; a choice the machine no longer has gives the program's plan.
+TEST_F(TuningCommands, EveryApplyOfThePowerGroupMakesTheChosenPlanActiveWhileItExists) {
+  const std::string high(engine::k_high_performance_scheme);
+  const engine::MachineState clean = host_.state();
+  const std::optional<std::string> users = host_.active_power_scheme();
+  ASSERT_TRUE(group_set(context_, "power", true).ok());
+  ASSERT_TRUE(power_plan_set(context_, high).ok());
+  ASSERT_EQ(host_.active_power_scheme(), high);
+  const auto stored_plan = [] {
+    const engine::GroupSnapshot store = engine::load_snapshots();
+    const engine::Snapshot* power = engine::group_snapshot(store, "power");
+    return power ? power->power_plan : std::nullopt;
+  };
+  const struct {
+    const char* name;
+    std::function<void()> apply_again;
+  } applies[] = {
+      {"group_set off and on",
+       [&] {
+         ASSERT_TRUE(group_set(context_, "power", false).ok());
+         ASSERT_TRUE(group_set(context_, "power", true).ok());
+       }},
+      {"boost_set off and on",
+       [&] {
+         ASSERT_TRUE(boost_set(context_, false).ok());
+         ASSERT_TRUE(boost_set(context_, true).ok());
+       }},
+      {"the start's reconciliation", [&] { reconcile_groups(context_); }},
+  };
+  for (const auto& apply : applies) {
+    SCOPED_TRACE(apply.name);
+    apply.apply_again();
+    EXPECT_EQ(host_.active_power_scheme(), high);
+    EXPECT_EQ(stored_plan(), users);
+    const Result<DashboardStatus> status = build_dashboard_status(context_);
+    ASSERT_TRUE(status.ok());
+    EXPECT_EQ(status->power_plan, high);
+  }
+
+  const std::string gone = "0a1b2c3d-0000-4000-8000-000000000001";
+  ASSERT_TRUE(power_plan_set(context_, gone).ok());
+  ASSERT_TRUE(group_set(context_, "power", false).ok());
+  ASSERT_TRUE(group_set(context_, "power", true).ok());
+  const std::optional<std::string> active = host_.active_power_scheme();
+  ASSERT_TRUE(active);
+  const std::vector<engine::PowerScheme> schemes = host_.power_schemes();
+  const auto own = std::find_if(schemes.begin(), schemes.end(),
+                                [](const engine::PowerScheme& scheme) { return scheme.name == "Tarvex Desktop"; });
+  ASSERT_NE(own, schemes.end());
+  EXPECT_EQ(*active, own->guid);
+  EXPECT_EQ(stored_plan(), users);
+
+  (void)boost_set(context_, false);
+  EXPECT_EQ(host_.active_power_scheme(), users);
+  EXPECT_EQ(changes_left(clean), "");
 }
 
 TEST_F(TuningCommands, AppsSelectionKeepsOrderAndRepeatsAndDropsUnknownIds) {

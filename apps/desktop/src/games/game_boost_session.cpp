@@ -79,6 +79,9 @@ void set_boost_held_groups(std::vector<engine::GroupId> groups) {
 // The state files a boost's start or end decides by beside prefs.json.
 constexpr engine::StateFile k_boost_files[] = {engine::StateFile::profile_book, engine::StateFile::snapshot_store,
                                                engine::StateFile::pause_record};
+// A start also applies the preset's power group, which reads the plan chosen.
+constexpr engine::StateFile k_boost_start_files[] = {engine::StateFile::profile_book, engine::StateFile::snapshot_store,
+                                                     engine::StateFile::pause_record, engine::StateFile::power_plan_pref};
 // A reset touches neither the adapter nor the paused services.
 constexpr engine::StateFile k_reset_files[] = {engine::StateFile::profile_book, engine::StateFile::snapshot_store};
 
@@ -190,7 +193,7 @@ BoostStart start_boost(engine::Host& host, std::string_view game_id, Starter sta
   const std::string name = game->name;
   const std::vector<std::string> groups = game->groups;
 
-  const Result<std::vector<engine::GroupId>> switched_on = switched_on_groups(k_boost_files);
+  const Result<std::vector<engine::GroupId>> switched_on = switched_on_groups(k_boost_start_files);
   if (!switched_on) return Error{switched_on.error()};
   const Result<engine::ProfileBook> book = engine::read_profile_book();
   if (!book) return Error{book.error()};

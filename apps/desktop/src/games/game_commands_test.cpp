@@ -22,6 +22,7 @@
 #include "apps/desktop/src/test_support/app_fixture.hpp"
 #include "apps/desktop/src/test_support/program_quit.hpp"
 #include "apps/desktop/src/test_support/second_command.hpp"
+#include "engine/cleaner/clean_status.hpp"
 #include "engine/cleaner/service_pause.hpp"
 #include "engine/common/utf8_path.hpp"
 #include "engine/games/preset_groups.hpp"
@@ -325,6 +326,88 @@ TEST_F(GameCommandsTest, RemovingAGameWhoseBoostOutlivedItsPresetEndsTheBoost) {
   EXPECT_EQ(priority(), PriorityClass::Normal);
   EXPECT_FALSE(active_game_rule_copy());
   EXPECT_EQ(testing::changes_left(before, host_.state()), "");
+}
+
+// The services of the pause that each group keeps stopped while it is on;
+// every group the table does not name keeps none of them.
+const std::map<engine::GroupId, std::vector<std::string>> k_groups_keeping_paused_services{
+    {engine::GroupId::services, {"SysMain", "WSearch", "DiagTrack"}},
+    {engine::GroupId::debloat, {"DiagTrack"}},
+};
+
+// A group switched on before a boost (the services started again since, as
+// after a reboot) or during it: the pause's end, by a stop or the cleaning
+// screen's restore, starts only the services no group that is on keeps
+// stopped, and the group's revert then leaves the machine as it was.
+TEST_F(GameCommandsTest, APausesEndLeavesStoppedEveryServiceAGroupThatIsOnKeepsStopped) {
+  const std::string racer = add("Racer.exe");
+  ASSERT_TRUE(set_game_profile(host_, racer, {"gpu"}).ok());
+  const auto running = [&](std::string_view name) {
+    const std::optional<engine::SimService> service = host_.service(name);
+    return service && service->state == engine::SimServiceState::Running;
+  };
+  const struct {
+    const char* name;
+    std::function<void()> end;
+  } ends[] = {
+      {"game_deactivate", [&] { ASSERT_TRUE(stop_game_boost(host_).ok()); }},
+      {"clean_restore",
+       [&] {
+         EXPECT_FALSE(engine::clean_restore(host_).pending);
+         ASSERT_TRUE(stop_game_boost(host_).ok());
+       }},
+  };
+  for (const engine::GroupId id : engine::k_all_groups) {
+    const auto kept = k_groups_keeping_paused_services.find(id);
+    const std::vector<std::string> stopped =
+        kept == k_groups_keeping_paused_services.end() ? std::vector<std::string>{} : kept->second;
+    for (const bool before_boost : {true, false}) {
+      for (const auto& end : ends) {
+        SCOPED_TRACE(std::string(engine::group_id_text(id)) + (before_boost ? " on before the boost, " : " on during it, ") +
+                     end.name);
+        const engine::MachineState before = host_.state();
+        if (before_boost) {
+          ASSERT_TRUE(group_set(context_, engine::group_id_text(id), true).ok());
+          for (std::string_view name : engine::k_pausable_services) (void)host_.start_service(name);
+        }
+        ASSERT_TRUE(activate_game(host_, racer).ok());
+        ASSERT_TRUE(engine::has_pending_clean_record());
+        if (!before_boost) {
+          ASSERT_TRUE(group_set(context_, engine::group_id_text(id), true).ok());
+        }
+
+        end.end();
+        EXPECT_FALSE(engine::has_pending_clean_record());
+        for (std::string_view name : engine::k_pausable_services) {
+          const bool kept_stopped = std::find(stopped.begin(), stopped.end(), name) != stopped.end();
+          EXPECT_EQ(running(name), !kept_stopped) << name;
+        }
+
+        ASSERT_TRUE(group_set(context_, engine::group_id_text(id), false).ok());
+        EXPECT_EQ(testing::changes_left(before, host_.state()), "");
+      }
+    }
+  }
+}
+
+// The other way round: a group switched off while the boost runs leaves the
+// paused services to the pause, whose end starts them.
+TEST_F(GameCommandsTest, AGroupSwitchedOffDuringABoostLeavesThePausedServicesStoppedTillItsEnd) {
+  const std::string racer = add("Racer.exe");
+  ASSERT_TRUE(set_game_profile(host_, racer, {"gpu"}).ok());
+  for (const auto& [id, kept] : k_groups_keeping_paused_services) {
+    SCOPED_TRACE(engine::group_id_text(id));
+    const engine::MachineState before = host_.state();
+    ASSERT_TRUE(activate_game(host_, racer).ok());
+    ASSERT_TRUE(group_set(context_, engine::group_id_text(id), true).ok());
+    ASSERT_TRUE(group_set(context_, engine::group_id_text(id), false).ok());
+    EXPECT_EQ(engine::pending_clean_record().size(), engine::k_pausable_services.size());
+    for (std::string_view name : engine::k_pausable_services) {
+      EXPECT_EQ(host_.service(name)->state, engine::SimServiceState::Stopped) << name;
+    }
+    ASSERT_TRUE(stop_game_boost(host_).ok());
+    EXPECT_EQ(testing::changes_left(before, host_.state()), "");
+  }
 }
 
 // Which preset the book names is unknown: the stop and the removal end

@@ -31,7 +31,9 @@ void quietly(Work work) {
 }
 
 constexpr engine::StateFile k_snapshot_store[] = {engine::StateFile::snapshot_store};
-constexpr engine::StateFile k_pause_record[] = {engine::StateFile::pause_record};
+// What the pause's end decides by: its record, and the groups that keep
+// services stopped.
+constexpr engine::StateFile k_pause_end_files[] = {engine::StateFile::pause_record, engine::StateFile::snapshot_store};
 
 template <class Work, class T>
 T answer_or(Work work, T fallback) {
@@ -82,7 +84,7 @@ void BackEnd::restore_all_groups() {
 
 void BackEnd::restore_services() {
   quietly([this] {
-    if (Status readable = engine::state_files_readable(k_pause_record); !readable) {
+    if (Status readable = engine::state_files_readable(k_pause_end_files); !readable) {
       app::append_log_line("quit: no paused service was started: " + readable.error());
       return;
     }

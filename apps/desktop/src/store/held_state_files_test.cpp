@@ -719,16 +719,17 @@ TEST_F(HeldStateFiles, EachWriterOfAFileThatCannotBeSavedAnswersItsErrorChanging
 }
 
 // A quit puts back all it can without the file and says in the log which
-// file kept the rest: once the file reads again, the one quit step that
-// reads it puts back what is left, and the machine is as a quit leaves it.
+// file kept the rest: once the file reads again, the quit steps that read it
+// put back what is left, and the machine is as a quit leaves it.
 TEST_F(HeldStateFiles, AQuitThatCannotReadAFilePutsBackTheRestAndLogsIt) {
   const struct {
     engine::StateFile file;
-    void (BackEnd::*step)();
+    std::vector<void (BackEnd::*)()> steps;
   } readers[] = {
-      {engine::StateFile::profile_book, &BackEnd::deactivate_profile},
-      {engine::StateFile::snapshot_store, &BackEnd::restore_all_groups},
-      {engine::StateFile::pause_record, &BackEnd::restore_services},
+      {engine::StateFile::profile_book, {&BackEnd::deactivate_profile}},
+      // The pause's end leaves stopped what a group still applied keeps so.
+      {engine::StateFile::snapshot_store, {&BackEnd::restore_all_groups, &BackEnd::restore_services}},
+      {engine::StateFile::pause_record, {&BackEnd::restore_services}},
   };
   prepare();
   const std::set<engine::StateFile> asked = files_asked([&] { quit(); });
@@ -768,7 +769,7 @@ TEST_F(HeldStateFiles, AQuitThatCannotReadAFilePutsBackTheRestAndLogsIt) {
     EXPECT_NE(logged.find(name + " could not be read: "), std::string::npos)
         << name << " held, the quit logged:\n" << logged;
     restart();
-    (run_->back_end.*reader->step)();
+    for (const auto step : reader->steps) (run_->back_end.*step)();
     EXPECT_EQ(difference(expected, seen()), "") << name << " held, the quit left more than the file keeps";
   }
 }

@@ -1,6 +1,7 @@
 #include "apps/desktop/src/store/state_files.hpp"
 
 #include "apps/desktop/src/store/state_document.hpp"
+#include "engine/tweaks/groups/power.hpp"
 
 namespace tarvex::app {
 namespace {
@@ -44,11 +45,9 @@ std::optional<AutoBoost> read_auto_boost(const Value& root) {
 }
 
 std::optional<PowerPlanPref> read_power_plan_pref(const Value& root) {
-  ObjectReader reader(root);
-  PowerPlanPref pref;
-  reader.required("guid", pref.guid);
-  if (!reader.ok()) return std::nullopt;
-  return pref;
+  std::optional<std::string> guid = engine::read_power_plan_choice(root);
+  if (!guid) return std::nullopt;
+  return PowerPlanPref{std::move(*guid)};
 }
 
 std::optional<std::uint64_t> read_restore_day(const Value& root) {

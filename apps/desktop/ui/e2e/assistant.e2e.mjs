@@ -259,7 +259,7 @@ export const tests = [
           await page.locator('[data-testid="assistant-question"]').press("Enter");
           shown = await conversation(page, 4);
           assert.equal(shown[3].source, "از دانش داخلی تاروکس");
-          assert.equal(shown[3].notice, "مدل پاسخ درست نداد (کد 401\u200F)؛ پاسخ محلی نمایش داده می‌شود.");
+          assert.equal(shown[3].notice, "مدل پاسخ درست نداد (کد ۴۰۱\u200F)؛ پاسخ محلی نمایش داده می‌شود.");
           assert.match(shown[3].text, /در تلگرام \u2068@\w+\u2069 بپرس/);
 
           await service.close();
@@ -276,7 +276,8 @@ export const tests = [
             const refused = await saveSettings(page, { baseUrl: service.baseUrl, model: "other-model", apiKey: key });
             assert.equal(JSON.stringify(refused).includes(key), false);
             shown = await conversation(page, 7);
-            assert.equal(shown[6].text, "ذخیره تنظیمات انجام نشد.");
+            assert.equal(shown[6].text, `ذخیره تنظیمات انجام نشد: ${refused}`);
+            assert.match(refused, /assistant\.json/);
             assert.equal(await page.locator('[data-testid="assistant-settings"]').count(), 1, "the form stays open");
             assert.equal(await page.locator('[data-testid="assistant-key"]').inputValue(), key);
           } finally {
@@ -285,6 +286,67 @@ export const tests = [
           await forgetKey(page);
         } finally {
           await service.close().catch(() => {});
+        }
+      }),
+  },
+  {
+    name: "assistant: a refused change says it was not saved and why, keeps the form open, and questions go on to the stored service",
+    programOnly: true,
+    run: ({ backend }) =>
+      withPage(async ({ page }) => {
+        const service = await startService();
+        try {
+          await boot(page, backend.url);
+          await openPanel(page);
+          await saveSettings(page, { baseUrl: service.baseUrl, model: "e2e-model", apiKey: key });
+          await conversation(page, 1);
+          const stored = readFileSync(join(backend.dataDir, "assistant.json"), "utf8");
+          const refusals = [
+            {
+              fields: { baseUrl: "http://192.168.1.20:11434/v1", model: "lan-model", apiKey: "sk-lan-key" },
+              reason:
+                "آدرس با \u2068http://\u2069 بدون رمزنگاری فقط برای سرویسی روی همین دستگاه (\u2068loopback\u2069) پذیرفته " +
+                "می‌شود؛ برای سرویسی روی دستگاه دیگر، آدرس باید با \u2068https://\u2069 شروع شود.",
+            },
+            {
+              fields: { baseUrl: "https://models.example/v1", model: "", apiKey: "" },
+              reason: "changing the service address needs the key entered again",
+            },
+          ];
+          for (const [i, { fields, reason }] of refusals.entries()) {
+            if ((await page.locator('[data-testid="assistant-settings"]').count()) === 0) {
+              await page.locator('[data-testid="assistant-settings-toggle"]').click();
+            }
+            await page.locator('[data-testid="assistant-base-url"]').fill(fields.baseUrl);
+            await page.locator('[data-testid="assistant-model"]').fill(fields.model);
+            await page.locator('[data-testid="assistant-key"]').fill(fields.apiKey);
+            const answered = answerOf(page, "assistant_configure");
+            await page.locator('[data-testid="assistant-save"]').click();
+            const answer = await answered;
+            assert.notEqual(answer.status(), 200, fields.baseUrl);
+            assert.equal(await answer.json(), reason);
+            const shown = await conversation(page, 2 + i);
+            assert.equal(shown[1 + i].text, `ذخیره تنظیمات انجام نشد: ${reason}`);
+            assert.equal(
+              await page.locator(messages).nth(1 + i).locator('[data-testid="message-text"] bdi').innerText(),
+              reason,
+            );
+            assert.equal(await page.locator('[data-testid="assistant-settings"]').count(), 1, "the form stays open");
+            assert.equal(await page.locator('[data-testid="assistant-base-url"]').inputValue(), fields.baseUrl);
+            assert.equal(await page.locator('[data-testid="assistant-key"]').inputValue(), fields.apiKey);
+            assert.equal((await page.locator(statusLine).innerText()).trim(), "مدل: e2e-model");
+            assert.equal(readFileSync(join(backend.dataDir, "assistant.json"), "utf8"), stored);
+          }
+
+          service.reply('{"message":"پاسخ مدل","actions":[]}');
+          const asked = answerOf(page, "assistant_ask");
+          await page.locator('[data-testid="assistant-question"]').fill("سلام");
+          await page.locator('[data-testid="assistant-question"]').press("Enter");
+          assert.equal((await (await asked).json()).source, "model");
+          assert.equal(service.requests.at(-1).headers.authorization, `Bearer ${key}`);
+          await forgetKey(page);
+        } finally {
+          await service.close();
         }
       }),
   },

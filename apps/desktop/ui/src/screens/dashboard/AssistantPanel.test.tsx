@@ -92,6 +92,17 @@ describe("AssistantPanel conversation", () => {
     expect(document.activeElement).toBe(field());
   });
 
+  it("a refused save says it was not saved and why, and keeps the form open with its fields", async () => {
+    const reason = "changing the service address needs the key entered again";
+    mocked.assistantConfigure.mockRejectedValueOnce(reason).mockRejectedValueOnce("");
+    act(() => host.querySelector<HTMLButtonElement>('[data-testid="assistant-settings-toggle"]')!.click());
+    const save = () => host.querySelector<HTMLButtonElement>('[data-testid="assistant-save"]')!;
+    await act(async () => save().click());
+    await act(async () => save().click());
+    expect(texts().map((t) => t.innerHTML)).toEqual([`ذخیره تنظیمات انجام نشد: <bdi>${reason}</bdi>`, "ذخیره تنظیمات انجام نشد."]);
+    expect(host.querySelector('[data-testid="assistant-settings"]')).not.toBeNull();
+  });
+
   it("focus the user moved elsewhere while the answer came stays there", async () => {
     let answer!: (r: AssistantReply) => void;
     mocked.assistantAsk.mockReturnValue(new Promise((ok) => (answer = ok)));

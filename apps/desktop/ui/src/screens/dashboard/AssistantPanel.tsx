@@ -1,15 +1,31 @@
 import { ChevronDown, Send, Settings2, Sparkles, Trash } from "lucide-react";
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import * as commands from "../../shared/commands";
+import { errorText } from "../../shared/transport";
 import type { AssistantAction, AssistantStatus, DashboardStatus } from "../../shared/types";
 import type { ReplaceStatus } from "../../shell/screenProps";
 import * as texts from "./assistantTexts";
 
 // One line of the conversation. Assistant messages that carry an answer of
-// the back end keep its source, notice and actions; the panel's own carry none.
+// the back end keep its source, notice and actions; the panel's own carry
+// none, but a failure's reason as the back end gave it.
 export type PanelMessage =
   | { role: "user"; text: string }
-  | { role: "assistant"; text: string; source?: string; notice?: string | null; actions?: AssistantAction[] };
+  | {
+      role: "assistant";
+      text: string;
+      reason?: string;
+      source?: string;
+      notice?: string | null;
+      actions?: AssistantAction[];
+    };
+
+// The message of a save the back end refused or could not make: the form
+// stays open, and what it says is why.
+export function saveFailure(error: unknown): PanelMessage {
+  const reason = errorText(error);
+  return reason === "" ? { role: "assistant", text: texts.saveFailed } : { role: "assistant", text: texts.saveFailedLead, reason };
+}
 
 // The model's name, or none when the local answers are used.
 export function configuredModel(status: AssistantStatus | null): string | null {
@@ -187,7 +203,7 @@ export function AssistantPanel({ onStatus }: { onStatus: ReplaceStatus }) {
         setKeyField("");
         say({ role: "assistant", text: answer.configured === true ? texts.savedConfigured : texts.savedIncomplete });
       },
-      () => say({ role: "assistant", text: texts.saveFailed }),
+      (error: unknown) => say(saveFailure(error)),
     );
   }
 
@@ -261,6 +277,7 @@ export function AssistantPanel({ onStatus }: { onStatus: ReplaceStatus }) {
                 >
                   <span dir={messageDirection(m)} className="block" data-testid="message-text">
                     {m.text}
+                    {m.role === "assistant" && m.reason !== undefined && <bdi>{m.reason}</bdi>}
                   </span>
                   {m.role === "assistant" && sourceLine(m.source) !== null && (
                     <span className="mt-1 block text-[10px] text-[var(--color-nav)]" data-testid="message-source">

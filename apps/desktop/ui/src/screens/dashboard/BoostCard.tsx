@@ -12,12 +12,14 @@ const circumference = 2 * Math.PI * radius;
 
 export interface BoostCardProps {
   view: BoostView;
+  // The resolution the timer group holds; no chip while it holds none.
+  timer: string | null;
   pulse: number;
   busy: boolean;
   onToggle: () => void;
 }
 
-export function BoostCard({ view, pulse, busy, onToggle }: BoostCardProps) {
+export function BoostCard({ view, timer, pulse, busy, onToggle }: BoostCardProps) {
   const [pulsing, setPulsing] = useState(false);
   useEffect(() => {
     if (pulse === 0) return;
@@ -57,7 +59,11 @@ export function BoostCard({ view, pulse, busy, onToggle }: BoostCardProps) {
               />
               {view.isBoostOn ? boost.running : boost.off}
             </span>
-            <span className="rounded-full bg-white/[0.06] px-2.5 py-1 text-white">{boost.timerChip}</span>
+            {timer !== null && (
+              <span className="rounded-full bg-white/[0.06] px-2.5 py-1 text-white" data-testid="boost-timer">
+                {boost.timerChip(timer)}
+              </span>
+            )}
             <span className="rounded-full bg-white/[0.06] px-2.5 py-1 text-white">{boost.noRestartChip}</span>
           </div>
         </div>

@@ -44,12 +44,22 @@ describe("DashboardScreen", () => {
     expect(out).toContain(">دسترسی مدیر</span>");
   });
 
+  const timerOptions: DashboardStatus["timer_options"] = [
+    { key: "default", title: "پیش‌فرض ویندوز", effect: "e" },
+    { key: "1ms", title: "۱٫۰ میلی‌ثانیه", effect: "e" },
+    { key: "0.5ms", title: "۰٫۵ میلی‌ثانیه", effect: "e" },
+  ];
   it.each([
-    ["0.5ms", true],
-    ["default", false],
-  ])("the chips stay fixed whatever the timer choice (%s) and boost state", (timer, on) => {
-    const out = html(status([group({ on })], { timer: timer as DashboardStatus["timer"] }));
-    expect(out).toContain("تایمر ۰٫۵ میلی‌ثانیه");
+    ["0.5ms", true, "تایمر ۰٫۵ میلی‌ثانیه"],
+    ["1ms", true, "تایمر ۱٫۰ میلی‌ثانیه"],
+    ["default", true, "تایمر پیش‌فرض ویندوز"],
+    ["0.5ms", false, null],
+    ["1ms", false, null],
+  ])("the timer chip shows the chosen resolution (%s) only while the timer group is on (%s)", (timer, on, chip) => {
+    const groups = [group({ id: "timer", on }), group({ id: "gpu", on: true })];
+    const out = html(status(groups, { timer: timer as DashboardStatus["timer"], timer_options: timerOptions }));
+    const chips = [...out.matchAll(/>(تایمر [^<]*)</g)].map((m) => m[1]);
+    expect(chips).toEqual(chip === null ? [] : [chip]);
     expect(out).toContain("بدون ری‌استارت");
   });
 

@@ -9,7 +9,7 @@ import type { DashboardScreenProps } from "../../shell/screenProps";
 import { AssistantPanel } from "./AssistantPanel";
 import { BoostCard } from "./BoostCard";
 import { GroupRow } from "./GroupRow";
-import { boostView, nonEmptyText } from "./groupView";
+import { boostView, nonEmptyText, timerInForce } from "./groupView";
 import { AppsPicker, PowerPlanPicker, TimerPicker } from "./Pickers";
 import { StartupCard, SystemCard } from "./SideCards";
 import { elevation, groupsSection, header } from "./texts";
@@ -197,7 +197,13 @@ export function DashboardScreen({ status, onStatus, startup, onStartupChange }: 
           </div>
         )}
 
-        <BoostCard view={boost} pulse={pulse} busy={busy} onToggle={toggleBoost} />
+        <BoostCard
+          view={boost}
+          timer={timerInForce(status.groups, status.timer, status.timer_options)}
+          pulse={pulse}
+          busy={busy}
+          onToggle={toggleBoost}
+        />
 
         {/* Two columns from 1100 px up, the window's own default width included; beside
             the side column the group list keeps to one column of its own. */}

@@ -18,6 +18,8 @@ export const applyFailed = "اعمال نشد؛ وضعیت را دوباره ب�
 export const savedConfigured = "تنظیمات مدل ذخیره شد. از این پس پاسخ‌ها از مدل می‌آید.";
 export const savedIncomplete = "تنظیمات کامل نبود؛ دستیار محلی پاسخ می‌دهد.";
 export const saveFailed = "ذخیره تنظیمات انجام نشد.";
+// Followed by the reason, isolated: it may be the program's English text or name a file.
+export const saveFailedLead = "ذخیره تنظیمات انجام نشد: ";
 export const forgotten = "کلید مدل حذف شد؛ دستیار محلی پاسخ می‌دهد.";
 export const forgetFailed = "حذف کلید انجام نشد.";
 

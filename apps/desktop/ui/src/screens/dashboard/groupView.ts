@@ -1,4 +1,4 @@
-import type { Group, Tweak } from "../../shared/types";
+import type { Group, TimerChoice, TimerOption, Tweak } from "../../shared/types";
 
 // Values derived afresh from the record on every display; nothing here is kept.
 
@@ -87,6 +87,13 @@ export function boostView(groups: readonly Group[]): BoostView {
     percent: Math.round(fraction * 100),
     adminGroups: groups.filter((g) => g.needs_admin).length,
   };
+}
+
+// The title of the chosen resolution while the timer group is on; nothing
+// while it is off, or for a choice the options do not hold.
+export function timerInForce(groups: readonly Group[], timer: TimerChoice, options: readonly TimerOption[]): string | null {
+  if (!groups.some((g) => g.id === "timer" && g.on)) return null;
+  return options.find((o) => o.key === timer)?.title ?? null;
 }
 
 export const nonEmptyText = (value: unknown): value is string => typeof value === "string" && value.length > 0;

@@ -25,7 +25,7 @@ export const boost = {
   ofGroups: (n: string) => `از ${n} گروه روشن`,
   running: "در حال اجرا",
   off: "خاموش",
-  timerChip: "تایمر ۰٫۵ میلی‌ثانیه",
+  timerChip: (resolution: string) => `تایمر ${resolution}`,
   noRestartChip: "بدون ری‌استارت",
   percentOn: "درصد روشن",
 };

@@ -483,6 +483,69 @@ TEST_F(ProfileBookTest, KeptGroupsStayAppliedWhenThePresetEnds) {
   EXPECT_EQ(held_snapshots(), (std::vector<GroupId>{GroupId::network, GroupId::gpu}));
 }
 
+// Groups the user switched off leave the running preset: the stored preset
+// stays, nothing is put back here, and the book is written only when the
+// active preset held one of them.
+TEST_F(ProfileBookTest, SwitchedOffGroupsLeaveTheActivePresetOnlyAndTheStoredPresetStays) {
+  store({"steam:570", "Dota 2", {"gpu", "network", "timer"}});
+  ASSERT_TRUE(activate_profile(host, "steam:570").active);
+  const MachineState running = host.state();
+  const struct {
+    std::vector<GroupId> ids;
+    std::vector<GroupId> held;
+    bool emptied;
+    Texts left;
+  } rows[] = {
+      {{GroupId::timer, GroupId::power}, {}, false, {"network", "gpu"}},
+      {{GroupId::gpu, GroupId::power}, {GroupId::gpu}, false, {"network"}},
+      {{GroupId::network}, {GroupId::network}, true, {}},
+      {{GroupId::network}, {}, false, {}},
+  };
+  for (const auto& row : rows) {
+    const std::string before = read_file(profile_book_path());
+    const PresetRelease released = release_profile_groups(row.ids);
+    EXPECT_TRUE(released.saved.ok());
+    EXPECT_EQ(released.held, row.held);
+    EXPECT_EQ(released.emptied, row.emptied);
+    ASSERT_TRUE(load_profile_book().active);
+    EXPECT_EQ(load_profile_book().active->groups, row.left);
+    if (row.held.empty()) {
+      EXPECT_EQ(read_file(profile_book_path()), before);
+    }
+  }
+  EXPECT_EQ(load_profile_book().profiles.at("steam:570").groups, (Texts{"gpu", "network", "timer"}));
+  EXPECT_EQ(host.state(), running) << state_difference(running, host.state());
+  // The preset's end puts back only what it still holds: nothing.
+  EXPECT_EQ(deactivate_profile(host).former, (ActiveProfile{"steam:570", {}}));
+  EXPECT_EQ(host.state(), running) << state_difference(running, host.state());
+}
+
+// A book that cannot be saved, or read, takes nothing out; once the quit gate
+// is closed nothing is taken out either, the quit ending the preset whole.
+TEST_F(ProfileBookTest, ASwitchOffTheBookCannotRecordOrThatComesAfterTheQuitTakesNothingOut) {
+  store({"steam:570", "Dota 2", {"gpu", "network"}});
+  ASSERT_TRUE(activate_profile(host, "steam:570").active);
+  const std::string book = read_file(profile_book_path());
+  for (const auto against : {testing::HeldFile::Against::saves, testing::HeldFile::Against::reads}) {
+    PresetRelease released;
+    {
+      const testing::HeldFile held(profile_book_path(), against);
+      released = release_profile_groups({GroupId::gpu});
+    }
+    ASSERT_FALSE(released.saved.ok());
+    EXPECT_NE(released.saved.error().find("game-profiles.json"), std::string::npos) << released.saved.error();
+    EXPECT_FALSE(released.emptied);
+    EXPECT_EQ(read_file(profile_book_path()), book);
+  }
+  close_quit_gate();
+  const PresetRelease after_quit = release_profile_groups({GroupId::gpu, GroupId::network});
+  reopen_quit_gate();
+  EXPECT_TRUE(after_quit.saved.ok());
+  EXPECT_TRUE(after_quit.held.empty());
+  EXPECT_EQ(read_file(profile_book_path()), book);
+  EXPECT_TRUE(deactivate_profile(host).former);
+}
+
 TEST_F(ProfileBookTest, NoPresetIsActivatedOnceTheQuitGateClosesButTheActiveOneStillEnds) {
   const MachineState before = host.state();
   store({"steam:570", "Dota 2", {"gpu"}});

@@ -8,6 +8,7 @@
 #include "engine/common/utf8_path.hpp"
 #include "engine/common/whole_file.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
+#include "engine/tweaks/host/save_hook.hpp"
 
 namespace tarvex::engine {
 namespace {
@@ -47,6 +48,8 @@ Result<std::filesystem::path> move_aside(const std::filesystem::path& path) {
     const std::filesystem::path target = path.parent_path() / path_from_utf8(name);
     std::error_code code;
     if (std::filesystem::exists(target, code) || code) continue;
+    // Moved aside, the file is gone from its name as a removal takes it.
+    if (Status refused = save_hook_verdict(path); !refused) return Error{refused.error()};
     std::filesystem::rename(path, target, code);
     if (code) return Error{code.message() + " (os error " + std::to_string(code.value()) + ")"};
     return target;

@@ -14,6 +14,8 @@
 namespace tarvex::engine {
 namespace {
 
+constexpr const char* k_store_not_saved = "the snapshot store was not saved";
+
 std::uint64_t unix_now() {
   const auto seconds =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -38,10 +40,13 @@ bool has_group_snapshots(const GroupSnapshot& record) {
 class Transaction {
  public:
   Transaction() : lock_(lock_snapshots()) {
-    SnapshotFileRead read = read_snapshot_file();
+    SnapshotFileRead read = read_snapshot_file_as_written();
     unreadable_ = read.state == SnapshotFileState::Unreadable;
     if (read.state == SnapshotFileState::ReadFailed) read_error_ = std::move(read.error);
     on_disk_ = read.store;
+    // A revert the file could not record is written with this change.
+    take_out_unrecorded_reverts(read);
+    known_ = read.store;
     work = std::move(read.store);
   }
   Transaction(const Transaction&) = delete;
@@ -59,7 +64,12 @@ class Transaction {
   // aside before anything replaces it; when that fails it is left alone and
   // nothing is saved.
   Status persist() {
-    if (work == on_disk_) return {};
+    if (work == on_disk_) {
+      // A file read that holds what the run knows, a group it had taken as
+      // reverted stored again as the file names it among them.
+      if (read_error_.empty() && !unreadable_) forget_unrecorded_reverts();
+      return {};
+    }
     if (!read_error_.empty()) {
       diagnostic_line("snapshot store: " + read_error_ + "; nothing was saved over it");
       return Error{read_error_};
@@ -82,12 +92,15 @@ class Transaction {
     return {};
   }
 
-  // Saves the record the file holds once more, so that a change which could
-  // not be undone is made only when the file can still be replaced.
+  // Saves the record the file holds once more (as this run knows it), so
+  // that a change which could not be undone is made only when the file can
+  // still be replaced.
   Status save_again() {
     if (!read_error_.empty()) return Error{read_error_};
-    if (!has_group_snapshots(on_disk_)) return {};
-    return save_snapshots(on_disk_);
+    if (!has_group_snapshots(known_)) return {};
+    Status saved = save_snapshots(known_);
+    if (saved) on_disk_ = known_;
+    return saved;
   }
 
   GroupSnapshot work;
@@ -95,6 +108,7 @@ class Transaction {
  private:
   std::unique_lock<std::mutex> lock_;
   GroupSnapshot on_disk_;
+  GroupSnapshot known_;  // as loaded, less the reverts the file could not record
   bool unreadable_ = false;
   std::string read_error_;  // set when the file could not be read
 };
@@ -284,21 +298,43 @@ bool put_back_value(Host& host, const RegSnapshot& reg) {
   return host.reg_read(reg.hive, reg.path, reg.name) == reg.previous;
 }
 
-// Puts the stored values back (registry last first, then the restore hook)
-// and answers what could not be put back. Entries outside the group's
-// restore targets are skipped and not kept; so are targets another stored
-// group of `work` still holds (handed on to it).
-Snapshot put_back(Host& host, const TweakGroup& row, GroupId self, const Snapshot& stored, GroupSnapshot& work) {
-  Snapshot part = RestoreScope(row).restorable_part(stored);
-  hand_on_held(part, work, self);
-  std::vector<bool> failed(part.regs.size(), false);
-  for (std::size_t i = part.regs.size(); i-- > 0;) failed[i] = !put_back_value(host, part.regs[i]);
+// The registry half of a put-back: `part`, the group's restore targets less
+// those another stored group of the record still holds (handed on to it),
+// and `left`, the registry values that could not be put back.
+struct PutBack {
+  Snapshot part;
   Snapshot left;
-  for (std::size_t i = 0; i < part.regs.size(); ++i) {
-    if (failed[i]) left.regs.push_back(part.regs[i]);
+};
+
+// Puts the stored registry values back, last first. Entries outside the
+// group's restore targets are skipped and not kept.
+PutBack put_back_values(Host& host, const TweakGroup& row, GroupId self, const Snapshot& stored,
+                        GroupSnapshot& work) {
+  PutBack back{RestoreScope(row).restorable_part(stored), {}};
+  hand_on_held(back.part, work, self);
+  const std::vector<RegSnapshot>& regs = back.part.regs;
+  std::vector<bool> failed(regs.size(), false);
+  for (std::size_t i = regs.size(); i-- > 0;) failed[i] = !put_back_value(host, regs[i]);
+  for (std::size_t i = 0; i < regs.size(); ++i) {
+    if (failed[i]) back.left.regs.push_back(regs[i]);
   }
-  row.restore(host, part, left);
-  return left;
+  return back;
+}
+
+// Puts the stored values back (registry last first, then the restore hook)
+// and answers what could not be put back.
+Snapshot put_back(Host& host, const TweakGroup& row, GroupId self, const Snapshot& stored, GroupSnapshot& work) {
+  PutBack back = put_back_values(host, row, self, stored, work);
+  row.restore(host, back.part, back.left);
+  return std::move(back.left);
+}
+
+// What a revert still has to put back once its registry values are back:
+// the restore hook's entries, and the values that did not go back.
+Snapshot left_to_the_hook(const PutBack& back) {
+  Snapshot pending = back.part;
+  pending.regs = back.left.regs;
+  return pending;
 }
 
 // The machine's present values of the registry entries a put-back of
@@ -387,14 +423,14 @@ void write_items(Transaction& tx, Host& host, const TweakGroup& row, GroupId id,
   row.apply(host, stored, journal);
 }
 
-// Applies one group inside a transaction; false when its previous values
-// could not be saved (nothing is then written). Once the quit path has begun
-// nothing is applied, and that is no failure: the user's choice stands for
-// the next start. `put_back_first` asks for a fresh capture over a stored
-// snapshot (refresh groups, profiles).
-bool apply_in(Transaction& tx, Host& host, const TweakGroup& row, GroupId id, std::vector<RegTweak> items,
-              const SwitchedOffKeys& switched_off, bool put_back_first) {
-  if (quit_gate_closed()) return true;
+// Applies one group inside a transaction; the store's error when its
+// previous values could not be saved (nothing is then written). Once the quit
+// path has begun nothing is applied, and that is no failure: the user's
+// choice stands for the next start. `put_back_first` asks for a fresh capture
+// over a stored snapshot (refresh groups, profiles).
+Status apply_in(Transaction& tx, Host& host, const TweakGroup& row, GroupId id, std::vector<RegTweak> items,
+                const SwitchedOffKeys& switched_off, bool put_back_first) {
+  if (quit_gate_closed()) return {};
   const bool elevated = host.is_elevated();
   const bool hooks_run = elevated || row.hooks_without_admin;
   const bool admin_items = std::any_of(items.begin(), items.end(), [](const RegTweak& i) { return i.needs_admin; });
@@ -417,15 +453,15 @@ bool apply_in(Transaction& tx, Host& host, const TweakGroup& row, GroupId id, st
     merge_snapshot(kept, captured, false);
     if (kept != *existing) {
       set_group_snapshot(tx.work, id_text, kept);
-      if (!tx.persist()) {
+      if (Status saved = tx.persist(); !saved) {
         tx.work = before;
-        return false;
+        return saved;
       }
     }
     // The hooks see the snapshot as it was, so they still make the changes
     // it did not describe (a start without rights recorded no task states).
     write_items(tx, host, row, id, usable, &*existing, switched_off, facts, hooks_run);
-    return true;
+    return {};
   }
 
   std::optional<Snapshot> left;
@@ -441,14 +477,14 @@ bool apply_in(Transaction& tx, Host& host, const TweakGroup& row, GroupId id, st
   if (!snapshot.empty()) {
     set_group_snapshot(tx.work, id_text, snapshot);
     // Nothing is written unless its previous values are safely on disk.
-    if (!tx.persist()) {
+    if (Status saved = tx.persist(); !saved) {
       tx.work = before;
       if (existing) write_back(host, present);
-      return false;
+      return saved;
     }
   }
   write_items(tx, host, row, id, usable, nullptr, switched_off, facts, hooks_run);
-  return true;
+  return {};
 }
 
 void restore_in(Transaction& tx, Host& host, const TweakGroup& row, GroupId id) {
@@ -525,15 +561,15 @@ std::vector<std::string> services_held_stopped(const GroupSnapshot& record) {
 
 namespace {
 
-bool apply_row_with(Host& host, const TweakGroup& row, std::vector<RegTweak> items,
-                    const SwitchedOffKeys& switched_off, bool put_back_first) {
+Status apply_row_with(Host& host, const TweakGroup& row, std::vector<RegTweak> items,
+                      const SwitchedOffKeys& switched_off, bool put_back_first) {
   const auto id = tracked_id(row.id);
-  if (!row.tracked || !id) return false;
+  if (!row.tracked || !id) return Error{"not a tracked group: " + std::string(row.id)};
   try {
     Transaction tx;
     return apply_in(tx, host, row, *id, std::move(items), switched_off, put_back_first);
   } catch (...) {
-    return false;
+    return Error{k_store_not_saved};
   }
 }
 
@@ -542,11 +578,11 @@ bool apply_row_with(Host& host, const TweakGroup& row, std::vector<RegTweak> ite
 namespace engine_rows {
 
 bool apply_row_items(Host& host, const TweakGroup& row, std::vector<RegTweak> items, bool put_back_first) {
-  return apply_row_with(host, row, std::move(items), {}, put_back_first);
+  return apply_row_with(host, row, std::move(items), {}, put_back_first).ok();
 }
 
 bool apply_row(Host& host, const TweakGroup& row, const SwitchedOffKeys& switched_off) {
-  return apply_row_with(host, row, row.items(), switched_off, row.refresh_on_reapply);
+  return apply_row_with(host, row, row.items(), switched_off, row.refresh_on_reapply).ok();
 }
 
 void restore_row(Host& host, const TweakGroup& row) {
@@ -565,7 +601,12 @@ void restore_row(Host& host, const TweakGroup& row) {
 }  // namespace engine_rows
 
 bool apply_group(Host& host, std::string_view id_text, const SwitchedOffKeys& switched_off) {
-  return engine_rows::apply_row(host, group_row(id_text), switched_off);
+  return apply_group_recorded(host, id_text, switched_off).ok();
+}
+
+Status apply_group_recorded(Host& host, std::string_view id_text, const SwitchedOffKeys& switched_off) {
+  const TweakGroup& row = group_row(id_text);
+  return apply_row_with(host, row, row.items(), switched_off, row.refresh_on_reapply);
 }
 
 namespace {
@@ -585,21 +626,43 @@ Status restore_group_recorded(Host& host, std::string_view id_text) {
   try {
     Transaction tx;
     if (Status readable = tx.readable(); !readable) return readable;
-    const GroupSnapshot before = tx.work;
-    Snapshot present;
-    if (const Snapshot* stored = group_snapshot(tx.work, id_text)) {
-      if (Status writable = tx.save_again(); !writable) return writable;
-      present = present_values(host, group_row(id_text), *stored);
+    const std::optional<GroupId> id = tracked_id(id_text);
+    const Snapshot* stored = group_snapshot(tx.work, id_text);
+    if (!id || !stored) {
+      set_group_snapshot(tx.work, id_text, std::nullopt);
+      return tx.persist();
     }
-    restore_text(tx, host, id_text);
-    Status saved = tx.persist();
-    if (!saved) {
+    if (Status writable = tx.save_again(); !writable) return writable;
+    const TweakGroup& row = group_row(*id);
+    const GroupSnapshot before = tx.work;
+    const Snapshot existing = *stored;
+    const Snapshot present = present_values(host, row, existing);
+    const PutBack back = put_back_values(host, row, *id, existing, tx.work);
+    // What the restore hook does (a power scheme deleted, services started)
+    // cannot be taken back, so the values are recorded as back before it
+    // runs: a store that cannot record that has them written back, and the
+    // machine keeps the group as the store does.
+    const Snapshot pending = left_to_the_hook(back);
+    set_group_snapshot(tx.work, id_text, pending.empty() ? std::nullopt : std::optional<Snapshot>(pending));
+    if (Status saved = tx.persist(); !saved) {
       tx.work = before;
       write_back(host, present);
+      return saved;
     }
-    return saved;
+    Snapshot left = back.left;
+    row.restore(host, back.part, left);
+    const std::optional<Snapshot> kept = left.empty() ? std::nullopt : std::optional<Snapshot>(std::move(left));
+    set_group_snapshot(tx.work, id_text, kept);
+    // The revert stands. A file that cannot record the rest keeps entries of
+    // values the machine holds again; the run reads it as reverted until the
+    // next change writes it so.
+    if (Status saved = tx.persist(); !saved) {
+      if (!pending.empty()) remember_unrecorded_revert(*id, pending, kept);
+      diagnostic_line("snapshot store: " + std::string(id_text) + " reverted, its end not recorded: " + saved.error());
+    }
+    return {};
   } catch (...) {
-    return Error{"the snapshot store was not saved"};
+    return Error{k_store_not_saved};
   }
 }
 
@@ -608,7 +671,7 @@ Status save_snapshot_store_again() {
     Transaction tx;
     return tx.save_again();
   } catch (...) {
-    return Error{"the snapshot store was not saved"};
+    return Error{k_store_not_saved};
   }
 }
 
@@ -633,17 +696,22 @@ void restore_all_groups(Host& host) {
 }
 
 std::vector<GroupId> apply_groups(Host& host, const GameProfile& preset) {
-  std::vector<GroupId> ids;
+  std::vector<GroupId> applied;
   try {
     Transaction tx;
-    ids = preset_groups_to_apply(preset, tx.work);
-    for (const GroupId id : ids) {
+    for (const GroupId id : preset_groups_to_apply(preset, tx.work)) {
       const TweakGroup& row = group_row(id);
-      (void)apply_in(tx, host, row, id, row.items(), {}, row.refresh_on_reapply);
+      // A group whose previous values the store could not record wrote
+      // nothing: the preset does not hold it.
+      if (Status done = apply_in(tx, host, row, id, row.items(), {}, row.refresh_on_reapply); done) {
+        applied.push_back(id);
+      } else {
+        diagnostic_line("snapshot store: " + std::string(group_id_text(id)) + " not applied: " + done.error());
+      }
     }
   } catch (...) {
   }
-  return ids;
+  return applied;
 }
 
 void restore_groups(Host& host, const std::vector<std::string>& id_texts) {

@@ -78,12 +78,19 @@ std::vector<std::string> services_held_stopped(const GroupSnapshot& record);
 // then written.
 bool apply_group(Host& host, std::string_view id_text, const SwitchedOffKeys& switched_off);
 
+// apply_group, answering why it failed: the store's error when the group's
+// previous values could not be saved (nothing was then written).
+Status apply_group_recorded(Host& host, std::string_view id_text, const SwitchedOffKeys& switched_off);
+
 // Reverts one group; without a snapshot it only loses its `at` entry. A
 // store that cannot be read answers its error, changing nothing. The store
 // is saved once more before anything is put back, so a file that
-// cannot be replaced answers its error and the machine keeps the group. A
-// save failing after the put-back answers its error too: the registry values
-// go back to what the machine held, and the store keeps the group.
+// cannot be replaced answers its error and the machine keeps the group. The
+// registry values put back are recorded before the restore hook runs: a
+// save failing then answers its error too, the values go back to what the
+// machine held, and the store keeps the group. Once the hook has run the
+// revert stands: a save failing after it leaves the store with entries the
+// machine already holds, which is logged.
 Status restore_group_recorded(Host& host, std::string_view id_text);
 
 // Saves the record the store holds once more: a change that is about to put
@@ -98,7 +105,8 @@ void restore_group(Host& host, std::string_view id_text);
 void restore_all_groups(Host& host);
 
 // Applies the preset's tracked groups that have no snapshot, in table order,
-// and answers them.
+// and answers those applied: one whose previous values the store could not
+// record wrote nothing and is left out.
 std::vector<GroupId> apply_groups(Host& host, const GameProfile& preset);
 
 // Reverts the listed groups, last listed first.

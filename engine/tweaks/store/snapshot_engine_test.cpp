@@ -614,14 +614,19 @@ TEST_F(SnapshotEngine, AChangeTheStoreCannotRecordLeavesTheMachineAsItWas) {
     const Status reverted = restore_group_recorded(breaking, text);
     const bool broke = breaking.broken();
     breaking.give_back();
-    if (broke) {
-      // A restore hook's work is not undone, but the store keeps the group.
-      EXPECT_FALSE(reverted.ok()) << text;
+    if (broke && !reverted.ok()) {
+      // Broken while the values went back, before the restore hook ran:
+      // they are written back and the store keeps the group.
       EXPECT_TRUE(stored(text)) << text;
-      if (group_row(id).restore == no_restore) unchanged("reverted over a store broken midway");
+      unchanged("reverted over a store broken midway");
     } else {
+      // Broken by the restore hook, whose work cannot be undone, the revert
+      // stands: the file still names the group, the run reads it reverted.
       EXPECT_TRUE(reverted.ok()) << text;
       EXPECT_FALSE(stored(text)) << text;
+      if (broke) {
+        EXPECT_TRUE(group_snapshot(read_snapshot_file_as_written().store, text)) << text;
+      }
     }
     restore_group(host, text);
     EXPECT_FALSE(stored(text)) << text;

@@ -1,5 +1,9 @@
 #include "engine/tweaks/store/snapshot_file.hpp"
 
+#include <algorithm>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "engine/json/strict_json.hpp"
 #include "engine/tweaks/host/data_folder.hpp"
@@ -12,6 +16,15 @@ namespace {
 using json::Json;
 using json::ObjectReader;
 using json::Value;
+
+std::mutex g_unrecorded_lock;  // guards g_unrecorded; a leaf
+std::optional<UnrecordedReverts> g_unrecorded;
+
+// A save of the file landed: it holds what this run knows.
+void forget_unrecorded_reverts_of(const std::filesystem::path& file) {
+  const std::lock_guard guard(g_unrecorded_lock);
+  if (g_unrecorded && g_unrecorded->file == file) g_unrecorded.reset();
+}
 
 const char* hive_text(Hive hive) { return hive == Hive::Hklm ? "Hklm" : "Hkcu"; }
 
@@ -281,16 +294,77 @@ std::optional<GroupSnapshot> snapshots_from_json(std::string_view bytes) {
   return json::read_document(bytes, read_store);
 }
 
-SnapshotFileRead read_snapshot_file() {
+SnapshotFileRead read_snapshot_file_as_written() {
   StateFileRead<GroupSnapshot> read = read_state_file<GroupSnapshot>(snapshot_path(), snapshots_from_json);
   return SnapshotFileRead{std::move(read.value), read.state, std::move(read.error)};
 }
 
+void take_out_unrecorded_reverts(SnapshotFileRead& read) {
+  if (read.state != SnapshotFileState::Valid) return;
+  {
+    const std::lock_guard guard(g_unrecorded_lock);
+    if (!g_unrecorded) return;
+  }
+  const std::filesystem::path file = snapshot_path();
+  const std::lock_guard guard(g_unrecorded_lock);
+  if (!g_unrecorded || g_unrecorded->file != file) return;
+  // A group the file names otherwise was written since: its memory goes.
+  std::erase_if(g_unrecorded->groups, [&](const UnrecordedRevert& revert) {
+    std::optional<Snapshot>& field = *snapshot_field(read.store, revert.id);
+    if (field != revert.recorded) return true;
+    field = revert.left;
+    if (!field) read.store.at.erase(std::string(group_id_text(revert.id)));
+    return false;
+  });
+}
+
+void remember_unrecorded_revert(GroupId id, const Snapshot& recorded, std::optional<Snapshot> left) {
+  const std::filesystem::path file = snapshot_path();
+  const std::lock_guard guard(g_unrecorded_lock);
+  if (!g_unrecorded || g_unrecorded->file != file) g_unrecorded = UnrecordedReverts{file, {}};
+  std::erase_if(g_unrecorded->groups, [&](const UnrecordedRevert& revert) { return revert.id == id; });
+  g_unrecorded->groups.push_back({id, recorded, std::move(left)});
+}
+
+void forget_unrecorded_reverts() {
+  {
+    const std::lock_guard guard(g_unrecorded_lock);
+    if (!g_unrecorded) return;
+  }
+  forget_unrecorded_reverts_of(snapshot_path());
+}
+
+std::optional<UnrecordedReverts> unrecorded_reverts() {
+  const std::lock_guard guard(g_unrecorded_lock);
+  return g_unrecorded;
+}
+
+void set_unrecorded_reverts(std::optional<UnrecordedReverts> reverts) {
+  const std::lock_guard guard(g_unrecorded_lock);
+  g_unrecorded = std::move(reverts);
+}
+
+SnapshotFileRead read_snapshot_file() {
+  SnapshotFileRead read = read_snapshot_file_as_written();
+  take_out_unrecorded_reverts(read);
+  return read;
+}
+
 GroupSnapshot load_snapshots() { return read_snapshot_file().store; }
 
-Status save_snapshots(const GroupSnapshot& store) { return write_atomic(snapshot_path(), snapshots_to_json(store)); }
+Status save_snapshots(const GroupSnapshot& store) {
+  const std::filesystem::path file = snapshot_path();
+  Status saved = write_atomic(file, snapshots_to_json(store));
+  if (saved) forget_unrecorded_reverts_of(file);
+  return saved;
+}
 
-Status delete_snapshots() { return remove_state_file(snapshot_path()); }
+Status delete_snapshots() {
+  const std::filesystem::path file = snapshot_path();
+  Status removed = remove_state_file(file);
+  if (removed) forget_unrecorded_reverts_of(file);
+  return removed;
+}
 
 Result<std::filesystem::path> set_aside_snapshot_file() { return set_aside_unreadable_file(snapshot_path()); }
 

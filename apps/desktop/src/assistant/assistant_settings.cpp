@@ -2,7 +2,6 @@
 
 #include <mutex>
 #include <optional>
-#include <system_error>
 
 #include "apps/desktop/src/assistant/sealed_key.hpp"
 #include "apps/desktop/src/assistant/service_url.hpp"
@@ -141,8 +140,11 @@ Result<AssistantStatus> configure_assistant(KeyProtection& protection, std::stri
 
 Result<AssistantStatus> forget_assistant(KeyProtection& protection) {
   const auto lock = engine::lock_watched(g_settings_lock);
-  std::error_code ignored;
-  std::filesystem::remove(assistant_settings_path(), ignored);
+  // A file that stays keeps the key, and the next question sends it.
+  if (const Status removed = engine::remove_state_file(assistant_settings_path()); !removed) {
+    append_log_line("assistant: settings not forgotten: " + removed.error());
+    return Error{removed.error()};
+  }
   return status_of_stored(protection);
 }
 

@@ -54,7 +54,8 @@ Result<AssistantStatus> configure_assistant(KeyProtection& protection, std::stri
 // C0 controls and DEL, which would end or split a header line.
 bool has_control_character(std::string_view text);
 
-// Deletes assistant.json and answers what loading then gives.
+// Deletes assistant.json and answers what loading then gives; a file that
+// cannot be removed, and so keeps the key, logs why and answers that error.
 Result<AssistantStatus> forget_assistant(KeyProtection& protection);
 
 }  // namespace tarvex::app

@@ -242,6 +242,24 @@ TEST_F(AssistantSettingsTest, ForgetGivesTheDefaults) {
   expect_status(forget_assistant(protection()).value(), false, "gpt-4o-mini", "https://api.openai.com/v1");
 }
 
+// A file that stays keeps the key, which the next question would send: the
+// forget answers why, naming the file, and the status still shows the key.
+TEST_F(AssistantSettingsTest, AForgetThatCannotRemoveTheFileAnswersItsErrorAndTheKeyStays) {
+  (void)configure("https://example.com/v1", "m", k_stored_key);
+  const std::string before = contents("assistant.json");
+  Result<AssistantStatus> forgot = Error{};
+  {
+    const tarvex::testing::HeldFile held(file("assistant.json"), tarvex::testing::HeldFile::Against::saves);
+    forgot = forget_assistant(protection());
+  }
+  ASSERT_FALSE(forgot.ok());
+  EXPECT_TRUE(forgot.error().starts_with("assistant.json could not be removed: ")) << forgot.error();
+  EXPECT_EQ(log(), "assistant: settings not forgotten: " + forgot.error() + "\n");
+  EXPECT_EQ(contents("assistant.json"), before);
+  EXPECT_EQ(loaded().api_key, k_stored_key);
+  expect_status(assistant_status_of(loaded()), true, "m", "https://example.com/v1");
+}
+
 // A forget or a new key at each of a model change's reads of assistant.json
 // in turn (its write among them): each is wholly before or after the change,
 // so a removed or replaced key never comes back.

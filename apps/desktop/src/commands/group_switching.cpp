@@ -75,22 +75,27 @@ std::string restore_day_not_saved(const std::string& error) {
 
 }  // namespace
 
-bool apply_group_now(AppContext& context, engine::GroupId id) {
+bool apply_group_now(AppContext& context, engine::GroupId id) { return apply_group_recorded(context, id).ok(); }
+
+Status apply_group_recorded(AppContext& context, engine::GroupId id) {
+  const std::string_view id_text = engine::group_id_text(id);
   switch (id) {
     case engine::GroupId::islc:
-      if (!engine::memory_needs_purge(context.memory_lists)) return true;
-      return engine::purge_memory_lists(context.memory_lists);
+      if (!engine::memory_needs_purge(context.memory_lists)) return {};
+      if (!engine::purge_memory_lists(context.memory_lists)) return Error{std::string(id_text) + " was not applied"};
+      return {};
     case engine::GroupId::timer: {
       const auto pref = load_timer_pref();
-      return engine::set_timer_resolution(context.timer, pref ? pref->record.choice : k_default_timer_choice);
+      if (!engine::set_timer_resolution(context.timer, pref ? pref->record.choice : k_default_timer_choice)) {
+        return Error{std::string(id_text) + " was not applied"};
+      }
+      return {};
     }
     case engine::GroupId::apps:
-      if (!settle_apps_selection()) return false;
+      if (Status settled = settle_apps_selection(); !settled) return settled;
       [[fallthrough]];
-    default: {
-      const std::string_view id_text = engine::group_id_text(id);
-      return engine::apply_group(context.host, id_text, tweaks_off_for_group(id_text));
-    }
+    default:
+      return engine::apply_group_recorded(context.host, id_text, tweaks_off_for_group(id_text));
   }
 }
 
@@ -158,13 +163,15 @@ FailureList set_groups_saved(AppContext& context, const std::vector<engine::Grou
   }
   FailureList failures = on ? switch_groups(context, ids, on) : switch_off_winning(context, ids);
   if (failures.empty()) return failures;
-  const Result<bool> given_back = update_group_prefs([&](GroupPrefs& prefs) {
-    for (engine::GroupId id : ids) {
-      if (listed(failures, id)) prefs[id] = previous[id];
-    }
-    return true;
-  });
-  if (!given_back) std::cerr << "prefs.json keeps a switch that failed: " << given_back.error() << "\n";
+  std::vector<std::pair<engine::GroupId, bool>> flags;
+  for (engine::GroupId id : ids) {
+    if (listed(failures, id)) flags.emplace_back(id, previous[id]);
+  }
+  // Owed when the file cannot take them, so what every read says is what
+  // the machine holds.
+  if (const Status given_back = give_back_group_flags(flags); !given_back) {
+    std::cerr << "prefs.json owes the flags of a switch that failed: " << given_back.error() << "\n";
+  }
   return failures;
 }
 
@@ -191,6 +198,9 @@ std::vector<engine::GroupId> group_kind(const std::vector<std::string>& texts) {
 
 void reconcile_groups(AppContext& context) {
   const auto lock = group_switch_lock();
+  if (const Status settled = settle_group_prefs(); !settled) {
+    std::cerr << "prefs.json still owes flags: " << settled.error() << "\n";
+  }
   // The first one of a run records the end of a preset the last run took off
   // the machine and could not record, so that it is not applied again.
   const engine::PresetEnd settled = engine::settle_last_run_end();

@@ -29,6 +29,12 @@ using FailureList = std::vector<std::string>;
 // touching nothing, while its selection cannot be read.
 bool apply_group_now(AppContext& context, engine::GroupId id);
 
+// apply_group_now, answering why it failed: the snapshot store's error when
+// it could not record the group's previous values (nothing was then
+// written), the read error of an apps selection that cannot be read, or
+// "{id} was not applied" for a timer or purge that failed.
+Status apply_group_recorded(AppContext& context, engine::GroupId id);
+
 // Switches each group on (in list order) or off (last listed first) and
 // records each flag in `prefs` (the caller saves): a group that fails to
 // apply keeps its flag and is answered; switching off always succeeds.
@@ -43,7 +49,8 @@ FailureList set_groups(AppContext& context, GroupPrefs& prefs, const std::vector
 // they are reverted, and a preset left holding nothing ends as the user's
 // stop. A group that then fails to switch on, whose leaving the book cannot
 // record, or whose revert the snapshot store cannot record (the revert then
-// changes nothing), is answered and gets its flag back.
+// changes nothing), is answered and gets its flag back, owed when prefs.json
+// cannot take it (give_back_group_flags).
 FailureList set_groups_saved(AppContext& context, const std::vector<engine::GroupId>& ids, bool on);
 
 // The state step of group_set: one group through set_groups_saved.
@@ -56,8 +63,9 @@ std::vector<engine::GroupId> applicable_groups(bool elevated);
 // The group ids the texts name exactly, each once, first occurrence kept.
 std::vector<engine::GroupId> group_kind(const std::vector<std::string>& texts);
 
-// Reverts every group that prefs.json has off and the active game preset
-// does not hold (last first), then applies the others, leaving alone the
+// Writes the flags prefs.json owes first. Reverts every group that prefs.json
+// has off and the active game preset does not hold (last first), then
+// applies the others, leaving alone the
 // groups a running boost holds. Saves nothing but, once a run, the end of a
 // preset the last run took off the machine (engine::settle_last_run_end). A state file it decides by
 // that cannot be read (one of k_switch_files, or the book) changes nothing:

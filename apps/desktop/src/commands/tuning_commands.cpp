@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <span>
@@ -11,6 +12,7 @@
 #include "engine/common/quit_gate.hpp"
 #include "engine/games/profile_book.hpp"
 #include "engine/tweaks/groups/apps.hpp"
+#include "apps/desktop/src/store/kept_state_file.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/store/tweaks_off.hpp"
 #include "engine/tweaks/groups/power_plans.hpp"
@@ -71,15 +73,44 @@ Status switch_files_readable(bool on) {
   return engine::state_files_readable(restore_day);
 }
 
-// The caller holds the switch lock, so a switch-off cannot come between the
-// read of the flag and the re-apply and leave the group applied while the
-// dashboard shows it off. A group the running preset holds is shown on, so
-// its tweaks follow their switches too; it stays the preset's.
-void reapply_if_on(AppContext& context, engine::GroupId id) {
+// Reverts a group that is on and applies it again, so the choices just
+// stored are captured afresh. The caller holds the switch lock, so a
+// switch-off cannot come between the read of the flag and the re-apply and
+// leave the group applied while the dashboard shows it off. A group the
+// running preset holds is shown on, so its tweaks follow their switches too;
+// it stays the preset's. When the store
+// cannot record a step, `give_back` puts the earlier choices back, a group
+// already reverted is applied with them again, and the store's error is
+// answered: the machine holds what the files and the page held before. A
+// group that cannot be applied again stays reverted and is switched off, so
+// no screen shows it on.
+Status reapply_if_on(AppContext& context, engine::GroupId id, const std::function<void()>& give_back) {
   const std::vector<engine::GroupId> held = engine::held_profile_groups();
-  if (!load_group_prefs()[id] && std::find(held.begin(), held.end(), id) == held.end()) return;
-  engine::restore_group(context.host, engine::group_id_text(id));
-  (void)apply_group_now(context, id);
+  if (!load_group_prefs()[id] && std::find(held.begin(), held.end(), id) == held.end()) return {};
+  if (!engine::is_tracked_group(id)) {
+    (void)apply_group_now(context, id);
+    return {};
+  }
+  if (Status reverted = engine::restore_group_recorded(context.host, engine::group_id_text(id)); !reverted) {
+    give_back();
+    return reverted;
+  }
+  Status applied = apply_group_recorded(context, id);
+  if (applied) return applied;
+  give_back();
+  if (!apply_group_now(context, id)) {
+    if (const Status off = give_back_group_flags({{id, false}}); !off) {
+      std::cerr << "prefs.json owes the switch-off of " << engine::group_id_text(id) << ": " << off.error() << "\n";
+    }
+  }
+  return applied;
+}
+
+// A file the command changed for a re-apply that could not be recorded.
+void give_back_file(const KeptStateFile& kept) {
+  if (const Status given_back = kept.give_back(); !given_back) {
+    std::cerr << "a choice the machine does not hold stays stored: " << given_back.error() << "\n";
+  }
 }
 
 // Makes the scheme active only while the power group is in force: decided
@@ -143,9 +174,14 @@ Result<DashboardStatus> tweak_set(AppContext& context, std::string_view group, s
   if (Status readable = files_readable(k_switch_files); !readable) return Error{readable.error()};
   {
     const auto lock = group_switch_lock();
+    const Result<KeptStateFile> kept = KeptStateFile::keep(engine::StateFile::tweaks_off);
+    if (!kept) return Error{kept.error()};
     const Result<bool> changed = set_tweak_off(group, key, !on);
     if (!changed) return Error{changed.error()};
-    reapply_if_on(context, *id);
+    const Status reapplied = reapply_if_on(context, *id, [&] {
+      if (*changed) give_back_file(*kept);
+    });
+    if (!reapplied) return Error{reapplied.error()};
   }
   return build_dashboard_status(context);
 }
@@ -193,10 +229,23 @@ Result<DashboardStatus> apps_select(AppContext& context, const std::vector<std::
   }
   {
     const auto lock = group_switch_lock();
+    const Result<KeptStateFile> kept = KeptStateFile::keep(engine::StateFile::apps_pref);
+    if (!kept) return Error{kept.error()};
+    const bool was_unknown = engine::app_selection_unknown();
+    const std::vector<engine::AppKind> was = engine::app_selection();
     const Status saved = save_apps_pref(ids);
     if (!saved) return Error{saved.error()};
     engine::set_app_selection(kinds);
-    reapply_if_on(context, engine::GroupId::apps);
+    const Status reapplied = reapply_if_on(context, engine::GroupId::apps, [&] {
+      give_back_file(*kept);
+      // The selection the machine holds, whatever the file could take.
+      if (was_unknown) {
+        engine::set_app_selection_unknown();
+      } else {
+        engine::set_app_selection(was);
+      }
+    });
+    if (!reapplied) return Error{reapplied.error()};
   }
   return build_dashboard_status(context);
 }

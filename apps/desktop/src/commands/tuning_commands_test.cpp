@@ -26,8 +26,10 @@
 #include "engine/games/profile_book.hpp"
 #include "engine/test_support/book_breaking_host.hpp"
 #include "engine/test_support/held_file.hpp"
+#include "engine/test_support/refused_saves.hpp"
 #include "engine/tweaks/groups/group_table.hpp"
 #include "engine/tweaks/groups/power_plans.hpp"
+#include "engine/tweaks/groups/services.hpp"
 #include "engine/tweaks/host/host_values.hpp"
 #include "engine/tweaks/host/state_file_table.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
@@ -57,6 +59,10 @@ class TuningCommands : public testing::AppFixture {
     }
     return false;
   }
+  void for_each_refused_store_save(const std::function<void()>& arrange,
+                                   const std::function<Result<DashboardStatus>()>& command,
+                                   const std::function<void(const Result<DashboardStatus>&)>& check,
+                                   const std::function<void()>& tidy);
 };
 
 TEST_F(TuningCommands, BoostWithoutElevationAppliesOnlyGroupsWithoutAdministratorRights) {
@@ -526,6 +532,240 @@ TEST_F(TuningCommands, TweakSetStoresTheKeyAndReappliesAnOnGroup) {
 
   ASSERT_TRUE(tweak_set(context_, "game_mode", "any text at all", false).ok());
   EXPECT_EQ(tweaks_off_for_group("game_mode"), TweakKeySet{"any text at all"});
+}
+
+// Runs the command with tweaks-snapshot.json refusing its saves from the
+// k-th on, for each k up to one past the saves the command makes (that last
+// run refuses none), each time from `arrange`; `check` judges the run, and
+// `tidy` switches everything off again, which must leave the machine clean.
+void TuningCommands::for_each_refused_store_save(const std::function<void()>& arrange,
+                                                 const std::function<Result<DashboardStatus>()>& command,
+                                                 const std::function<void(const Result<DashboardStatus>&)>& check,
+                                                 const std::function<void()>& tidy) {
+  const engine::MachineState clean = host_.state();
+  arrange();
+  std::size_t saves = 0;
+  {
+    const tarvex::testing::RefusedSaves counting({{engine::snapshot_path(), SIZE_MAX}});
+    ASSERT_TRUE(command().ok());
+    saves = counting.saves(engine::snapshot_path());
+  }
+  tidy();
+  ASSERT_GT(saves, 1u);
+  for (std::size_t from = 1; from <= saves + 1; ++from) {
+    SCOPED_TRACE("tweaks-snapshot.json refused from its save " + std::to_string(from));
+    arrange();
+    Result<DashboardStatus> answer = Error{};
+    {
+      const tarvex::testing::RefusedSaves refused({{engine::snapshot_path(), from}});
+      answer = command();
+    }
+    if (!answer) {
+      EXPECT_NE(answer.error().find("tweaks-snapshot.json could not be "), std::string::npos) << answer.error();
+    }
+    if (from > saves) {
+      EXPECT_TRUE(answer.ok()) << answer.error();
+    }
+    check(answer);
+    tidy();
+    EXPECT_EQ(changes_left(clean), "");
+  }
+}
+
+// A tweak switched off while the group is on is put back by a revert and a
+// re-apply. When the store cannot record either, tweaks-off.json gets its
+// old value back and the store's error is answered: what the dashboard shows
+// of each tweak is what the machine holds, at every save that can fail.
+TEST_F(TuningCommands, ATweakSwitchTheStoreCannotRecordGivesTheChoiceBackAndShowsWhatTheMachineHolds) {
+  const std::vector<engine::RegTweak> items = engine::gathered_items("game_mode");
+  std::vector<std::optional<engine::RegValue>> previous;
+  for (const engine::RegTweak& item : items) previous.push_back(host_.reg_read(item.hive, item.path, item.name));
+  std::vector<std::optional<engine::RegValue>> applied;
+  const std::string key = engine::tweak_key(items.front().hive, items.front().path, items.front().name);
+  for_each_refused_store_save(
+      [&] {
+        ASSERT_TRUE(row(group_set(context_, "game_mode", true).value(), GroupId::game_mode).on);
+        applied.clear();
+        for (const engine::RegTweak& item : items) applied.push_back(host_.reg_read(item.hive, item.path, item.name));
+      },
+      [&] { return tweak_set(context_, "game_mode", key, false); },
+      [&](const Result<DashboardStatus>& answer) {
+        if (!answer) {
+          EXPECT_FALSE(exists("tweaks-off.json"));
+        }
+        const DashboardGroup shown = row(build_dashboard_status(context_).value(), GroupId::game_mode);
+        EXPECT_EQ(shown.on, has_snapshot(GroupId::game_mode));
+        EXPECT_EQ(shown.on, load_group_prefs()[GroupId::game_mode]);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+          const engine::RegTweak& item = items[i];
+          const std::string item_key = engine::tweak_key(item.hive, item.path, item.name);
+          const auto tweak = std::find_if(shown.tweaks.begin(), shown.tweaks.end(),
+                                          [&](const DashboardTweak& t) { return t.key == item_key; });
+          ASSERT_NE(tweak, shown.tweaks.end()) << item_key;
+          EXPECT_EQ(host_.reg_read(item.hive, item.path, item.name),
+                    shown.on && tweak->on ? applied[i] : previous[i])
+              << item_key << (shown.on ? " shown on" : " shown off") << (tweak->on ? "" : ", its tweak off");
+        }
+      },
+      [&] {
+        ASSERT_TRUE(group_set(context_, "game_mode", false).ok());
+        std::filesystem::remove(file("tweaks-off.json"));
+      });
+}
+
+// Deselecting an application while the apps group is on puts its setting
+// back by a revert and a re-apply. When the store cannot record either,
+// apps.json and the selection get their old value back and the store's
+// error is answered: the applications the dashboard shows selected are those
+// whose settings the group holds changed.
+TEST_F(TuningCommands, AnAppsSelectionTheStoreCannotRecordGivesTheChoiceBackAndShowsWhatTheMachineHolds) {
+  const std::filesystem::path discord = dir_.path() / "discord" / "settings.json";
+  const std::filesystem::path chrome = dir_.path() / "Google" / "Chrome" / "User Data" / "Local State";
+  std::filesystem::create_directories(dir_.path() / "Discord" / "app-1.0.9");
+  std::filesystem::create_directories(discord.parent_path());
+  std::filesystem::create_directories(chrome.parent_path());
+  const std::string discord_text = R"({"enableHardwareAcceleration":true})";
+  const std::string chrome_text = R"({"hardware_acceleration_mode":{"enabled":true}})";
+  tarvex::testing::write_file(discord, discord_text);
+  tarvex::testing::write_file(chrome, chrome_text);
+  struct AppFile {
+    const char* id;
+    std::filesystem::path file;
+    std::string previous;
+    std::string applied;
+  };
+  std::vector<AppFile> apps = {{"discord", discord, discord_text, ""}, {"chrome", chrome, chrome_text, ""}};
+  std::string apps_json;
+  for_each_refused_store_save(
+      [&] {
+        ASSERT_TRUE(apps_select(context_, {"discord", "chrome"}).ok());
+        ASSERT_TRUE(row(group_set(context_, "apps", true).value(), GroupId::apps).on);
+        for (AppFile& app : apps) {
+          app.applied = tarvex::testing::read_file(app.file);
+          ASSERT_NE(app.applied, app.previous) << app.id;
+        }
+        apps_json = contents("apps.json");
+      },
+      [&] { return apps_select(context_, {"chrome"}); },
+      [&](const Result<DashboardStatus>& answer) {
+        if (!answer) {
+          EXPECT_EQ(contents("apps.json"), apps_json);
+        }
+        const DashboardStatus shown = build_dashboard_status(context_).value();
+        EXPECT_EQ(row(shown, GroupId::apps).on, has_snapshot(GroupId::apps));
+        for (const AppFile& app : apps) {
+          const auto known = std::find_if(shown.apps_known.begin(), shown.apps_known.end(),
+                                          [&](const KnownApp& k) { return k.id == app.id; });
+          ASSERT_NE(known, shown.apps_known.end()) << app.id;
+          const bool held = row(shown, GroupId::apps).on && known->selected;
+          EXPECT_EQ(tarvex::testing::read_file(app.file), held ? app.applied : app.previous)
+              << app.id << (known->selected ? " shown selected" : " shown deselected");
+        }
+      },
+      [&] { ASSERT_TRUE(group_set(context_, "apps", false).ok()); });
+}
+
+// Machine state a group's row is judged by: whether the machine holds the
+// group's work.
+bool own_power_plan_active(engine::Host& host) {
+  const std::optional<std::string> active = host.active_power_scheme();
+  for (const engine::PowerScheme& scheme : host.power_schemes()) {
+    if (active && scheme.guid == *active) return engine::is_own_power_plan(scheme.name);
+  }
+  return false;
+}
+
+// A revert records its registry values as put back before the power and
+// services hooks do what cannot be undone: at whichever save the store
+// refuses, the row the dashboard shows and the store say what the machine
+// holds, and switching the group off afterwards leaves the machine clean.
+TEST_F(TuningCommands, ARevertTheStoreCannotRecordShowsWhatTheMachineHolds) {
+  std::vector<std::string_view> running;
+  for (const std::string_view name : engine::SERVICES_GROUP_SERVICES) {
+    if (host_.service_running(name) == true) running.push_back(name);
+  }
+  ASSERT_FALSE(running.empty());
+  const struct {
+    GroupId id;
+    std::function<bool()> holds;
+  } groups[] = {
+      {GroupId::power, [&] { return own_power_plan_active(host_); }},
+      {GroupId::services,
+       [&] {
+         return std::all_of(running.begin(), running.end(),
+                            [&](std::string_view name) { return host_.service_running(name) == false; });
+       }},
+  };
+  for (const auto& group : groups) {
+    const std::string_view id = engine::group_id_text(group.id);
+    SCOPED_TRACE(std::string(id));
+    for_each_refused_store_save(
+        [&] {
+          ASSERT_TRUE(group_set(context_, id, true).ok());
+          ASSERT_TRUE(group.holds());
+        },
+        [&] { return group_set(context_, id, false); },
+        [&](const Result<DashboardStatus>& answer) {
+          ASSERT_TRUE(answer.ok()) << "a switch answers the dashboard";
+          const DashboardGroup& answered = row(*answer, group.id);
+          const DashboardGroup shown = row(build_dashboard_status(context_).value(), group.id);
+          EXPECT_EQ(shown.on, group.holds());
+          EXPECT_EQ(has_snapshot(group.id), group.holds());
+          EXPECT_EQ(answered.on || answered.locked, group.holds()) << "off, or failed while it holds";
+        },
+        [&] { ASSERT_TRUE(group_set(context_, id, false).ok()); });
+  }
+}
+
+// A switch that fails gets its flag back. When prefs.json refuses that
+// give-back, as a program opening the file just written does, the flag is
+// owed: every read shows what the machine holds, and a reconciliation (or
+// the next switch) writes it once the file can be saved.
+TEST_F(TuningCommands, AFailedSwitchWhoseFlagCannotBeGivenBackShowsWhatTheMachineHolds) {
+  const engine::MachineState clean = host_.state();
+  const engine::RegTweak item = engine::gathered_items("game_mode").front();
+  const struct {
+    const char* name;
+    GroupId id;
+    bool on;
+    std::size_t store_refused_from;
+    std::function<void()> arrange;
+    std::function<bool()> holds;
+  } rows[] = {
+      {"game_mode off, its revert not recordable", GroupId::game_mode, false, 1,
+       [&] { ASSERT_TRUE(group_set(context_, "game_mode", true).ok()); },
+       [&] { return host_.reg_read(item.hive, item.path, item.name) == item.value; }},
+      {"timer on, its request refused", GroupId::timer, true, SIZE_MAX, [&] { timer_.set_failing(true); },
+       [&] { return timer_.resolution_in_force() != engine::SimTimer::k_base_resolution; }},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    r.arrange();
+    const bool held = r.holds();
+    Result<DashboardStatus> answer = Error{};
+    {
+      const tarvex::testing::RefusedSaves refused(
+          {{group_prefs_path(), 2}, {engine::snapshot_path(), r.store_refused_from}});
+      answer = group_set(context_, engine::group_id_text(r.id), r.on);
+    }
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_TRUE(row(*answer, r.id).locked) << "the row shows the switch failed";
+    EXPECT_EQ(r.holds(), held);
+    EXPECT_EQ(row(build_dashboard_status(context_).value(), r.id).on, held);
+    EXPECT_EQ(load_group_prefs()[r.id], held);
+    const std::string flag = std::string("\"") + std::string(engine::group_id_text(r.id)) + "\":";
+    EXPECT_NE(contents("prefs.json").find(flag + (r.on ? "true" : "false")), std::string::npos)
+        << "the file still holds the switch it was given: " << contents("prefs.json");
+
+    const engine::MachineState owed = host_.state();
+    timer_.set_failing(false);
+    reconcile_groups(context_);
+    EXPECT_EQ(host_.state(), owed) << engine::state_difference(owed, host_.state());
+    EXPECT_EQ(r.holds(), held);
+    EXPECT_NE(contents("prefs.json").find(flag + (held ? "true" : "false")), std::string::npos) << contents("prefs.json");
+    ASSERT_TRUE(group_set(context_, engine::group_id_text(r.id), false).ok());
+    EXPECT_EQ(changes_left(clean), "");
+  }
 }
 
 TEST_F(TuningCommands, ReconcileAppliesWhatPrefsTurnOnAndRevertsTheRest) {

@@ -1,7 +1,6 @@
 #include "apps/desktop/src/elevation/elevation.hpp"
 
 #include <filesystem>
-#include <system_error>
 #include <thread>
 
 #include "apps/desktop/shell/process_exit.hpp"
@@ -13,6 +12,7 @@
 #include "engine/common/quit_gate.hpp"
 #include "engine/common/utf8.hpp"
 #include "engine/common/utf8_path.hpp"
+#include "engine/tweaks/host/data_folder.hpp"
 
 namespace tarvex::app {
 namespace {
@@ -32,9 +32,11 @@ std::string elevated_and_pid(AppContext& context) {
          " pid=" + std::to_string(current_process_id());
 }
 
+// One that stays is logged; it goes stale within two minutes.
 void remove_elevation_request() {
-  std::error_code error;
-  std::filesystem::remove(elevation_request_path(), error);
+  if (const Status removed = engine::remove_state_file(elevation_request_path()); !removed) {
+    append_log_line("elevation: " + removed.error());
+  }
 }
 
 // Runs on the relaunch thread. The nonce goes on the command line only, never

@@ -241,6 +241,22 @@ TEST_F(Elevation, AnElevatedStartWithoutANonceDropsThePendingRequest) {
   EXPECT_EQ(log(), "start: elevated=true pid=" + pid() + " no nonce\n");
 }
 
+// A request another program holds stays until it goes stale, and the log
+// says which file it is.
+TEST_F(Elevation, AnElevatedStartWithoutANonceThatCannotDropTheRequestLogsWhy) {
+  set_elevated(true);
+  put_request(now_, "0123456789abcdef0123456789abcdef", current_user_name(), {"game_mode"});
+  const std::string request = contents("elevation.json");
+  {
+    const tarvex::testing::HeldFile held(file("elevation.json"), tarvex::testing::HeldFile::Against::saves);
+    resume_elevation_handoff(context_, {"tarvex.exe"});
+  }
+  EXPECT_EQ(contents("elevation.json"), request);
+  EXPECT_FALSE(load_group_prefs()[GroupId::game_mode]);
+  EXPECT_TRUE(log().starts_with("elevation: elevation.json could not be removed: ")) << log();
+  EXPECT_TRUE(log().ends_with("\nstart: elevated=true pid=" + pid() + " no nonce\n")) << log();
+}
+
 TEST_F(Elevation, ANonElevatedStartLeavesTheRequestAndTheLogAlone) {
   set_elevated(false);
   put_request(now_, "0123456789abcdef0123456789abcdef", current_user_name(), {"game_mode"});

@@ -201,6 +201,9 @@ BoostStart start_boost(engine::Host& host, std::string_view game_id, Starter sta
   if (starter == Starter::Automatic && !automatic_start_wanted(host, *book, game_id, exe_name)) {
     return std::optional<std::string>();
   }
+  // The start records its groups in the store: one that cannot be saved
+  // refuses it before anything changes.
+  if (Status store = engine::save_snapshot_store_again(); !store) return Error{store.error()};
   if (!book->profiles.contains(std::string(game_id))) {
     // Stored only if the game still has none when the book's lock is held:
     // a preset saved since the read stays.
@@ -455,12 +458,18 @@ Status reset_game_preset(engine::Host& host, std::string_view game, RunningBoost
   // The boost runs while the book names its preset, and also after a reset
   // ended only the preset: the process rule still names the game.
   const std::optional<GameBoostRule> rule = active_game_rule_copy();
-  const bool boosted = (book->active && book->active->game == game) || (rule && rule->game == game);
+  const bool preset_runs = book->active && book->active->game == game;
+  const bool boosted = preset_runs || (rule && rule->game == game);
+  // Only what ends the game's boost puts groups back: the store is needed
+  // then alone.
+  const bool puts_groups_back = ends_boost ? boosted : preset_runs;
   // The game leaves the list first: a list that cannot be saved ends no
   // boost and keeps the preset, so the removal is whole or not done. The
   // store and the book are saved once before, so that neither can refuse
   // the rest once the list no longer names the game.
-  if (Status store = engine::save_snapshot_store_again(); !store) return store;
+  if (puts_groups_back) {
+    if (Status store = engine::save_snapshot_store_again(); !store) return store;
+  }
   if (ends_boost) {
     if (Status book_saved = engine::save_profile_book_again(); !book_saved) return book_saved;
     if (const Result<bool> removed = engine::remove_user_game(game); !removed) return Error{removed.error()};

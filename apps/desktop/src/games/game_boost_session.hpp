@@ -59,7 +59,7 @@ Result<engine::GamesStatus> build_games_status(engine::Host& host, bool rescan);
 // not in the library, a closed quit gate or (automatic) a start no longer
 // wanted; an error when game-profiles.json could not record the preset or
 // its activation, or, changing nothing, when a state file the start decides
-// by cannot be read.
+// by cannot be read or tweaks-snapshot.json cannot be saved.
 using BoostStart = Result<std::optional<std::string>>;
 
 // Starts the game's boost for the user: its preset (stored first when it has
@@ -120,8 +120,9 @@ enum class RunningBoost {
 // With Ended the game's boost ends whatever the book says of it, and a user
 // game leaves the list in the same hold, so no start that read the list
 // before can boost it after. Answers, changing nothing, the error when
-// user-games.json could not record the removal or a file it decides by
-// cannot be read; and the error when game-profiles.json could not record it.
+// user-games.json could not record the removal, a file it decides by cannot
+// be read, or, when it puts the preset's groups back, tweaks-snapshot.json
+// cannot be saved; and the error when game-profiles.json could not record it.
 Status reset_game_preset(engine::Host& host, std::string_view game, RunningBoost running);
 
 // Ends the boost the automatic mode started, when that one still runs, and

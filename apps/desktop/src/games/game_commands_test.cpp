@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -31,6 +32,7 @@
 #include "engine/test_support/book_breaking_host.hpp"
 #include "engine/test_support/forwarding_host.hpp"
 #include "engine/test_support/held_file.hpp"
+#include "engine/test_support/refused_saves.hpp"
 #include "engine/test_support/set_aside_record.hpp"
 #include "engine/tweaks/groups/tweak_item.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
@@ -585,6 +587,103 @@ TEST_F(GameCommandsTest, AStopResetOrRemovalWhoseEndCannotBeRecordedAnswersTheEr
       EXPECT_EQ(testing::changes_left(before, host_.state()), "") << cell;
       (void)remove_game(host_, racer);
     }
+  }
+}
+
+// Only what ends a boost puts groups back: the reset or removal of a game
+// that is not boosted needs no snapshot store, and is refused by none that
+// another program holds.
+TEST_F(GameCommandsTest, AResetOrRemovalOfAGameNotBoostedGoesThroughWhileTheStoreIsHeld) {
+  using tarvex::testing::HeldFile;
+  const std::string racer = add("Racer.exe");
+  const std::string builder = add("Builder.exe", "sandbox");
+  ASSERT_TRUE(set_game_profile(host_, racer, {"gpu", "network"}).ok());
+  ASSERT_TRUE(activate_game(host_, racer).ok());
+  const engine::MachineState during = host_.state();
+  const std::string store = contents("tweaks-snapshot.json");
+  const struct {
+    const char* command;
+    std::function<Result<engine::GamesStatus>()> run;
+  } commands[] = {
+      {"game_profile_reset", [&] { return games::reset_game_profile(host_, builder); }},
+      {"game_remove", [&] { return remove_game(host_, builder); }},
+  };
+  for (const auto& row : commands) {
+    SCOPED_TRACE(row.command);
+    ASSERT_TRUE(set_game_profile(host_, builder, {"game_mode"}).ok());
+    Result<engine::GamesStatus> answer = Error{};
+    {
+      const HeldFile held(file("tweaks-snapshot.json"), HeldFile::Against::saves);
+      answer = row.run();
+    }
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_EQ(engine::find_game_profile(builder), std::nullopt);
+    ASSERT_TRUE(answer->active);
+    EXPECT_EQ(answer->active->game, racer);
+    ASSERT_TRUE(active_game_rule_copy());
+    EXPECT_EQ(active_game_rule_copy()->game, racer);
+    EXPECT_EQ(host_.state(), during) << engine::state_difference(during, host_.state());
+    EXPECT_EQ(contents("tweaks-snapshot.json"), store);
+  }
+  EXPECT_FALSE(engine::find_user_game(builder));
+}
+
+// A start records its groups in the snapshot store. One that cannot save
+// the store is refused before anything changes, the running boost going on;
+// one whose saves fail midway names, in the book and the answer, only the
+// groups it applied, at whichever save fails.
+TEST_F(GameCommandsTest, AStartTheStoreCannotRecordAnswersItsErrorOrNamesOnlyTheGroupsItApplied) {
+  using tarvex::testing::HeldFile;
+  const std::string racer = add("Racer.exe");
+  const std::string builder = add("Builder.exe", "sandbox");
+  ASSERT_TRUE(set_game_profile(host_, racer, {"gpu", "network"}).ok());
+  ASSERT_TRUE(set_game_profile(host_, builder, {"game_mode", "gpu"}).ok());
+  const engine::MachineState before = host_.state();
+  ASSERT_TRUE(activate_game(host_, racer).ok());
+  const engine::MachineState during = host_.state();
+  const std::string book = contents("game-profiles.json");
+  const std::string store = contents("tweaks-snapshot.json");
+  Result<engine::GamesStatus> started = Error{};
+  {
+    const HeldFile held(file("tweaks-snapshot.json"), HeldFile::Against::saves);
+    started = activate_game(host_, builder);
+  }
+  ASSERT_FALSE(started.ok());
+  EXPECT_TRUE(started.error().starts_with(game_command_texts::boost_start_failed)) << started.error();
+  EXPECT_NE(started.error().find("tweaks-snapshot.json could not be written: "), std::string::npos) << started.error();
+  EXPECT_EQ(host_.state(), during) << engine::state_difference(during, host_.state());
+  EXPECT_EQ(contents("game-profiles.json"), book);
+  EXPECT_EQ(contents("tweaks-snapshot.json"), store);
+  EXPECT_EQ(active_game(), racer);
+  ASSERT_TRUE(stop_game_boost(host_).ok());
+
+  std::size_t saves = 0;
+  {
+    const tarvex::testing::RefusedSaves counting({{engine::snapshot_path(), SIZE_MAX}});
+    ASSERT_TRUE(activate_game(host_, builder).ok());
+    saves = counting.saves(engine::snapshot_path());
+  }
+  ASSERT_TRUE(stop_game_boost(host_).ok());
+  ASSERT_GT(saves, 1u);
+  for (std::size_t from = 1; from <= saves + 1; ++from) {
+    SCOPED_TRACE("tweaks-snapshot.json refused from its save " + std::to_string(from));
+    {
+      const tarvex::testing::RefusedSaves refused({{engine::snapshot_path(), from}});
+      started = activate_game(host_, builder);
+    }
+    ASSERT_TRUE(started.ok()) << started.error();
+    ASSERT_TRUE(started->active);
+    EXPECT_EQ(started->active->game, builder);
+    const engine::GroupSnapshot stored = engine::load_snapshots();
+    for (const char* group : {"game_mode", "gpu"}) {
+      const std::vector<std::string>& named = started->active->groups;
+      EXPECT_EQ(std::find(named.begin(), named.end(), group) != named.end(),
+                engine::group_snapshot(stored, group) != nullptr)
+          << group;
+    }
+    EXPECT_EQ(engine::load_profile_book().active->groups, started->active->groups);
+    ASSERT_TRUE(stop_game_boost(host_).ok());
+    EXPECT_EQ(testing::changes_left(before, host_.state()), "");
   }
 }
 

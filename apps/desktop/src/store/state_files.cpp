@@ -1,5 +1,7 @@
 #include "apps/desktop/src/store/state_files.hpp"
 
+#include <mutex>
+
 #include "apps/desktop/src/store/state_document.hpp"
 #include "engine/tweaks/groups/power.hpp"
 
@@ -58,6 +60,46 @@ std::optional<std::uint64_t> read_restore_day(const Value& root) {
   return day;
 }
 
+std::mutex g_owed_lock;  // guards g_owed_flags; a leaf, also taken inside prefs.json's lock
+std::optional<OwedGroupFlags> g_owed_flags;
+
+// The flags owed to `file`, laid over what it holds.
+void apply_owed_flags(const std::filesystem::path& file, GroupPrefs& prefs) {
+  const std::lock_guard guard(g_owed_lock);
+  if (!g_owed_flags || g_owed_flags->file != file) return;
+  for (const engine::GroupId id : engine::k_all_groups) {
+    if (const std::optional<bool> flag = g_owed_flags->flags[static_cast<std::size_t>(id)]) prefs[id] = *flag;
+  }
+}
+
+bool any_flags_owed() {
+  const std::lock_guard guard(g_owed_lock);
+  return g_owed_flags.has_value();
+}
+
+bool flags_owed_to(const std::filesystem::path& file) {
+  const std::lock_guard guard(g_owed_lock);
+  return g_owed_flags && g_owed_flags->file == file;
+}
+
+void owe_flags(const std::filesystem::path& file, const std::vector<std::pair<engine::GroupId, bool>>& flags) {
+  const std::lock_guard guard(g_owed_lock);
+  if (!g_owed_flags || g_owed_flags->file != file) g_owed_flags = OwedGroupFlags{file, {}};
+  for (const auto& [id, on] : flags) g_owed_flags->flags[static_cast<std::size_t>(id)] = on;
+}
+
+void forget_owed_flags(const std::filesystem::path& file) {
+  const std::lock_guard guard(g_owed_lock);
+  if (g_owed_flags && g_owed_flags->file == file) g_owed_flags.reset();
+}
+
+// prefs.json as found, the owed flags laid over a file that was read.
+engine::StateFileRead<GroupPrefs> read_group_prefs_file(const std::filesystem::path& file) {
+  engine::StateFileRead<GroupPrefs> read = state_document::load_for_change(file, read_group_prefs);
+  if (read.state != engine::StateFileState::ReadFailed) apply_owed_flags(file, read.value);
+  return read;
+}
+
 // The one field with a default of its own: an absent `autostart` is false.
 std::optional<bool> read_startup(const Value& root) {
   ObjectReader reader(root);
@@ -78,12 +120,13 @@ std::filesystem::path power_plan_pref_path() { return engine::state_file_path(St
 std::filesystem::path startup_path() { return engine::state_file_path(StateFile::startup); }
 
 GroupPrefs load_group_prefs() {
-  return state_document::load(group_prefs_path(), read_group_prefs).value_or(GroupPrefs{});
+  const std::filesystem::path file = group_prefs_path();
+  GroupPrefs prefs = state_document::load(file, read_group_prefs).value_or(GroupPrefs{});
+  apply_owed_flags(file, prefs);
+  return prefs;
 }
 
-engine::StateFileRead<GroupPrefs> load_group_prefs_for_change() {
-  return state_document::load_for_change(group_prefs_path(), read_group_prefs);
-}
+engine::StateFileRead<GroupPrefs> load_group_prefs_for_change() { return read_group_prefs_file(group_prefs_path()); }
 
 std::optional<Stamped<TimerPref>> load_timer_pref() {
   return state_document::load_stamped(timer_pref_path(), read_timer_pref);
@@ -110,11 +153,16 @@ std::optional<std::uint64_t> load_restore_day() { return state_document::load(re
 bool load_startup() { return state_document::load(startup_path(), read_startup).value_or(false); }
 
 Status save_group_prefs(const GroupPrefs& prefs) {
-  return state_document::save(StateFile::group_prefs, group_prefs_path(), "prefs json", [&] {
+  StateFileLock lock(StateFile::group_prefs);
+  const std::filesystem::path file = group_prefs_path();
+  Status saved = state_document::save(StateFile::group_prefs, file, "prefs json", [&] {
     Json document = Json::object();
     for (const engine::GroupId id : engine::k_all_groups) document[std::string(engine::group_id_text(id))] = prefs[id];
     return document;
   });
+  // The file holds a whole record now: nothing is owed to it any more.
+  if (saved) forget_owed_flags(file);
+  return saved;
 }
 
 Status save_timer_pref(engine::TimerChoice choice) {
@@ -168,15 +216,45 @@ Status save_startup(bool autostart) {
 
 Result<bool> update_group_prefs(const std::function<bool(GroupPrefs&)>& change) {
   StateFileLock lock(StateFile::group_prefs);
-  engine::StateFileRead<GroupPrefs> read = load_group_prefs_for_change();
+  const std::filesystem::path file = group_prefs_path();
+  engine::StateFileRead<GroupPrefs> read = read_group_prefs_file(file);
   // The flags it holds are unknown: a change made to the defaults would
   // drop them.
   if (read.state == engine::StateFileState::ReadFailed) return Error{read.error};
-  if (!change(read.value)) return false;
+  // Flags owed to the file are written with any change, or alone.
+  if (!change(read.value) && !flags_owed_to(file)) return false;
   // The lock is re-entrant, so the save inside it takes it again.
   const Status saved = save_group_prefs(read.value);
   if (!saved) return Error{saved.error()};
   return true;
+}
+
+Status give_back_group_flags(const std::vector<std::pair<engine::GroupId, bool>>& flags) {
+  StateFileLock lock(StateFile::group_prefs);
+  const Result<bool> given_back = update_group_prefs([&](GroupPrefs& prefs) {
+    for (const auto& [id, on] : flags) prefs[id] = on;
+    return true;
+  });
+  if (given_back) return {};
+  owe_flags(group_prefs_path(), flags);
+  return Error{given_back.error()};
+}
+
+std::optional<OwedGroupFlags> owed_group_flags() {
+  const std::lock_guard guard(g_owed_lock);
+  return g_owed_flags;
+}
+
+void set_owed_group_flags(std::optional<OwedGroupFlags> owed) {
+  const std::lock_guard guard(g_owed_lock);
+  g_owed_flags = std::move(owed);
+}
+
+Status settle_group_prefs() {
+  if (!any_flags_owed()) return {};
+  const Result<bool> settled = update_group_prefs([](GroupPrefs&) { return false; });
+  if (!settled) return Error{settled.error()};
+  return {};
 }
 
 bool group_pref_get(const GroupPrefs& prefs, std::string_view group) {

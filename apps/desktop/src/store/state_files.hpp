@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/common/result.hpp"
@@ -72,6 +73,8 @@ std::filesystem::path startup_path();
 // Loaders read the file afresh and never fail: a missing or malformed file
 // (byte-order mark, trailing text, a field missing, repeated or of the wrong
 // type), or one that cannot be read, gives nothing or the record's default.
+// prefs.json's loads answer the flags owed to it (give_back_group_flags)
+// over its own.
 GroupPrefs load_group_prefs();                             // all off by default
 std::optional<Stamped<TimerPref>> load_timer_pref();       // callers default to 0.5ms
 std::optional<Stamped<AppsPref>> load_apps_pref();
@@ -104,8 +107,30 @@ Status save_startup(bool autostart);
 // saves it, all under the file's lock so a concurrent change is not lost.
 // Answers whether the file was written, or the read or write error: a
 // prefs.json that cannot be read is left as it is and `change` is not called.
-// `change` must not take another lock (see StateFileLock).
+// `change` must not take another lock (see StateFileLock). Flags owed to the
+// file are saved with the change, or alone when `change` answers false.
 Result<bool> update_group_prefs(const std::function<bool(GroupPrefs&)>& change);
+
+// Writes the flags into prefs.json. One the file cannot take (a scanner
+// opening it just after the last write) is owed: every load of prefs.json
+// answers it over the file's own and the next save of the file writes it,
+// so no screen shows, and no step decides by, a flag the machine does not
+// hold. Answers the save's error.
+Status give_back_group_flags(const std::vector<std::pair<engine::GroupId, bool>>& flags);
+
+// Writes the flags owed to prefs.json, when there are any; the save's error.
+Status settle_group_prefs();
+
+// Flags a give-back could not write, with the prefs.json they are owed to.
+struct OwedGroupFlags {
+  std::filesystem::path file;
+  std::array<std::optional<bool>, engine::k_group_count> flags{};
+};
+
+// For tests: the flags owed, to keep across a dry run of a step and put
+// back, or to forget as a new process does.
+std::optional<OwedGroupFlags> owed_group_flags();
+void set_owed_group_flags(std::optional<OwedGroupFlags> owed);
 
 // The flag named exactly by the group id text; false for any other text.
 bool group_pref_get(const GroupPrefs& prefs, std::string_view group);

@@ -4,10 +4,12 @@
 
 #include "apps/desktop/src/games/auto_boost.hpp"
 #include "apps/desktop/src/program/main_window.hpp"
+#include "apps/desktop/src/store/state_files.hpp"
 #include "engine/common/diagnostics.hpp"
 #include "engine/common/quit_gate.hpp"
 #include "engine/games/profile_book.hpp"
 #include "engine/tweaks/groups/power_plans.hpp"
+#include "engine/tweaks/store/snapshot_file.hpp"
 
 namespace tarvex::app::testing {
 namespace {
@@ -29,6 +31,8 @@ void forget_process_memory(engine::Host& host) {
   engine::reset_app_selection();
   engine::forget_battery_answer();
   engine::forget_profile_book_memory();
+  engine::set_unrecorded_reverts(std::nullopt);
+  set_owed_group_flags(std::nullopt);
   engine::reopen_quit_gate();
   set_start_minimized(false);
   engine::set_diagnostics_sink({});
@@ -46,6 +50,8 @@ ProcessMemory keep_process_memory() {
   memory.user_stops = games::user_stops_copy();
   memory.apps = engine::app_selection();
   memory.quitting = engine::quit_gate_closed();
+  memory.unrecorded_reverts = engine::unrecorded_reverts();
+  memory.owed_flags = owed_group_flags();
   return memory;
 }
 
@@ -60,6 +66,8 @@ void put_process_memory_back(const ProcessMemory& memory, engine::Host& host) {
   games::set_auto_boost_game(memory.automatic_game);
   games::set_user_stops(memory.user_stops);
   engine::set_app_selection(memory.apps);
+  engine::set_unrecorded_reverts(memory.unrecorded_reverts);
+  set_owed_group_flags(memory.owed_flags);
   if (memory.quitting) {
     engine::close_quit_gate();
   } else {

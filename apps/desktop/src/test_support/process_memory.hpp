@@ -6,9 +6,11 @@
 
 #include "apps/desktop/src/games/auto_boost.hpp"
 #include "apps/desktop/src/games/game_boost_session.hpp"
+#include "apps/desktop/src/store/state_files.hpp"
 #include "engine/games/process_tuning.hpp"
 #include "engine/tweaks/groups/apps.hpp"
 #include "engine/tweaks/host/host.hpp"
+#include "engine/tweaks/store/snapshot_file.hpp"
 
 namespace tarvex::app::testing {
 
@@ -17,7 +19,8 @@ namespace tarvex::app::testing {
 // originals, the automatic game, the user's stops the tick respects, the detection cache (scanned afresh over
 // `host`, as the first use in a new process scans), the apps selection, the
 // battery answer, the profile book's memory of an end it could not record,
-// the quit gate, the start-minimised flag and the diagnostics sink. What a
+// the snapshot store's of reverts it could not record, the flags prefs.json
+// owes, the quit gate, the start-minimised flag and the diagnostics sink. What a
 // new process gets anew from the platform (its timer request, its context's
 // device profile) is the caller's to make anew.
 void forget_process_memory(engine::Host& host);
@@ -33,6 +36,8 @@ struct ProcessMemory {
   std::vector<games::UserStop> user_stops;
   std::vector<engine::AppKind> apps;
   bool quitting = false;
+  std::optional<engine::UnrecordedReverts> unrecorded_reverts;
+  std::optional<OwedGroupFlags> owed_flags;
 };
 
 ProcessMemory keep_process_memory();

@@ -103,6 +103,23 @@ describe("AssistantPanel conversation", () => {
     expect(host.querySelector('[data-testid="assistant-settings"]')).not.toBeNull();
   });
 
+  it("a forget the app could not do says the key was not removed, and the model stays named", async () => {
+    act(() => root.unmount());
+    mocked.assistantStatus.mockResolvedValue({ configured: true, model: "gpt-4o-mini", baseUrl: "https://api.example.com/v1" });
+    mocked.assistantForget.mockRejectedValue("assistant.json could not be removed: Permission denied (os error 13)");
+    root = createRoot(host);
+    act(() => root.render(<AssistantPanel onStatus={() => {}} />));
+    await act(async () => host.querySelector<HTMLButtonElement>('[data-testid="assistant-header"]')!.click());
+    act(() => host.querySelector<HTMLButtonElement>('[data-testid="assistant-settings-toggle"]')!.click());
+    const status = () => host.querySelector('[data-testid="assistant-status"]')!.textContent;
+    expect(status()).toContain("gpt-4o-mini");
+    await act(async () => host.querySelector<HTMLButtonElement>('[data-testid="assistant-forget"]')!.click());
+    expect(mocked.assistantForget).toHaveBeenCalledTimes(1);
+    expect(texts().map((t) => t.textContent)).toEqual(["حذف کلید انجام نشد."]);
+    expect(status()).toContain("gpt-4o-mini");
+    expect(host.querySelector('[data-testid="assistant-settings"]')).not.toBeNull();
+  });
+
   it("focus the user moved elsewhere while the answer came stays there", async () => {
     let answer!: (r: AssistantReply) => void;
     mocked.assistantAsk.mockReturnValue(new Promise((ok) => (answer = ok)));

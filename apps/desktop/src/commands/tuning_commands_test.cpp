@@ -437,6 +437,32 @@ TEST_F(TuningCommands, AnAppsSelectionTheStartCannotReadTouchesNoAppUntilItReads
   EXPECT_EQ(host_.state(), before) << engine::state_difference(before, host_.state());
 }
 
+// Once a command has set the selection in memory, no step asks for apps.json
+// again; held then, it still stops the switches and the reconciliation that
+// decide by what it records, and the record that shows it.
+TEST_F(TuningCommands, AnAppsSelectionThatCannotBeReadAfterItWasSetStopsSwitchesAndTheRecord) {
+  ASSERT_TRUE(apps_select(context_, {"discord"}).ok());
+  GroupPrefs prefs;
+  prefs[GroupId::game_mode] = true;  // switched on and not applied yet, as a start finds it
+  ASSERT_TRUE(save_group_prefs(prefs).ok());
+  const engine::MachineState before = host_.state();
+  {
+    const tarvex::testing::HeldFile held(file("apps.json"), tarvex::testing::HeldFile::Against::reads);
+    for (const char* group : {"gpu", "apps"}) {
+      const Result<DashboardStatus> switched = group_set(context_, group, true);
+      ASSERT_FALSE(switched.ok()) << group;
+      EXPECT_TRUE(switched.error().starts_with("apps.json could not be read: ")) << switched.error();
+    }
+    reconcile_groups(context_);
+    const Result<DashboardStatus> status = build_dashboard_status(context_);
+    ASSERT_FALSE(status.ok());
+    EXPECT_TRUE(status.error().starts_with("apps.json could not be read: ")) << status.error();
+  }
+  EXPECT_EQ(load_group_prefs(), prefs);
+  EXPECT_EQ(host_.state(), before) << engine::state_difference(before, host_.state());
+  EXPECT_FALSE(exists("tweaks-snapshot.json"));
+}
+
 TEST_F(TuningCommands, TweakSetStoresTheKeyAndReappliesAnOnGroup) {
   const std::vector<engine::RegTweak> items = engine::gathered_items("game_mode");
   ASSERT_GE(items.size(), 2u);

@@ -111,6 +111,7 @@ TEST_F(DiskCleaner, ACleanOverALastReportThatCannotBeReadAnswersWhyAndDeletesNot
   populate();
   const Report first = clean_disk(true);
   populate();
+  put(temp_ / "one-more.tmp", 5);  // so that a report written over it differs from it
   const std::string stored = testing::read_file(disk_clean_path());
   SimHost host = SimHost::desktop();
   {
@@ -119,9 +120,11 @@ TEST_F(DiskCleaner, ACleanOverALastReportThatCannotBeReadAnswersWhyAndDeletesNot
     ASSERT_FALSE(refused.ok());
     EXPECT_TRUE(refused.error().starts_with("disk-clean-last.json could not be read: ")) << refused.error();
     EXPECT_TRUE(fs::exists(temp_ / "sub" / "b.tmp"));
-    (void)clean_disk(true);  // the step below the command, as a race would reach it
+    // The step below the command, as a race would reach it.
+    const Report second = clean_disk(true);
+    ASSERT_NE(json::write_compact(report_json(second)), stored);
   }
-  EXPECT_EQ(testing::read_file(disk_clean_path()), stored);
+  EXPECT_TRUE(testing::read_file(disk_clean_path()) == stored) << "the report that could not be read was written over";
   EXPECT_EQ(load_last_disk_clean(), first);
 }
 

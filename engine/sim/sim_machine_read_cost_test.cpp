@@ -2,12 +2,11 @@
 // (see json_read_cost_test.cpp), over lists of one kind each: a read that
 // checks each item against every one before it, or inserts each key among
 // its sorted siblings, allocates no more but takes minutes on these, where a
-// linear one takes seconds; the ceiling on their processor time, which a
-// busy machine does not stretch as it does the time on the clock, lies far
-// from both.
+// linear one takes seconds; the ceiling on each one's processor time, which
+// a busy machine does not stretch as it does the time on the clock, lies far
+// from both, and a read past it ends the test as it passes it.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <functional>
 #include <string>
 
@@ -35,6 +34,7 @@ std::string machine_of(std::size_t bytes, std::string_view open, std::string_vie
 // tree (json_read_cost_test.cpp) and the machine built from it.
 constexpr std::size_t k_machine_bytes_per_byte = 384;
 constexpr std::size_t k_machine_item_count = 999999;  // descending names keep one width
+constexpr double k_processor_seconds_per_read = 60;
 
 TEST(SimMachineReadCost, EveryListAtTheCapCostsAFewTimesItsSize) {
   const std::size_t cap = k_max_machine_file_bytes;
@@ -56,18 +56,17 @@ TEST(SimMachineReadCost, EveryListAtTheCapCostsAFewTimesItsSize) {
                                                                "\":{}";
                                                       })},
   };
-  const std::clock_t start = std::clock();
   for (const auto& shape : shapes) {
     const std::size_t size = shape.machine.size();
     ASSERT_LE(size, cap) << shape.name;
     const std::string what = std::string("the machine of ") + shape.name;
     bool read = false;
-    const std::size_t bytes = testing::bytes_allocated_by(
-        [&] { read = parse_machine(shape.machine).ok(); }, 8 * k_machine_bytes_per_byte * size, what);
+    const std::size_t bytes =
+        testing::bytes_allocated_by([&] { read = parse_machine(shape.machine).ok(); },
+                                    8 * k_machine_bytes_per_byte * size, what, k_processor_seconds_per_read);
     EXPECT_TRUE(read) << what;
     EXPECT_LE(bytes, k_machine_bytes_per_byte * size) << what << ": " << bytes / size << " bytes a byte";
   }
-  EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 240.0);
 }
 
 }  // namespace

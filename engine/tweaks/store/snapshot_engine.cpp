@@ -6,6 +6,7 @@
 #include "engine/common/diagnostics.hpp"
 #include "engine/common/quit_gate.hpp"
 #include "engine/common/utf8.hpp"
+#include "engine/common/watched_lock.hpp"
 #include "engine/device/device_facts.hpp"
 #include "engine/games/preset_groups.hpp"
 #include "engine/tweaks/groups/adapter.hpp"
@@ -511,7 +512,7 @@ const GroupProfile* find_profile(const TweakGroup& row, std::string_view profile
 std::unique_lock<std::mutex> lock_snapshots() {
   // std::mutex has no poisoned state: a holder that threw has released it.
   static std::mutex store_lock;
-  return std::unique_lock<std::mutex>(store_lock);
+  return lock_watched(store_lock);
 }
 
 const Snapshot* group_snapshot(const GroupSnapshot& record, std::string_view id_text) {

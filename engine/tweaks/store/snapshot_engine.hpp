@@ -26,7 +26,8 @@ using SwitchedOffKeys = std::set<std::string, std::less<>>;
 // and hooks included. Lock order: the game-profile book's lock first, this
 // one second, the cleaner's lock (cleaner_lock, taken by a services capture
 // and by a pause's restore) third; beyond those, only leaf locks are taken
-// while this one is held.
+// while this one is held. Taken through lock_watched, so a test can tell
+// that a second change waits for it.
 std::unique_lock<std::mutex> lock_snapshots();
 
 // Record functions: they work on a loaded record and take no lock.

@@ -6,11 +6,13 @@
 #include <iostream>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "apps/desktop/src/commands/group_switching.hpp"
 #include "apps/desktop/src/commands/switch_lock.hpp"
 #include "engine/common/quit_gate.hpp"
 #include "engine/games/profile_book.hpp"
+#include "engine/common/watched_lock.hpp"
 #include "engine/tweaks/groups/apps.hpp"
 #include "apps/desktop/src/store/kept_state_file.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
@@ -25,6 +27,9 @@ namespace tarvex::app {
 namespace {
 
 constexpr std::size_t k_guid_text_length = 36;
+
+// A test's hook, held as the locks hold theirs.
+engine::ContentionHook g_decision_point_hook;
 
 bool is_unicode_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -122,6 +127,7 @@ std::optional<bool> activate_while_power_applied(engine::Host& host, std::string
   const auto lock = engine::lock_snapshots();
   if (engine::quit_gate_closed()) return std::nullopt;
   if (engine::group_snapshot(engine::read_snapshot_file().store, "power") == nullptr) return std::nullopt;
+  g_decision_point_hook.run();
   return engine::activate_power_scheme(host, guid);
 }
 
@@ -196,7 +202,10 @@ Result<DashboardStatus> timer_set(AppContext& context, std::string_view choice_t
     const auto lock = group_switch_lock();
     const Status saved = save_timer_pref(*choice);
     if (!saved) return Error{saved.error()};
-    if (load_group_prefs()[engine::GroupId::timer]) (void)engine::set_timer_resolution(context.timer, *choice);
+    if (load_group_prefs()[engine::GroupId::timer]) {
+      g_decision_point_hook.run();
+      (void)engine::set_timer_resolution(context.timer, *choice);
+    }
   }
   return build_dashboard_status(context);
 }
@@ -249,5 +258,7 @@ Result<DashboardStatus> apps_select(AppContext& context, const std::vector<std::
   }
   return build_dashboard_status(context);
 }
+
+void set_decision_point_hook(std::function<void()> hook) { g_decision_point_hook.set(std::move(hook)); }
 
 }  // namespace tarvex::app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,5 +41,10 @@ Result<DashboardStatus> apps_select(AppContext& context, const std::vector<std::
 
 // Trims Unicode white space from both ends of a UTF-8 text.
 std::string_view trim_unicode_space(std::string_view text);
+
+// For tests: runs on the command's thread where timer_set has read the timer
+// group's switch on and power_plan_set has found the power group in force,
+// each right before it changes the machine by what it read; nothing to stop.
+void set_decision_point_hook(std::function<void()> hook);
 
 }  // namespace tarvex::app

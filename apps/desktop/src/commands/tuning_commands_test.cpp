@@ -6,6 +6,7 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -503,6 +504,32 @@ TEST_F(TuningCommands, AnAppsSelectionTheStartCannotReadTouchesNoAppUntilItReads
   reconcile_groups(context_);
   EXPECT_EQ(tarvex::testing::read_file(chrome), chrome_text);
   EXPECT_EQ(host_.state(), before) << engine::state_difference(before, host_.state());
+}
+
+// Once a command has set the selection in memory, no step asks for apps.json
+// again; held then, it still stops the switches and the reconciliation that
+// decide by what it records, and the record that shows it.
+TEST_F(TuningCommands, AnAppsSelectionThatCannotBeReadAfterItWasSetStopsSwitchesAndTheRecord) {
+  ASSERT_TRUE(apps_select(context_, {"discord"}).ok());
+  GroupPrefs prefs;
+  prefs[GroupId::game_mode] = true;  // switched on and not applied yet, as a start finds it
+  ASSERT_TRUE(save_group_prefs(prefs).ok());
+  const engine::MachineState before = host_.state();
+  {
+    const tarvex::testing::HeldFile held(file("apps.json"), tarvex::testing::HeldFile::Against::reads);
+    for (const char* group : {"gpu", "apps"}) {
+      const Result<DashboardStatus> switched = group_set(context_, group, true);
+      ASSERT_FALSE(switched.ok()) << group;
+      EXPECT_TRUE(switched.error().starts_with("apps.json could not be read: ")) << switched.error();
+    }
+    reconcile_groups(context_);
+    const Result<DashboardStatus> status = build_dashboard_status(context_);
+    ASSERT_FALSE(status.ok());
+    EXPECT_TRUE(status.error().starts_with("apps.json could not be read: ")) << status.error();
+  }
+  EXPECT_EQ(load_group_prefs(), prefs);
+  EXPECT_EQ(host_.state(), before) << engine::state_difference(before, host_.state());
+  EXPECT_FALSE(exists("tweaks-snapshot.json"));
 }
 
 TEST_F(TuningCommands, TweakSetStoresTheKeyAndReappliesAnOnGroup) {
@@ -1040,6 +1067,67 @@ TEST_F(TuningCommands, AMainThreadCommandBesideASwitchOffLeavesTheGroupOff) {
     EXPECT_EQ(changes_left(clean), "");
     EXPECT_EQ(timer_.resolution_in_force(), engine::SimTimer::k_base_resolution);
     ASSERT_TRUE(save_group_prefs(GroupPrefs{}).ok());
+  }
+}
+
+// Runs a second command at one step of a first one, counting the first's
+// steps on the thread that builds this object: each ask for a state file's
+// path, and each point where a command has read what it decides by and is
+// about to change the machine by it.
+class AtOwnStep {
+ public:
+  AtOwnStep(std::size_t at, std::function<void()> command) : second_(std::move(command)) {
+    const auto step = [this, at] {
+      if (std::this_thread::get_id() != first_) return;
+      if (++steps_ == at) second_.run_now();
+    };
+    engine::set_state_file_path_hook([step](engine::StateFile) { step(); });
+    set_decision_point_hook(step);
+  }
+  AtOwnStep(const AtOwnStep&) = delete;
+  AtOwnStep& operator=(const AtOwnStep&) = delete;
+  ~AtOwnStep() {
+    set_decision_point_hook({});
+    engine::set_state_file_path_hook({});
+  }
+
+  std::size_t steps() const { return steps_; }
+
+ private:
+  testing::SecondCommand second_;
+  const std::thread::id first_ = std::this_thread::get_id();
+  std::size_t steps_ = 0;
+};
+
+// The other way round: the switch-off lands at each step of the main-thread
+// command in turn, between its read of the switch and its change among them.
+// Whether it goes first or waits for the command, the group ends off and the
+// machine as it was.
+TEST_F(TuningCommands, ASwitchOffAtEachStepOfAMainThreadCommandLeavesTheGroupOff) {
+  for (const MainThreadChange& row : main_thread_changes()) {
+    const engine::MachineState clean = host_.state();
+    const std::string_view group = engine::group_id_text(row.group);
+    for (std::size_t step = 1;; ++step) {
+      SCOPED_TRACE(std::string(row.command) + " at step " + std::to_string(step));
+      // Each run finds the files as the first did.
+      std::filesystem::remove(file("tweaks-off.json"));
+      ASSERT_TRUE(set_group(context_, row.group, true).empty());
+      std::size_t steps = 0;
+      {
+        const AtOwnStep beside(step, [&] { (void)group_set(context_, group, false); });
+        row.run(context_);
+        steps = beside.steps();
+      }
+      if (steps < step) {
+        ASSERT_TRUE(set_group(context_, row.group, false).empty());
+        break;
+      }
+      EXPECT_FALSE(load_group_prefs()[row.group]);
+      EXPECT_FALSE(has_snapshot(row.group));
+      EXPECT_EQ(changes_left(clean), "");
+      EXPECT_EQ(timer_.resolution_in_force(), engine::SimTimer::k_base_resolution);
+      if (HasFailure()) return;  // the next steps start from what this one left
+    }
   }
 }
 

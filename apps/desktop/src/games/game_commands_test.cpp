@@ -687,6 +687,44 @@ TEST_F(GameCommandsTest, AStartTheStoreCannotRecordAnswersItsErrorOrNamesOnlyThe
   }
 }
 
+// The automatic mode switched off while its boost runs ends that boost: when
+// the end cannot be recorded the switch answers why and stays on, and the
+// boost runs on as the automatic one, as every file says; once the file can
+// be saved again the same switch ends it all.
+TEST_F(GameCommandsTest, AnAutoSwitchOffWhoseBoostEndCannotBeRecordedAnswersTheErrorAndEndsNothing) {
+  using tarvex::testing::HeldFile;
+  const engine::MachineState before = host_.state();
+  for (const char* held_file : {"game-profiles.json", "tweaks-snapshot.json"}) {
+    const std::string racer = add("Racer.exe");
+    ASSERT_TRUE(set_game_profile(host_, racer, {"gpu", "network"}).ok()) << held_file;
+    ASSERT_TRUE(set_auto_boost(host_, true).value()) << held_file;
+    ASSERT_TRUE(activate_game(host_, racer).ok()) << held_file;
+    set_auto_boost_game(racer);  // as the tick that started it
+    const engine::MachineState during = host_.state();
+    std::map<std::string, std::string> files;
+    for (const char* name : {"game-profiles.json", "tweaks-snapshot.json", "auto.json"}) files[name] = contents(name);
+    Result<bool> armed = false;
+    {
+      const HeldFile held(file(held_file), HeldFile::Against::saves);
+      armed = set_auto_boost(host_, false);
+    }
+    ASSERT_FALSE(armed.ok()) << held_file;
+    EXPECT_TRUE(armed.error().starts_with(std::string(held_file) + " could not be written: ")) << armed.error();
+    EXPECT_EQ(host_.state(), during) << held_file << engine::state_difference(during, host_.state());
+    for (const auto& [name, bytes] : files) EXPECT_EQ(contents(name), bytes) << held_file << ": " << name;
+    EXPECT_EQ(active_game(), racer) << held_file;
+    ASSERT_TRUE(active_game_rule_copy()) << held_file;
+    EXPECT_EQ(active_game_rule_copy()->game, racer) << held_file;
+    EXPECT_EQ(auto_boost_game_id(), racer) << held_file;
+
+    EXPECT_FALSE(set_auto_boost(host_, false).value()) << held_file;
+    EXPECT_FALSE(active_game()) << held_file;
+    EXPECT_EQ(auto_boost_game_id(), std::nullopt) << held_file;
+    EXPECT_EQ(testing::changes_left(before, host_.state()), "") << held_file;
+    (void)remove_game(host_, racer);
+  }
+}
+
 // The quit puts the preset's groups back but the book cannot record the end,
 // broken by the quit's own end, after a stop the book could not record or
 // alone. Once it can be written again, the next start records the end and

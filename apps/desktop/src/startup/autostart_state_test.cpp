@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "apps/desktop/src/store/state_files.hpp"
@@ -35,21 +37,27 @@ class SimAutostart final : public shell::Autostart {
     if (enable_fails) return Error{"enable refused"};
     registered = true;
     if (const std::function<void()> once = std::exchange(after_enable, nullptr)) once();
+    if (after_call) after_call();
     return {};
   }
   Status disable() override {
     ++calls;
     if (disable_fails) return Error{"disable refused"};
     registered = false;
+    if (after_call) after_call();
     return {};
   }
   Result<bool> is_enabled() override {
     if (query_fails) return Error{"query refused"};
-    return registered;
+    const bool answer = registered;
+    if (after_call) after_call();
+    return answer;
   }
 
-  bool registered = false;
+  // Two switches at once may reach it from two threads.
+  std::atomic<bool> registered = false;
   std::function<void()> after_enable;  // run once, after the next enable
+  std::function<void()> after_call;    // run after each call that succeeds
   bool enable_fails = false;
   bool disable_fails = false;
   bool query_fails = false;
@@ -133,6 +141,37 @@ TEST_F(AutostartState, TwoSwitchesAtOnceLeaveTheRegistrationAndTheFileAgreeing) 
   }
   EXPECT_EQ(stored(), R"({"autostart":false})");
   EXPECT_FALSE(component_.registered);
+}
+
+// The same at each step of a switch in turn, after each call of the
+// component and at each ask for startup.json, each way: whichever switch is
+// wholly first, the registration and the file end saying the same.
+TEST_F(AutostartState, ASwitchAtEachStepOfAnotherLeavesTheRegistrationAndTheFileAgreeing) {
+  const auto file_of = [](bool on) { return on ? R"({"autostart":true})" : R"({"autostart":false})"; };
+  for (const bool on : {true, false}) {
+    for (std::size_t step = 1;; ++step) {
+      SCOPED_TRACE(std::string(on ? "on" : "off") + " at step " + std::to_string(step));
+      component_.registered = !on;
+      put_startup(file_of(!on));
+      const std::thread::id first = std::this_thread::get_id();
+      std::size_t steps = 0;
+      {
+        testing::SecondCommand other([this, on] { (void)autostart_set(component_, !on); });
+        const auto at_step = [&first, &steps, step, &other] {
+          if (std::this_thread::get_id() == first && ++steps == step) other.run_now();
+        };
+        component_.after_call = at_step;
+        engine::set_state_file_path_hook([at_step](engine::StateFile file) {
+          if (file == engine::StateFile::startup) at_step();
+        });
+        EXPECT_TRUE(autostart_set(component_, on).ok());
+        engine::set_state_file_path_hook({});
+      }
+      component_.after_call = nullptr;
+      EXPECT_EQ(stored(), file_of(component_.registered));
+      if (steps < step) break;
+    }
+  }
 }
 
 TEST_F(AutostartState, ASwitchThatCannotBeStoredStillCounts) {

@@ -504,6 +504,15 @@ class HeldStateFiles : public testing::AssistantFixture {
     return saved;
   }
 
+  // Each table file's bytes, nothing for one that is not there.
+  std::map<engine::StateFile, std::optional<std::string>> table_bytes() const {
+    std::map<engine::StateFile, std::optional<std::string>> bytes;
+    for (const engine::StateFileRow& row : engine::k_state_files) {
+      bytes[row.file] = exists(row.name) ? std::optional<std::string>(contents(row.name)) : std::nullopt;
+    }
+    return bytes;
+  }
+
   std::string log() const {
     return AppFixture::exists("elevate.log") ? AppFixture::contents("elevate.log") : std::string();
   }
@@ -621,19 +630,28 @@ bool shows_a_past_outcome(engine::StateFile file) {
 // The same world, each state file held against saves (as a backup tool
 // holding it without delete sharing) under each command and loop that saves
 // it. Which ones save a file is taken from the writers themselves: the files
-// a run without the hold saves. A cell either answers the save's error,
-// naming the file, and changes nothing, or does all it would. Every cell
-// that does neither is listed at the end.
+// a run without the hold saves, each through the writers' seam, which must
+// have seen every file the run changed. A cell either answers the save's
+// error, naming the file, and changes nothing, or does all it would. Every
+// cell that does neither is listed at the end.
 TEST_F(HeldStateFiles, EachWriterOfAFileThatCannotBeSavedAnswersItsErrorChangingNothingOrDoesAllItWould) {
   std::set<engine::StateFile> covered;
   std::vector<std::string> broken;
   for (const Reader& writer : readers()) {
     prepare();
     if (writer.arrange) writer.arrange();
+    const std::map<engine::StateFile, std::optional<std::string>> bytes_before = table_bytes();
     Outcome expected;
     const std::set<engine::StateFile> saved = files_saved([&] { expected = writer.run(); });
     ASSERT_FALSE(expected.error) << writer.name << ": " << *expected.error;
     const Seen expected_after = seen();
+    // A file changed past the seam has no cell under this writer, whatever
+    // other writers of it have.
+    const std::map<engine::StateFile, std::optional<std::string>> bytes_after = table_bytes();
+    for (const engine::StateFileRow& row : engine::k_state_files) {
+      EXPECT_TRUE(bytes_before.at(row.file) == bytes_after.at(row.file) || saved.contains(row.file))
+          << writer.name << " changes " << row.name << " without the writers' seam, so no cell holds it there";
+    }
     quit();
     engine::reopen_quit_gate();
     const engine::MachineState expected_quit = host_.state();

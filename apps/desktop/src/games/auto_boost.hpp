@@ -14,7 +14,8 @@
 
 // The automatic boost: while auto.json arms it, the tray thread's tick boosts
 // a known game that runs and ends the boost it started once no known game
-// runs. A boost the user started is never ended by it.
+// runs. A boost the user started is never ended by it, and one the user
+// stopped is not started again while the game runs in the same process.
 namespace tarvex::app::games {
 
 // A game the tick looks for, by its executable's file name.

@@ -66,15 +66,16 @@ using BoostStart = Result<std::optional<std::string>>;
 // none) is activated, the previous boost's processes and adapter are put
 // back, when elevated the genre's network profile, the first tunable adapter
 // and the service pause follow, and last the game's process is raised. The
-// automatic game is cleared with the start, so the tick never ends this boost.
-// Groups the user's switches hold on stay applied when a previous boost's
+// automatic game is cleared with the start, so the tick never ends this boost,
+// and a stop the user made of the game no longer holds. Groups the user's
+// switches hold on stay applied when a previous boost's
 // preset is put back. A preset that cannot be stored changes nothing; an
 // activation the book cannot record is undone and the previous boost ends.
 BoostStart start_game_boost(engine::Host& host, std::string_view game);
 
 // The automatic mode's start: as start_game_boost, but decided again under the
-// switch lock: nothing when auto.json no longer arms it, or when a preset runs
-// that the mode did not start. The game becomes the automatic game with it.
+// switch lock: nothing when auto.json no longer arms it, when a preset runs
+// that the mode did not start, or while a stop the user made of the game holds. The game becomes the automatic game with it.
 BoostStart start_automatic_boost(engine::Host& host, std::string_view game);
 
 // Whether every state file a boost's end decides by can be read: prefs.json,

@@ -131,6 +131,22 @@ describe("GameLibraryScreen", () => {
     expect($('[data-active-preset="steam:730"]')).not.toBeNull();
   });
 
+  it("the dashboard record read after a start reaches the shell also when the screen was left meanwhile", async () => {
+    let activated!: (s: GamesStatus) => void;
+    mocked.gameActivate.mockReturnValue(new Promise((ok) => (activated = ok)));
+    const shown = dashboard([group({ id: "gpu", on: true, preset: { game: "steam:730", name: "CS2" } })]);
+    mocked.dashboardStatus.mockResolvedValue(shown);
+    const onStatus = vi.fn();
+    act(() => root.render(<GameLibraryScreen status={dashboard([])} onStatus={onStatus} onBack={() => {}} />));
+    await settle();
+    await click('[data-game="steam:730"] [data-game-activate]');
+    act(() => root.unmount());
+    root = createRoot(host);
+    await act(async () => activated(activeLibrary));
+    await settle();
+    expect(onStatus).toHaveBeenCalledWith(shown);
+  });
+
   it("a stop whose end was not saved shows the answer and then the game as ended", async () => {
     mocked.gamesStatus.mockResolvedValueOnce(activeLibrary).mockResolvedValue(library);
     mocked.gameDeactivate.mockRejectedValue("پایان بوست در فایل ذخیره نشد: \u2068Access is denied\u2069");

@@ -94,10 +94,12 @@ export function GameLibraryScreen({ status, onStatus, onBack }: GameLibraryScree
     };
   }, [presetActive]);
 
+  // The shell outlives the screen: a record read after an action is its
+  // own even when the user has left the screen meanwhile, or the dashboard
+  // would show the machine as it was before the action.
   const refreshShell = useCallback(async () => {
     try {
-      const dashboard = await commands.dashboardStatus();
-      if (alive.current) onStatus(dashboard);
+      onStatus(await commands.dashboardStatus());
     } catch {
       // The dashboard keeps its last record.
     }
@@ -125,21 +127,23 @@ export function GameLibraryScreen({ status, onStatus, onBack }: GameLibraryScree
       setError(null);
       try {
         const next = await command();
-        if (!alive.current) return;
-        setGames(next);
-        setNow(nowSeconds());
+        if (alive.current) {
+          setGames(next);
+          setNow(nowSeconds());
+        }
       } catch (e) {
-        if (!alive.current) return;
         if (!boost) {
-          setError(t.actionFailed);
+          if (alive.current) setError(t.actionFailed);
           return;
         }
-        setError(errorText(e));
-        try {
-          const next = await commands.gamesStatus();
-          if (alive.current) setGames(next);
-        } catch {
-          // The list keeps its last record.
+        if (alive.current) {
+          setError(errorText(e));
+          try {
+            const next = await commands.gamesStatus();
+            if (alive.current) setGames(next);
+          } catch {
+            // The list keeps its last record.
+          }
         }
       }
       try {
@@ -186,8 +190,7 @@ export function GameLibraryScreen({ status, onStatus, onBack }: GameLibraryScree
       setError(null);
       try {
         const next = await commands.gameRemove(id);
-        if (!alive.current) return;
-        setGames(next);
+        if (alive.current) setGames(next);
       } catch {
         if (alive.current) setError(t.removeFailed);
         return;

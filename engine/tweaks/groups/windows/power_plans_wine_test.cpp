@@ -7,7 +7,9 @@
 #include "engine/test_support/recording_journal.hpp"
 #include "engine/test_support/temp_dir.hpp"
 #include "engine/test_support/windows/under_wine.hpp"
+#include "engine/tweaks/groups/power.hpp"
 #include "engine/tweaks/groups/power_plans.hpp"
+#include "engine/tweaks/host/state_file_table.hpp"
 #include "engine/tweaks/host/windows/windows_host.hpp"
 #include "engine/tweaks/store/snapshot_engine.hpp"
 #include "engine/tweaks/store/snapshot_file.hpp"
@@ -35,20 +37,30 @@ TEST(PowerPlansUnderWine, MissingSchemesFallBackToTheBuiltInOne) {
   forget_battery_answer();
 }
 
+// A plan the user chose is one Wine does not list either: the group goes the
+// way it goes without a choice.
 TEST(PowerPlansUnderWine, GroupAppliesAndRestoresThroughTheEngine) {
   if (!testing::under_wine()) GTEST_SKIP() << "would change a real machine's power plans";
-  forget_battery_answer();
-  testing::TempDir data;
-  testing::ScopedEnv appdata("APPDATA", path_to_utf8(data.path()));
-  WindowsHost host;
-  ASSERT_TRUE(apply_group(host, "power", {}));
-  // No active scheme could be read, so Balanced is the one to go back to.
-  const GroupSnapshot store = load_snapshots();
-  ASSERT_TRUE(store.power);
-  EXPECT_EQ(store.power->power_plan, k_balanced_scheme);
-  restore_group(host, "power");
-  EXPECT_FALSE(std::filesystem::exists(snapshot_path()));
-  forget_battery_answer();
+  for (const bool chosen : {false, true}) {
+    SCOPED_TRACE(chosen ? "a plan chosen" : "no plan chosen");
+    forget_battery_answer();
+    testing::TempDir data;
+    testing::ScopedEnv appdata("APPDATA", path_to_utf8(data.path()));
+    if (chosen) {
+      testing::write_file(state_file_path(StateFile::power_plan_pref),
+                          R"({"guid":")" + std::string(k_high_performance_scheme) + R"("})");
+      ASSERT_EQ(chosen_power_scheme(), std::string(k_high_performance_scheme));
+    }
+    WindowsHost host;
+    ASSERT_TRUE(apply_group(host, "power", {}));
+    // No active scheme could be read, so Balanced is the one to go back to.
+    const GroupSnapshot store = load_snapshots();
+    ASSERT_TRUE(store.power);
+    EXPECT_EQ(store.power->power_plan, k_balanced_scheme);
+    restore_group(host, "power");
+    EXPECT_FALSE(std::filesystem::exists(snapshot_path()));
+    forget_battery_answer();
+  }
 }
 
 }  // namespace

@@ -115,7 +115,8 @@ int App::run() {
 
   const WindowConfig& window = context_.config.window;
   BrowserChoice browser = choose_browser(start_url(), window);
-  const std::string page = origin() + "/";
+  // With its token: the address without it opens a page whose every call is refused.
+  const std::string page = start_url();
   auto say_unavailable = [page](const std::string& problem) {
     std::fprintf(stderr, "no browser window could be started (%s); the page is at %s\n", problem.c_str(),
                  page.c_str());

@@ -329,6 +329,35 @@ TEST(ProgramProcess, AMinimizedStartOpensNoWindowWhileANormalStartLoadsThePage) 
   }
 }
 
+// A second start is handed to the running program, which shows its window;
+// when it has none to show, the second start prints the page's address (with
+// its token) before it ends, so the user still has a way to the page.
+TEST(ProgramProcess, ASecondStartPrintsThePagesAddressWhenNoWindowCanShowIt) {
+  TempDir folder;
+  const struct {
+    const char* what;
+    std::string browser;
+    bool printed;
+  } rows[] = {
+      {"no browser asked for", "none", true},
+      {"no display for the usual browser", "", true},
+      {"a browser window", stand_in_browser(folder, folder.path() / "browser.log").string(), false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir data;
+    ProgramProcess first(data.path(), {"TARVEX_BROWSER=" + row.browser});
+    const std::string url = first.first_line();
+    Page page;
+    ASSERT_TRUE(shell::testing::parse_start_url(url, page.port, page.token)) << url;
+    EXPECT_EQ(page.call("ui_ready").body, "null");
+    ProgramProcess second(data.path(), {"TARVEX_BROWSER=" + row.browser});
+    EXPECT_EQ(second.first_line(), row.printed ? url : "");
+    EXPECT_EQ(second.wait(std::chrono::seconds(60)), 0);
+    EXPECT_EQ(first.stop(SIGTERM), 0);
+  }
+}
+
 bool accepts_connections(unsigned short port) {
   const engine::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_in address{};

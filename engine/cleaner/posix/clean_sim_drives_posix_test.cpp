@@ -106,7 +106,7 @@ TEST_F(CleanSimDrives, TextsThatNameNoFolderOfTheDrivesTouchNothing) {
   for (const char* text : texts) {
     SCOPED_TRACE(text);
     ScopedEnv temp("TEMP", text);
-    const TargetReport& user = clean_disk(true).targets[0];
+    const TargetReport user = clean_disk(true).targets[0];
     EXPECT_TRUE(user.missing);
     EXPECT_EQ(user.files, 0u);
   }

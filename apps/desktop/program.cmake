@@ -24,6 +24,12 @@ if(TARGET tarvex_app_tests AND NOT WIN32)
   target_compile_definitions(tarvex_app_tests PRIVATE TARVEX_PROGRAM_PATH="$<TARGET_FILE:tarvex>")
 endif()
 
+if(NOT WIN32)
+  add_test(NAME run_sh_prints_the_page_and_keeps_the_checkout_clean
+    COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/run_sh_test.sh $<TARGET_FILE:tarvex>)
+  set_tests_properties(run_sh_prints_the_page_and_keeps_the_checkout_clean PROPERTIES TIMEOUT 120)
+endif()
+
 if(WIN32 AND CMAKE_CROSSCOMPILING)
   add_test(NAME tarvex_exe_smoke
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/program-smoke.sh ${TARVEX_WINE_RUN} $<TARGET_FILE:tarvex>)

@@ -109,9 +109,8 @@ bool has_dmp_extension(std::string_view name) {
   return iequals_ascii(name.substr(dot + 1), "dmp");
 }
 
-std::filesystem::path env_folder(const char* name, const char* fallback) {
-  const std::optional<std::string> value = environment_variable(name);
-  return path_from_utf8(value ? *value : std::string(fallback));
+std::string env_folder(const char* name, const char* fallback) {
+  return environment_variable(name).value_or(fallback);
 }
 
 std::vector<std::filesystem::path> components(const std::filesystem::path& path) {
@@ -150,15 +149,13 @@ CleanEnv clean_env() {
 }
 
 std::vector<std::filesystem::path> target_folders(const CleanTarget& target, const CleanEnv& env) {
-  const std::filesystem::path& base = target.base == CleanBase::Temp           ? env.temp
-                                      : target.base == CleanBase::LocalAppData ? env.local_app_data
-                                                                               : env.system_root;
+  const std::string& base = target.base == CleanBase::Temp           ? env.temp
+                            : target.base == CleanBase::LocalAppData ? env.local_app_data
+                                                                     : env.system_root;
   // Joining to an empty base would make a relative path that names a folder
   // of the current directory.
   if (base.empty()) return {std::filesystem::path()};
-  std::filesystem::path folder = base;
-  for (std::size_t i = 0; i < target.append_count; ++i) folder /= path_from_utf8(target.append[i]);
-  return {folder};
+  return {clean_folder(base, std::span(target.append).first(target.append_count))};
 }
 
 bool path_within(const std::filesystem::path& prefix, const std::filesystem::path& path, CleanFileSystem& fs) {

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,11 +19,12 @@ enum class CleanFilter { EveryFile, ThumbcachePrefix, IconcachePrefix, DmpExtens
 // The filter over a file's full path; only the last component decides.
 bool filter_accepts(CleanFilter filter, const std::filesystem::path& file);
 
-// The three folders the targets start from, read afresh for every run.
+// The three folders the targets start from, read afresh for every run, as
+// the variables' texts (Windows path texts, also on Linux).
 struct CleanEnv {
-  std::filesystem::path temp;
-  std::filesystem::path local_app_data;
-  std::filesystem::path system_root;
+  std::string temp;
+  std::string local_app_data;
+  std::string system_root;
 };
 
 // TEMP, LOCALAPPDATA and SystemRoot as set (empty included); the Windows
@@ -50,6 +53,13 @@ extern const std::array<CleanTarget, 7> k_clean_targets;
 // The row's folders for this environment (always exactly one); an empty
 // base gives the empty path, which never exists.
 std::vector<std::filesystem::path> target_folders(const CleanTarget& target, const CleanEnv& env);
+
+// The folder that `base` joined with `append` names on this machine: on
+// Windows that path; on Linux the Windows path text read through the
+// simulated machine's drives, as game detection reads its folders, so no
+// variable aims the cleaner outside them (the empty path when the text names
+// no folder there: a relative, network or device path).
+std::filesystem::path clean_folder(std::string_view base, std::span<const std::string_view> append);
 
 // The system folders a target may never be, gathered once per run.
 struct ProtectedFolders {

@@ -1,7 +1,9 @@
 #pragma once
 
 // Test helper only: a temporary machine layout for the cleaner, with TEMP,
-// LOCALAPPDATA, SystemRoot and APPDATA pointing into one temporary folder.
+// LOCALAPPDATA and SystemRoot naming folders of a temporary tree by the
+// Windows path texts the cleaner reads (on Linux, a tree on drive C: of the
+// simulated machine), and APPDATA a temporary folder beside it.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 
 #include "engine/cleaner/disk_cleaner.hpp"
 #include "engine/common/utf8_path.hpp"
+#include "engine/test_support/game_tree.hpp"
 #include "engine/test_support/scoped_env.hpp"
 #include "engine/test_support/temp_dir.hpp"
 
@@ -20,12 +23,12 @@ namespace tarvex::engine::clean_test {
 class CleanTree : public ::testing::Test {
  protected:
   CleanTree()
-      : temp_(dir_.path() / "Temp"),
-        local_(dir_.path() / "Local"),
-        windows_(dir_.path() / "Windows"),
-        env_temp_("TEMP", path_to_utf8(temp_)),
-        env_local_("LOCALAPPDATA", path_to_utf8(local_)),
-        env_root_("SystemRoot", path_to_utf8(windows_)),
+      : temp_(tree_.native("Temp")),
+        local_(tree_.native("Local")),
+        windows_(tree_.native("Windows")),
+        env_temp_("TEMP", tree_.path("Temp")),
+        env_local_("LOCALAPPDATA", tree_.path("Local")),
+        env_root_("SystemRoot", tree_.path("Windows")),
         env_appdata_("APPDATA", path_to_utf8(dir_.path() / "AppData")) {
     for (const auto& folder : {temp_, local_ / "Temp", explorer(), local_ / "CrashDumps", wer(), update()}) {
       std::filesystem::create_directories(folder);
@@ -50,7 +53,8 @@ class CleanTree : public ::testing::Test {
     return none;
   }
 
-  testing::TempDir dir_;
+  testing::TempDir dir_;  // outside the tree
+  testing::GameTree tree_;
   std::filesystem::path temp_;
   std::filesystem::path local_;
   std::filesystem::path windows_;

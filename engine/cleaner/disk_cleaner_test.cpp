@@ -165,7 +165,7 @@ TEST_F(DiskCleaner, DepthEightIsWalkedAndNineIsNot) {
 }
 
 TEST_F(DiskCleaner, TempThatIsTheLocalTempIsMeasuredOnce) {
-  ScopedEnv temp("TEMP", path_to_utf8(local_ / "Temp"));
+  ScopedEnv temp("TEMP", tree_.path("Local\\Temp"));
   put(local_ / "Temp" / "x.tmp", 5);
   const Report report = scan_disk();
   EXPECT_EQ(target(report, "user-temp").files, 1u);
@@ -177,7 +177,7 @@ TEST_F(DiskCleaner, TempThatIsTheLocalTempIsMeasuredOnce) {
 }
 
 TEST_F(DiskCleaner, MissingFoldersAndUnsafeVariablesTouchNothing) {
-  put(dir_.path() / "NotTemp" / "keep.txt", 7);
+  put(tree_.native("NotTemp") / "keep.txt", 7);
   put(local_ / "keep.txt", 7);
   const struct {
     const char* what;
@@ -185,8 +185,8 @@ TEST_F(DiskCleaner, MissingFoldersAndUnsafeVariablesTouchNothing) {
   } rows[] = {
       {"empty", std::string()},
       {"relative", std::string("Temp")},
-      {"folder not named Temp", path_to_utf8(dir_.path() / "NotTemp")},
-      {"not there", path_to_utf8(dir_.path() / "gone" / "Temp")},
+      {"folder not named Temp", tree_.path("NotTemp")},
+      {"not there", tree_.path("gone\\Temp")},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -195,7 +195,7 @@ TEST_F(DiskCleaner, MissingFoldersAndUnsafeVariablesTouchNothing) {
     const TargetReport& user = target(report, "user-temp");
     EXPECT_TRUE(user.missing);
     EXPECT_EQ(user.files, 0u);
-    EXPECT_TRUE(fs::exists(dir_.path() / "NotTemp" / "keep.txt"));
+    EXPECT_TRUE(fs::exists(tree_.native("NotTemp") / "keep.txt"));
   }
   {
     // LOCALAPPDATA empty: no target joins "Temp" or "CrashDumps" to the

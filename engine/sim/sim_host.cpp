@@ -131,11 +131,12 @@ Result<SimHost> SimHost::open_file(const std::filesystem::path& path, const SimH
   std::error_code code;
   if (std::filesystem::status(path, code).type() != std::filesystem::file_type::not_found) {
     // Through the non-blocking reader, so a FIFO in the file's place cannot
-    // hold the start; a file that cannot be read may hold a valid machine,
-    // and with it the key of the stored assistant key, so it stays as it is.
-    Result<std::string> bytes = read_file_head(path, k_max_machine_file_bytes);
+    // hold the start; a file that cannot be read, or is past the cap, may
+    // hold a valid machine, and with it the key of the stored assistant key,
+    // so it stays as it is.
+    Result<std::string> bytes = read_file_bytes(path, k_max_machine_file_bytes);
     if (!bytes) return Error{sanitize_utf8(path_to_utf8(path.filename())) + " could not be read: " + bytes.error()};
-    if (bytes->size() <= k_max_machine_file_bytes) loaded = from_json(*bytes);
+    loaded = from_json(*bytes);
   }
   const bool use_fallback = !loaded;
   SimHost host = use_fallback ? SimHost(fallback) : std::move(*loaded);

@@ -85,10 +85,9 @@ class SimHost final : public Host {
   static std::optional<SimHost> from_json(std::string_view text);
 
   // Loads the machine in `path` when the file holds a valid one; takes
-  // `fallback` and writes it there when the file is missing, malformed or
-  // past k_max_machine_file_bytes; then keeps the file up to date. A file
-  // that cannot be read answers the read's error, naming the file, and is
-  // left alone.
+  // `fallback` and writes it there when the file is missing or malformed;
+  // then keeps the file up to date. A file that cannot be read or is past
+  // k_max_machine_file_bytes answers why, naming the file, and is left alone.
   static Result<SimHost> open_file(const std::filesystem::path& path, const SimHost& fallback);
   std::optional<std::filesystem::path> file_path() const;
 

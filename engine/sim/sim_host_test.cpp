@@ -547,6 +547,20 @@ TEST(SimHostFile, AFileThatCannotBeReadAnswersItsErrorAndStaysAsItWas) {
   EXPECT_EQ(testing::read_file(path), held);
 }
 
+// A valid machine padded past the cap is no less the user's machine: the open
+// names the file and its cap, and the file stays as it was.
+TEST(SimHostFile, AFilePastItsCapAnswersItsCapAndStaysAsItWas) {
+  testing::TempDir dir;
+  const auto path = dir / "machine.json";
+  const std::string valid = SimHost::desktop().to_json();
+  const std::string held = valid + std::string(k_max_machine_file_bytes + 1 - valid.size(), ' ');
+  testing::write_file(path, held);
+  const Result<SimHost> host = SimHost::open_file(path, SimHost::laptop());
+  ASSERT_FALSE(host);
+  EXPECT_EQ(host.error(), "machine.json could not be read: larger than 4194304 bytes");
+  EXPECT_EQ(testing::read_file(path), held);
+}
+
 TEST(SimHostThreads, ConcurrentWritersKeepEveryValue) {
   SimHost host;
   std::vector<std::thread> threads;

@@ -62,12 +62,12 @@ std::unique_ptr<App> Builder::build(Context context) {
   app->blocking_ = blocking_;
   if (instance_name_) {
     App* raw = app.get();
-    app->guard_ = acquire_single_instance(*instance_name_, *app->loop_,
-                                          [raw](std::vector<std::string> args, std::string cwd) {
-                                            if (raw->on_second_instance_) {
-                                              raw->on_second_instance_(*raw, std::move(args), std::move(cwd));
-                                            }
-                                          });
+    app->guard_ = acquire_single_instance(
+        *instance_name_, *app->loop_,
+        [raw](std::vector<std::string> args, std::string cwd) {
+          if (raw->on_second_instance_) raw->on_second_instance_(*raw, std::move(args), std::move(cwd));
+        },
+        [raw] { return raw->later_start_reply(); });
   }
   if (autostart_config_) {
     app->autostart_ = make_autostart(*autostart_config_);
@@ -89,6 +89,8 @@ std::string App::origin() const {
 }
 
 std::string App::start_url() const { return server_ ? origin() + "/#token=" + token_ : std::string(); }
+
+std::string App::later_start_reply() const { return window_unavailable_.load() ? start_url() : std::string(); }
 
 int App::run() {
   if (!loop_->on_loop_thread()) fatal_error("the application must run on the thread that built it");
@@ -115,8 +117,11 @@ int App::run() {
 
   const WindowConfig& window = context_.config.window;
   BrowserChoice browser = choose_browser(start_url(), window);
-  const std::string page = origin() + "/";
-  auto say_unavailable = [page](const std::string& problem) {
+  // With its token: the address without it opens a page whose every call is refused.
+  const std::string page = start_url();
+  window_unavailable_.store(!browser.launch.program);
+  auto say_unavailable = [this, page](const std::string& problem) {
+    window_unavailable_.store(true);
     std::fprintf(stderr, "no browser window could be started (%s); the page is at %s\n", problem.c_str(),
                  page.c_str());
   };

@@ -17,8 +17,10 @@
 //   }
 //
 // build() starts the single-instance guard (a second start hands its
-// arguments to the first instance and ends here with exit code 0; one that
-// finds the first instance quitting waits for it to end and runs itself) and
+// arguments to the first instance and ends here with exit code 0, having
+// printed the first instance's start address when no browser window of it
+// can be opened; one that finds the first instance quitting waits for it to
+// end and runs itself) and
 // then the autostart component. run(), on the calling (main) thread: starts the
 // runtime and the loopback server, prints the page's start address on
 // standard output (one line, "http://127.0.0.1:{port}/#token={token}"),
@@ -59,7 +61,7 @@
 // (it gets the same arguments: "--app={address}",
 // "--user-data-dir={folder}", ...), or "none" for no browser at all. When
 // no browser window can be started, the program says so once on standard
-// error and keeps serving. On Windows the window operations act on the
+// error, with the start address, and keeps serving. On Windows the window operations act on the
 // browser's top-level window; on Linux (and without a browser) the window
 // is tracked state. When the user closes the browser window, the window
 // gets a close request; a handler that prevents it keeps a hidden window,
@@ -70,6 +72,7 @@
 // delivers the menu item "quit" of the first tray icon that has one (or
 // exit(0) when none does).
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -196,6 +199,9 @@ class App {
   void dispatch(Invoke call);
   void window_closed_by_user(const std::string& label);
   void deliver_quit_signal();
+  // What a later start prints: the start address while no browser window
+  // can show the page, else nothing.
+  std::string later_start_reply() const;
 
   Context context_;
   std::unique_ptr<MainLoop> loop_;
@@ -211,6 +217,7 @@ class App {
   std::unique_ptr<Runtime> runtime_;
   std::unique_ptr<IpcServer> server_;
   std::string token_;
+  std::atomic<bool> window_unavailable_{false};
 
   // Lock order: windows_lock_ before trays_lock_; neither is held while a
   // handler runs.

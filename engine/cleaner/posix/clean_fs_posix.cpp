@@ -7,11 +7,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <system_error>
 
 #include "engine/cleaner/clean_fs.hpp"
 #include "engine/common/environment.hpp"
 #include "engine/common/posix/unique_fd.hpp"
 #include "engine/common/utf8_path.hpp"
+#include "engine/sim/sim_drives.hpp"
 
 namespace tarvex::engine {
 namespace {
@@ -76,6 +78,21 @@ std::optional<std::filesystem::path> resolved(const std::filesystem::path& path)
   return out;
 }
 
+// Whether a resolved folder lies inside the simulated machine's drives, the
+// only folders a target may be here: a link on the way may lead elsewhere.
+bool inside_drives(const std::filesystem::path& canonical) {
+  std::error_code error;
+  const std::filesystem::path named = std::filesystem::absolute(sim_drives_folder(), error);
+  const std::optional<std::filesystem::path> drives = error ? std::nullopt : resolved(named);
+  if (!drives) return false;
+  auto part = canonical.begin();
+  for (const auto& drive_part : *drives) {
+    if (part == canonical.end() || *part != drive_part) return false;
+    ++part;
+  }
+  return part != canonical.end();
+}
+
 std::optional<std::filesystem::path> home_folder() {
   std::vector<char> buffer(16384);
   passwd entry{};
@@ -110,6 +127,7 @@ class PosixCleanFileSystem final : public CleanFileSystem {
       return probe;
     }
     probe.canonical = resolved(folder);
+    if (probe.canonical && !inside_drives(*probe.canonical)) probe.canonical.reset();
     if (probe.canonical) {
       struct stat parent {};
       if (::stat(probe.canonical->parent_path().c_str(), &parent) != 0 || parent.st_dev != own.st_dev) {

@@ -32,9 +32,9 @@ TEST_F(CleanLinks, SymlinkedTargetFolderIsNotFollowed) {
 }
 
 TEST_F(CleanLinks, TempThatIsALinkNamedTempIsNotFollowed) {
-  fs::create_directories(dir_.path() / "elsewhere");
-  fs::create_directory_symlink(outside(), dir_.path() / "elsewhere" / "Temp");
-  ScopedEnv temp("TEMP", path_to_utf8(dir_.path() / "elsewhere" / "Temp"));
+  fs::create_directories(tree_.native("elsewhere"));
+  fs::create_directory_symlink(outside(), tree_.native("elsewhere\\Temp"));
+  ScopedEnv temp("TEMP", tree_.path("elsewhere\\Temp"));
   const TargetReport user = target(clean_disk(true), "user-temp");
   EXPECT_TRUE(user.missing);
   EXPECT_EQ(user.files, 0u);
@@ -158,17 +158,17 @@ TEST_F(CleanLinks, RootHomeAndEmptyTempTouchNothing) {
 
 TEST_F(CleanLinks, HomeNamedTempOrProfileRootIsRefused) {
   // A home folder that happens to end in the name the target wants.
-  const fs::path home = dir_.path() / "home" / "Temp";
+  const fs::path home = tree_.native("home\\Temp");
   put(home / "keep.txt", 1);
   ScopedEnv home_env("HOME", path_to_utf8(home));
-  ScopedEnv temp("TEMP", path_to_utf8(home));
+  ScopedEnv temp("TEMP", tree_.path("home\\Temp"));
   const TargetReport user = target(clean_disk(true), "user-temp");
   EXPECT_TRUE(user.missing);
   EXPECT_TRUE(fs::exists(home / "keep.txt"));
 
   // A profile next to the home folder (same parent) is a profile root too.
-  put(dir_.path() / "home" / "Other" / "x", 1);
-  ScopedEnv home_other("HOME", path_to_utf8(dir_.path() / "home" / "Other"));
+  put(tree_.native("home\\Other") / "x", 1);
+  ScopedEnv home_other("HOME", path_to_utf8(tree_.native("home\\Other")));
   EXPECT_TRUE(target(scan_disk(), "user-temp").missing);
 }
 

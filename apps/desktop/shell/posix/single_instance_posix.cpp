@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <iostream>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -34,7 +35,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t k_message_limit = 1024 * 1024;
 
-// The holder's answers: the start was taken (its window is shown), or the
+// The holder's answers, each one line: the start was taken (its window is
+// shown; the line of the holder's reply follows, when it has one), or the
 // holder is ending and a later start must run itself once it is gone.
 constexpr std::string_view k_taken = "ok";
 constexpr std::string_view k_ending = "ending";
@@ -61,11 +63,12 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-// One line (without its end), ended by '\n' or by the end of the stream,
-// of at most k_message_limit bytes; nothing when it is longer or not whole by
-// `deadline`, however the sender paces its bytes.
-std::optional<std::string> read_line(int fd, Clock::time_point deadline) {
+// Up to `lines` lines (without the last one's end), each ended by '\n' or by
+// the end of the stream, of at most k_message_limit bytes; nothing when they
+// are longer or not whole by `deadline`, however the sender paces its bytes.
+std::optional<std::string> read_lines(int fd, Clock::time_point deadline, std::size_t lines) {
   std::string text;
+  std::size_t ended = 0;
   char buffer[4096];
   while (text.size() < k_message_limit) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -80,13 +83,17 @@ std::optional<std::string> read_line(int fd, Clock::time_point deadline) {
     if (got == 0) return text;
     const std::size_t searched = text.size();
     text.append(buffer, static_cast<std::size_t>(got));
-    if (const std::size_t end = text.find('\n', searched); end != std::string::npos) {
-      text.resize(end);
-      return text;
+    for (std::size_t end = text.find('\n', searched); end != std::string::npos; end = text.find('\n', end + 1)) {
+      if (++ended == lines) {
+        text.resize(end);
+        return text;
+      }
     }
   }
   return std::nullopt;
 }
+
+std::optional<std::string> read_line(int fd, Clock::time_point deadline) { return read_lines(fd, deadline, 1); }
 
 // What the listener and the main loop share about handed-over starts; it
 // outlives a guard whose tasks are still queued.
@@ -96,12 +103,17 @@ struct Handover {
   bool ending = false;
   std::uint64_t posted = 0;
   std::uint64_t taken = 0;
+  std::string reply;  // of the last start taken
 };
 
 class PosixGuard final : public SingleInstanceGuard {
  public:
-  PosixGuard(UniqueFd lock, UniqueFd listener, MainLoop& loop, ForwardedStart on_forward)
-      : lock_(std::move(lock)), listener_(std::move(listener)), loop_(loop), on_forward_(std::move(on_forward)) {
+  PosixGuard(UniqueFd lock, UniqueFd listener, MainLoop& loop, ForwardedStart on_forward, StartReply reply)
+      : lock_(std::move(lock)),
+        listener_(std::move(listener)),
+        loop_(loop),
+        on_forward_(std::move(on_forward)),
+        reply_(std::move(reply)) {
     if (listener_) thread_ = std::thread([this] { serve(); });
   }
 
@@ -145,50 +157,67 @@ class PosixGuard final : public SingleInstanceGuard {
       if (const auto found = message->find("cwd"); found != message->end() && found->is_string()) {
         cwd = found->get<std::string>();
       }
-      write_all(client, std::string(hand_over(std::move(args), std::move(cwd))) + "\n");
+      write_all(client, hand_over(std::move(args), std::move(cwd)));
     }
   }
 
   // Hands the start to the main loop and answers whether it took it: a start
   // queued behind the quit is never taken, so the holder answers "ending"
   // and the start runs itself once this instance is gone.
-  std::string_view hand_over(std::vector<std::string> args, std::string cwd) {
+  std::string hand_over(std::vector<std::string> args, std::string cwd) {
     std::uint64_t ticket = 0;
     {
       std::lock_guard lock(handover_->lock);
-      if (handover_->ending) return k_ending;
+      if (handover_->ending) return std::string(k_ending) + "\n";
       ticket = ++handover_->posted;
     }
-    loop_.post([handover = handover_, on_forward = on_forward_, ticket, args = std::move(args),
+    loop_.post([handover = handover_, on_forward = on_forward_, reply = reply_, ticket, args = std::move(args),
                 cwd = std::move(cwd)]() mutable {
+      std::string text = reply ? reply() : std::string();
       {
         std::lock_guard lock(handover->lock);
         if (handover->ending) return;
         handover->taken = ticket;
+        handover->reply = std::move(text);
       }
       handover->changed.notify_all();
       if (on_forward) on_forward(std::move(args), std::move(cwd));
     });
     std::unique_lock lock(handover_->lock);
     handover_->changed.wait_for(lock, k_take_wait, [&] { return handover_->ending || handover_->taken >= ticket; });
-    if (handover_->taken >= ticket) return k_taken;
-    return handover_->ending ? k_ending : std::string_view("busy");
+    if (handover_->taken >= ticket) {
+      return std::string(k_taken) + "\n" + (handover_->reply.empty() ? "" : handover_->reply + "\n");
+    }
+    return handover_->ending ? std::string(k_ending) + "\n" : std::string("busy\n");
   }
 
   UniqueFd lock_;
   UniqueFd listener_;
   MainLoop& loop_;
   ForwardedStart on_forward_;
+  StartReply reply_;
   std::shared_ptr<Handover> handover_ = std::make_shared<Handover>();
   std::thread thread_;
 };
 
-// The holder's answer to this start's message; empty when no holder listens.
-std::string ask_holder(const InstanceSocket& socket, const std::string& message) {
+struct HolderAnswer {
+  std::string answer;  // empty when no holder of this user listens
+  std::string reply;   // the line to print when the start was taken
+};
+
+// The holder's answer to this start's message, and the reply line after it;
+// only a holder of this user is asked (its reply is printed).
+HolderAnswer ask_holder(const InstanceSocket& socket, const std::string& message) {
   UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!fd || ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&socket.address), socket.length) != 0) return {};
+  ucred peer{};
+  socklen_t size = sizeof(peer);
+  if (::getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid()) return {};
   if (!write_all(fd.get(), message)) return {};
-  return read_line(fd.get(), Clock::now() + k_answer_wait).value_or(std::string());
+  const std::string text = read_lines(fd.get(), Clock::now() + k_answer_wait, 2).value_or(std::string());
+  const std::size_t end = text.find('\n');
+  if (end == std::string::npos) return {text, {}};
+  return {text.substr(0, end), text.substr(end + 1)};
 }
 
 std::string start_message() {
@@ -216,7 +245,7 @@ std::chrono::milliseconds instance_message_limit() { return std::chrono::millise
 void set_instance_message_limit(std::chrono::milliseconds limit) { g_message_limit_ms.store(limit.count()); }
 
 std::unique_ptr<SingleInstanceGuard> acquire_single_instance(std::string_view name, MainLoop& loop,
-                                                             ForwardedStart on_forward) {
+                                                             ForwardedStart on_forward, StartReply reply) {
   const std::filesystem::path lock_path = lock_file(name);
   std::error_code ignored;
   std::filesystem::create_directories(lock_path.parent_path(), ignored);
@@ -236,7 +265,10 @@ std::unique_ptr<SingleInstanceGuard> acquire_single_instance(std::string_view na
                   std::strerror(errno) + "), so no other start on this data folder can be ruled out");
     }
     if (message.empty()) message = start_message();
-    if (ask_holder(socket, message) == k_taken) end_process(0);
+    if (const HolderAnswer asked = ask_holder(socket, message); asked.answer == k_taken) {
+      if (!asked.reply.empty()) std::cout << asked.reply << std::endl;
+      end_process(0);
+    }
     if (Clock::now() >= give_up) {
       fatal_error("the instance that holds " + path_to_utf8(lock_path) + " neither took this start nor ended within " +
                   std::to_string(k_holder_wait.count()) + " s");
@@ -248,7 +280,8 @@ std::unique_ptr<SingleInstanceGuard> acquire_single_instance(std::string_view na
                    ::listen(listener.get(), 8) != 0)) {
     listener.close();
   }
-  return std::make_unique<PosixGuard>(std::move(lock), std::move(listener), loop, std::move(on_forward));
+  return std::make_unique<PosixGuard>(std::move(lock), std::move(listener), loop, std::move(on_forward),
+                                      std::move(reply));
 }
 
 }  // namespace tarvex::shell

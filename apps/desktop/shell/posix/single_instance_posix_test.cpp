@@ -137,5 +137,23 @@ TEST(SingleInstancePosix, AnEndingHolderTakesNoStartAndAnswersThatItIsEnding) {
   EXPECT_EQ(forwarded.load(), 1);
 }
 
+// A taken start prints the holder's reply (its page's address when it has
+// no window to show): the line follows the answer.
+TEST(SingleInstancePosix, ATakenStartGetsTheHoldersReplyLineAfterTheAnswer) {
+  TempDir data;
+  ScopedEnv appdata("APPDATA", data.path().string());
+  InlineLoop loop;
+  std::string reply = "http://127.0.0.1:9/#token=ab";
+  const std::unique_ptr<SingleInstanceGuard> guard = acquire_single_instance(
+      k_guard_name, loop, [](std::vector<std::string>, std::string) {}, [&] { return reply; });
+  for (const auto& [text, answer] : {std::pair<std::string, std::string>{reply, "ok\n" + reply + "\n"}, {"", "ok\n"}}) {
+    reply = text;
+    UniqueFd start = connect_to_guard();
+    ASSERT_TRUE(start);
+    send_text(start.get(), R"({"args":["tarvex"],"cwd":"/"})" "\n");
+    EXPECT_EQ(answer_of(start.get()), answer);
+  }
+}
+
 }  // namespace
 }  // namespace tarvex::shell

@@ -8,8 +8,11 @@
 
 namespace tarvex::shell {
 
-// Marks a later start's WM_COPYDATA among any other program's.
+// Marks a later start's WM_COPYDATA among any other program's. Its wParam is
+// the later start's loop window, to which the holder sends its reply line
+// (tagged k_start_reply_tag) before it answers.
 inline constexpr ULONG_PTR k_start_message_tag = 0x54585631;  // "TXV1"
+inline constexpr ULONG_PTR k_start_reply_tag = 0x54585632;    // "TXV2"
 
 // The largest start message taken: far above any command line (32 767
 // characters) with its working directory.

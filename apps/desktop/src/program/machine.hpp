@@ -29,6 +29,12 @@ class Machine {
 // machine file that cannot be read): the start stops there.
 Result<std::unique_ptr<Machine>> bind_machine();
 
+// Whether the process runs with administrator rights, asked before the
+// machine is bound: the single-instance guard decides by it, and the machine
+// is read only once the guard is settled. On Linux the simulated machine's
+// answer, read from its file without binding it (so nothing is written).
+bool process_elevated();
+
 // Tells the shell that file associations changed, so it rebuilds its icon
 // cache; nothing where there is no such shell.
 void notify_shell_associations_changed();

@@ -56,22 +56,10 @@ void on_second_instance(shell::App& app, std::vector<std::string>, std::string) 
 
 void run(shell::AssetTable assets) {
   engine::set_diagnostics_sink([](std::string_view line) { append_log_line(line); });
-  Result<std::unique_ptr<Machine>> bound = bind_machine();
-  if (!bound) {
-    append_log_line("start: " + bound.error());
-    shell::fatal_error(bound.error());
-  }
-  std::unique_ptr<Machine> machine = std::move(bound).value();
-  AppContext context(machine->host(), machine->timer(), machine->memory_lists(), machine->restore_points(),
-                     machine->lighting());
-  context.key_protection = &machine->key_protection();
-  BackEnd services(context);
-  std::unique_ptr<ElevationLauncher> launcher = make_elevation_launcher();
-
   const shell::AutostartConfig autostart{"Tarvex", {"--minimized"}};
   const std::vector<std::string> args = shell::process_arguments();
   const bool handoff = started_for_elevation_handoff(args);
-  const bool elevated_handoff = handoff && machine->host().is_elevated();
+  const bool elevated_handoff = handoff && process_elevated();
 
   shell::Builder builder;
   // The elevated copy of a hand-off waits for the instance that asked for it
@@ -85,21 +73,39 @@ void run(shell::AssetTable assets) {
   if (take_guard) builder.single_instance(k_instance_name, on_second_instance);
   builder.autostart(autostart);
 
+  // Bound below, before the application runs any of these callbacks.
+  std::optional<AppContext> context;
+  std::optional<BackEnd> services;
   std::optional<RuntimeClock> clock;
   builder.setup([&](shell::App& app) {
     clock.emplace(app.runtime());
     // The first reading of the device facts may take a while on Windows (WMI):
     // do it now on a worker, so no command waits for it.
-    app.runtime().spawn([&context] { warm_device_profile(context); });
-    return setup_app(app, services, *clock, shell::process_arguments());
+    app.runtime().spawn([&context] { warm_device_profile(*context); });
+    return setup_app(app, *services, *clock, shell::process_arguments());
   });
   builder.on_window_event(on_window_event);
   std::optional<CommandEnv> env;
   builder.invoke_handler([&env](shell::App&, shell::Invoke& call) { return invoke_handler(*env, call); });
 
+  // Building takes the guard, waiting for an instance that is ending; only
+  // then is the machine read, so a start during a quit runs on the machine
+  // that quit left, not on the copy it was still putting back.
   std::unique_ptr<shell::App> app = builder.build(shell::create_context(std::move(assets)));
+  Result<std::unique_ptr<Machine>> bound = bind_machine();
+  if (!bound) {
+    append_log_line("start: " + bound.error());
+    shell::fatal_error(bound.error());
+  }
+  std::unique_ptr<Machine> machine = std::move(bound).value();
+  context.emplace(machine->host(), machine->timer(), machine->memory_lists(), machine->restore_points(),
+                  machine->lighting());
+  context->key_protection = &machine->key_protection();
+  services.emplace(*context);
+  std::unique_ptr<ElevationLauncher> launcher = make_elevation_launcher();
+
   shell::App* handle = app.get();
-  context.run_blocking = [handle](const std::function<void()>& job) {
+  context->run_blocking = [handle](const std::function<void()>& job) {
     try {
       handle->runtime().spawn_blocking([&job] { job(); }).get();
       return true;
@@ -107,7 +113,7 @@ void run(shell::AssetTable assets) {
       return false;
     }
   };
-  env.emplace(CommandEnv{*app, context, *launcher});
+  env.emplace(CommandEnv{*app, *context, *launcher});
   shell::end_process(app->run());
 }
 

@@ -29,10 +29,11 @@ bool join_guard_after_handoff(const std::function<bool()>& wait_for_guard,
 // A later start of the program: show this instance's window.
 void on_second_instance(shell::App& app, std::vector<std::string> args, std::string cwd);
 
-// The program: binds the machine, builds the application with its guard,
-// autostart component, setup hook, window-event handler and command handler,
-// and runs the event loop on this thread until the process ends. `assets`
-// is the page's embedded table (the program's main passes page_assets()).
+// The program: builds the application with its guard, autostart component,
+// setup hook, window-event handler and command handler, then binds the
+// machine (once the guard is taken), and runs the event loop on this thread
+// until the process ends. `assets` is the page's embedded table (the
+// program's main passes page_assets()).
 [[noreturn]] void run(shell::AssetTable assets);
 
 }  // namespace tarvex::app

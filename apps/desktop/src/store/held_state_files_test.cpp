@@ -521,9 +521,9 @@ class HeldStateFiles : public testing::AssistantFixture {
   std::string game_;
   FlagAutostart autostart_;
   bool apart_ = true;
-  // The disk clean's other targets, inside the test's folder.
-  tarvex::testing::ScopedEnv temp_{"TEMP", path_to_utf8(dir_.path() / "Temp")};
-  tarvex::testing::ScopedEnv system_root_{"SystemRoot", path_to_utf8(dir_.path() / "Windows")};
+  // The disk clean's other targets, inside the test's tree.
+  tarvex::testing::ScopedEnv temp_{"TEMP", tree_.path("Temp")};
+  tarvex::testing::ScopedEnv system_root_{"SystemRoot", tree_.path("Windows")};
   std::unique_ptr<ProgramRun> run_;
 };
 

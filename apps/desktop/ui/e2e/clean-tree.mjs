@@ -1,6 +1,7 @@
 // A temporary tree of files under the seven clean targets, for the program
-// (through TEMP, LOCALAPPDATA and SystemRoot) and for the mock back end, which
-// walks the same folders. Beside each target sit files that do not belong to
+// (through TEMP, LOCALAPPDATA and SystemRoot; on Linux a tree on drive C: of
+// its simulated machine) and for the mock back end, which walks the same
+// folders. Beside each target sit files that do not belong to
 // it, and a link to a folder outside every target; a clean must leave those.
 import { existsSync, lstatSync, mkdirSync, mkdtempSync, readdirSync, rmSync, symlinkSync, unlinkSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -43,6 +44,23 @@ export function makeCleanDirs(local) {
     local: local ?? join(root, "local"),
     systemRoot: join(root, "windows"),
     outside: join(root, "outside"),
+  };
+}
+
+// The Linux program reads the variables as Windows path texts of its drives
+// folder: the targets lie on drive C: there, TEMP and SystemRoot name them
+// and LOCALAPPDATA is left unset (it also names the folder of the program's
+// log, natively), so the cleaner takes its default C:\Users\Public\AppData\Local.
+export function makeSimCleanDirs(drives) {
+  const root = mkdtempSync(join(tmpdir(), "tarvex-e2e-clean-"));
+  const drive = join(drives, "C");
+  return {
+    root,
+    temp: join(drive, "Temp"),
+    local: join(drive, "Users", "Public", "AppData", "Local"),
+    systemRoot: join(drive, "Windows"),
+    outside: join(root, "outside"),
+    env: { TEMP: "C:\\Temp", SystemRoot: "C:\\Windows" },
   };
 }
 

@@ -3,9 +3,11 @@
 // the planted tree of clean targets as well as against the mock; `mockOnly`
 // tests arrange service pauses and feed items only the mock can make.
 import assert from "node:assert/strict";
-import { existsSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { expectedTree, plantCleanTree, treeFiles } from "./clean-tree.mjs";
-import { callBackend, screenshotPath, withPage } from "./harness.mjs";
+import { callBackend, screenshotPath, startProgram, withPage } from "./harness.mjs";
 
 const nav = 'nav[aria-label="صفحه‌ها"]';
 const splash = '[data-testid="splash"]';
@@ -68,6 +70,29 @@ const scanSizes = {
 const skippedText = "برای پاک‌کردن این مورد دسترسی مدیر لازم است.";
 
 export const tests = [
+  {
+    name: "on Linux, TEMP, LOCALAPPDATA and SystemRoot naming real folders that hold files: a scan and a clean leave every file",
+    programOnly: true,
+    run: async () => {
+      const real = mkdtempSync(join(tmpdir(), "tarvex-e2e-real-"));
+      const dirs = { root: real, temp: join(real, "Temp"), local: join(real, "Local"), systemRoot: join(real, "Windows"), outside: join(real, "outside") };
+      plantCleanTree(dirs);
+      const program = await startProgram(process.env.TARVEX_PROGRAM, { TEMP: dirs.temp, LOCALAPPDATA: dirs.local, SystemRoot: dirs.systemRoot });
+      try {
+        for (const name of ["disk_scan", "disk_clean"]) {
+          const { ok, value } = await callBackend(program, name);
+          assert.ok(ok, name);
+          assert.equal(value.files, 0, name);
+          assert.deepEqual(value.targets.filter((t) => !t.missing).map((t) => t.id), [], name);
+        }
+        const { removable, kept } = treeFiles(dirs);
+        for (const path of [...removable.map((file) => file.path), ...kept]) assert.ok(existsSync(path), path);
+      } finally {
+        await program.close();
+        rmSync(real, { recursive: true, force: true });
+      }
+    },
+  },
   {
     name: "clean screen: the scan shows the planted files in Persian digits; the clean asks, removes them and reports",
     wine: true,

@@ -8,7 +8,7 @@ import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import { promisify } from "node:util";
 import { chromium } from "playwright-core";
-import { makeCleanDirs, plantCleanTree } from "./clean-tree.mjs";
+import { makeCleanDirs, makeSimCleanDirs, plantCleanTree } from "./clean-tree.mjs";
 import { startMockBackend } from "./mock-backend.mjs";
 
 // TARVEX_E2E_RESULTS names another folder, so two runs side by side keep
@@ -28,23 +28,18 @@ const chromiumArgs = [
 
 // Starts the built program on a data folder of its own (its single-instance
 // guard is per data folder, so a test may start a second one beside the run's).
-// Its clean targets lie in a temporary tree: TEMP, the LOCALAPPDATA folder
-// (also the data folder) and SystemRoot. `keptData` names a data folder to
-// use and keep (a second start of the same installation).
+// Its clean targets lie on drive C: of its simulated machine, in the drives
+// folder (`sim-drives` in the data folder, or TARVEX_SIM_DRIVES of `env`).
+// `keptData` names a data folder to use and keep (a second start of the same
+// installation).
 export async function startProgram(program, env = {}, keptData = null) {
   const dataDir = keptData ?? mkdtempSync(join(tmpdir(), "tarvex-e2e-data-"));
-  const cleanDirs = makeCleanDirs(dataDir);
+  const cleanDirs = makeSimCleanDirs(env.TARVEX_SIM_DRIVES ?? join(dataDir, "Tarvex", "sim-drives"));
   plantCleanTree(cleanDirs);
+  const inherited = { ...process.env };
+  delete inherited.LOCALAPPDATA;
   const child = spawn(program, [], {
-    env: {
-      ...process.env,
-      TARVEX_BROWSER: "none",
-      APPDATA: dataDir,
-      LOCALAPPDATA: dataDir,
-      TEMP: cleanDirs.temp,
-      SystemRoot: cleanDirs.systemRoot,
-      ...env,
-    },
+    env: { ...inherited, TARVEX_BROWSER: "none", APPDATA: dataDir, ...cleanDirs.env, ...env },
     stdio: ["ignore", "pipe", "inherit"],
   });
   const url = await printedAddress(child, 30_000);

@@ -12,6 +12,7 @@ const dashboardLabel = "بهینه‌سازی";
 const splash = '[data-testid="splash"]';
 const engineError = '[data-testid="engine-error"]';
 const engineErrorDetail = '[data-testid="engine-error-detail"]';
+const tokenError = '[data-testid="token-error"]';
 const paletteSwitch = '[data-testid="palette-switch"]';
 const minimise = 'button[aria-label="کوچک‌کردن"]';
 const hideToTray = 'button[aria-label="بستن به ناحیهٔ اعلان"]';
@@ -160,6 +161,52 @@ export const tests = [
         });
       } finally {
         await program.close();
+        rmSync(dataDir, { recursive: true, force: true });
+      }
+    },
+  },
+  {
+    name: "a page opened without the program's token says so and how to open it, not the engine advice; the printed address brings it back",
+    run: ({ backend }) =>
+      withPage(async ({ page, named }) => {
+        await page.goto(`${backend.origin}/`);
+        await page.locator(tokenError).waitFor({ timeout: 15_000 });
+        const text = await page.locator(tokenError).innerText();
+        assert.match(text, /کلید اجرای فعلی برنامه را ندارد/);
+        assert.match(text, /با نشانی‌ای که برنامه هنگام اجرا نوشت، یا با «نمایش» در منوی آیکون برنامه/);
+        assert.equal(await page.locator(engineError).count(), 0, "not the engine's error and its advice");
+        assert.equal(await page.locator(retry).count(), 0, "no retry: the next call would be refused too");
+        assert.equal(await page.locator(splash).count(), 0);
+        await page.screenshot({ path: screenshotPath("token-error.png") });
+        // Refused once, the boot reads no further (its next read would follow 350 ms later).
+        await sleep(1_000);
+        assert.equal(named("dashboard_status").length, 1);
+        // Opened in the same tab only the fragment changes: the page starts afresh with the token.
+        await bootToDashboard(page, backend.url);
+        assert.equal(await page.locator(tokenError).count(), 0);
+      }),
+  },
+  {
+    name: "a tab left open across a restart of the program says its token is no longer valid, and the new address brings it back",
+    programOnly: true,
+    run: async () => {
+      const dataDir = mkdtempSync(join(tmpdir(), "tarvex-e2e-restart-"));
+      try {
+        await withPage(async ({ page }) => {
+          const first = await startProgram(process.env.TARVEX_PROGRAM, {}, dataDir);
+          await bootToDashboard(page, first.url).finally(() => first.close());
+          const second = await startProgram(process.env.TARVEX_PROGRAM, {}, dataDir);
+          try {
+            assert.equal(second.origin, first.origin, "the same port, a new token");
+            await page.evaluate(() => window.dispatchEvent(new Event("focus")));
+            await page.locator(tokenError).waitFor({ timeout: 15_000 });
+            assert.equal(await page.locator(`${nav} button[aria-current="page"]`).count(), 0, "the old dashboard is gone");
+            await bootToDashboard(page, second.url);
+          } finally {
+            await second.close();
+          }
+        });
+      } finally {
         rmSync(dataDir, { recursive: true, force: true });
       }
     },

@@ -118,7 +118,9 @@ export const before = [
       assert.equal(await visible(), false, "started minimised, the window is hidden");
       const second = await backend.startAgain();
       assert.equal(second.code, 0);
-      assert.doesNotMatch(second.stdout, /127\.0\.0\.1/, "the second start serves nothing");
+      // Without a browser (TARVEX_BROWSER=none) the first has no window to
+      // show: the second start prints the first's page address, serving nothing.
+      assert.equal(second.stdout.trim(), backend.url, "the second start gives the first's page address");
       for (let i = 0; i < 300 && !(await visible()); i += 1) await sleep(100);
       assert.equal(await visible(), true, "the first instance showed its window");
       assert.equal((await call(backend, "dashboard_status")).groups.length, 13, "the first instance still answers");

@@ -7,6 +7,7 @@
 #include "apps/desktop/src/program/machine.hpp"
 #include "engine/common/environment.hpp"
 #include "engine/common/utf8_path.hpp"
+#include "engine/common/whole_file.hpp"
 #include "engine/sim/sim_host.hpp"
 #include "engine/sim/sim_lighting.hpp"
 #include "engine/sim/sim_memory_lists.hpp"
@@ -57,6 +58,13 @@ Result<std::unique_ptr<Machine>> bind_machine() {
   Result<engine::SimHost> host = engine::SimHost::open_file(machine_file(), engine::SimHost::desktop());
   if (!host) return Error{host.error()};
   return std::unique_ptr<Machine>(std::make_unique<SimulatedMachine>(std::move(host).value()));
+}
+
+bool process_elevated() {
+  const std::optional<std::string> bytes = read_whole_file(machine_file(), engine::k_max_machine_file_bytes);
+  std::optional<engine::SimHost> stored = bytes ? engine::SimHost::from_json(*bytes) : std::nullopt;
+  // A missing or malformed file is bound as the desktop machine.
+  return stored ? stored->is_elevated() : engine::SimHost::desktop().is_elevated();
 }
 
 void notify_shell_associations_changed() {}

@@ -4,6 +4,8 @@
 #include <brotli/decode.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -229,6 +231,74 @@ TEST(ProgramProcess, QuittingDuringGroupSetCallsLeavesNoSnapshotAndTheMachineAsI
   EXPECT_EQ(*after, start.state()) << engine::state_difference(start.state(), *after);
 }
 
+// The events of one folder, for a test that acts between two steps of the
+// programs that use it.
+class FolderWatch {
+ public:
+  explicit FolderWatch(const std::filesystem::path& folder) : fd_(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
+    if (fd_) ::inotify_add_watch(fd_.get(), folder.c_str(), IN_OPEN | IN_MOVED_TO);
+  }
+
+  // Waits for an event of `mask` on the entry `name`; false when none comes.
+  bool wait_for(std::string_view name, std::uint32_t mask) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    alignas(inotify_event) char buffer[4096];
+    while (fd_) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      pollfd ready{fd_.get(), POLLIN, 0};
+      if (left <= 0 || ::poll(&ready, 1, static_cast<int>(left)) <= 0) return false;
+      const ssize_t got = ::read(fd_.get(), buffer, sizeof buffer);
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if ((event->mask & mask) != 0 && event->len > 0 && name == event->name) return true;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return false;
+  }
+
+ private:
+  engine::UniqueFd fd_;
+};
+
+// A start while the last run quits mid-boost waits for it to end before it
+// reads the machine: run on the copy the quit was still putting back, its
+// first change would write the boost's values back for good. The ending
+// program is held halfway through putting the machine back until the new
+// start has come to the single-instance guard.
+TEST(ProgramProcess, AStartDuringAQuitMidBoostRunsOnTheMachineTheQuitLeft) {
+  TempDir data;
+  const std::filesystem::path folder = data.path() / "Tarvex";
+  const std::filesystem::path machine_file = folder / "sim-machine.json";
+  ProgramProcess first(data.path());
+  Page page;
+  ASSERT_TRUE(shell::testing::parse_start_url(first.first_line(), page.port, page.token));
+  ASSERT_EQ(page.call("dashboard_status").status, 200);
+  const std::optional<engine::MachineState> before = machine_in(machine_file);
+  ASSERT_TRUE(before);
+  ASSERT_EQ(page.call("boost_set", R"({"on":true})").status, 200);
+
+  FolderWatch watch(folder);
+  first.send(SIGTERM);
+  ASSERT_TRUE(watch.wait_for("sim-machine.json", IN_MOVED_TO)) << "the quit put nothing back";
+  first.send(SIGSTOP);
+  ProgramProcess second(data.path());
+  ASSERT_TRUE(watch.wait_for("tarvex.lock", IN_OPEN)) << "the new start never came to the guard";
+  first.send(SIGCONT);
+  EXPECT_EQ(first.wait(std::chrono::seconds(60)), 0);
+
+  Page again;
+  ASSERT_TRUE(shell::testing::parse_start_url(second.first_line(), again.port, again.token));
+  ASSERT_EQ(again.call("group_set", R"({"id":"game_mode","on":true})").status, 200);
+  ASSERT_EQ(again.call("group_set", R"({"id":"game_mode","on":false})").status, 200);
+  EXPECT_EQ(second.stop(SIGTERM), 0);
+  const std::optional<engine::MachineState> after = machine_in(machine_file);
+  ASSERT_TRUE(after);
+  const engine::MachineState compared = engine::without_created_empty_keys(*after, *before);
+  EXPECT_EQ(compared, *before) << engine::state_difference(*before, compared);
+}
+
 // A stand-in browser that logs each start into `log` and stays up.
 std::filesystem::path stand_in_browser(const TempDir& folder, const std::filesystem::path& log) {
   const std::filesystem::path script = folder.path() / "browser.sh";
@@ -256,6 +326,35 @@ TEST(ProgramProcess, AMinimizedStartOpensNoWindowWhileANormalStartLoadsThePage) 
       EXPECT_EQ(tarvex::testing::read_file(log), "started\n");
     }
     EXPECT_EQ(program.stop(SIGTERM), 0);
+  }
+}
+
+// A second start is handed to the running program, which shows its window;
+// when it has none to show, the second start prints the page's address (with
+// its token) before it ends, so the user still has a way to the page.
+TEST(ProgramProcess, ASecondStartPrintsThePagesAddressWhenNoWindowCanShowIt) {
+  TempDir folder;
+  const struct {
+    const char* what;
+    std::string browser;
+    bool printed;
+  } rows[] = {
+      {"no browser asked for", "none", true},
+      {"no display for the usual browser", "", true},
+      {"a browser window", stand_in_browser(folder, folder.path() / "browser.log").string(), false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir data;
+    ProgramProcess first(data.path(), {"TARVEX_BROWSER=" + row.browser});
+    const std::string url = first.first_line();
+    Page page;
+    ASSERT_TRUE(shell::testing::parse_start_url(url, page.port, page.token)) << url;
+    EXPECT_EQ(page.call("ui_ready").body, "null");
+    ProgramProcess second(data.path(), {"TARVEX_BROWSER=" + row.browser});
+    EXPECT_EQ(second.first_line(), row.printed ? url : "");
+    EXPECT_EQ(second.wait(std::chrono::seconds(60)), 0);
+    EXPECT_EQ(first.stop(SIGTERM), 0);
   }
 }
 

@@ -35,6 +35,8 @@ class WindowsMachine final : public Machine {
 
 Result<std::unique_ptr<Machine>> bind_machine() { return std::unique_ptr<Machine>(std::make_unique<WindowsMachine>()); }
 
+bool process_elevated() { return engine::WindowsHost().is_elevated(); }
+
 void notify_shell_associations_changed() { SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr); }
 
 }  // namespace tarvex::app

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { callCommand } from "./callCommand";
-import { insideDesktopShell, launchToken, resetTokenForTests } from "./transport";
+import { insideDesktopShell, launchToken, onTokenRefused, resetTokenForTests, tokenRefused } from "./transport";
 
 interface Sent {
   url: string;
@@ -93,5 +93,35 @@ describe("launch token", () => {
   it("ignores a fragment token that is not hexadecimal", () => {
     window.location.hash = "#token=<script>";
     expect(launchToken()).toBeNull();
+  });
+});
+
+describe("token refusal", () => {
+  it("is noted at the first 403 only, once, and no other answer notes it", async () => {
+    let heard = 0;
+    onTokenRefused(() => (heard += 1));
+    for (const [status, body] of [
+      [200, "null"],
+      [400, '"forbidden"'],
+      [500, '"x"'],
+    ] as const) {
+      answerWith(status, body);
+      await callCommand("dashboard_status").catch(() => {});
+    }
+    expect(tokenRefused()).toBe(false);
+    answerWith(403, "forbidden", "text/plain");
+    await expect(callCommand("dashboard_status")).rejects.toBe("forbidden");
+    await expect(callCommand("ui_ready")).rejects.toBe("forbidden");
+    expect(tokenRefused()).toBe(true);
+    expect(heard).toBe(1);
+  });
+
+  it("stops telling a listener that stopped listening", async () => {
+    let heard = 0;
+    const stop = onTokenRefused(() => (heard += 1));
+    stop();
+    answerWith(403, "forbidden", "text/plain");
+    await callCommand("dashboard_status").catch(() => {});
+    expect(heard).toBe(0);
   });
 });

@@ -5,8 +5,13 @@
 
 const TOKEN_STORAGE_KEY = "tx-token";
 const TOKEN_HEADER = "X-Tarvex-Token";
+// The program answers a call without its token (none, or one of an earlier
+// run) with 403, and nothing else with it.
+const TOKEN_REFUSED_STATUS = 403;
 
 let cachedToken: string | null | undefined;
+let refused = false;
+const refusalListeners = new Set<() => void>();
 
 function tokenFromFragment(hash: string): string | null {
   const params = new URLSearchParams(hash.startsWith("#") ? hash.slice(1) : hash);
@@ -44,6 +49,39 @@ export function insideDesktopShell(): boolean {
   return launchToken() !== null;
 }
 
+// True once the program refused a call for its token: nothing this page
+// sends can be answered any more, until it is opened again from the program.
+export function tokenRefused(): boolean {
+  return refused;
+}
+
+// Calls `listener` when the program first refuses a call for its token;
+// answers the function that stops it.
+export function onTokenRefused(listener: () => void): () => void {
+  refusalListeners.add(listener);
+  return () => {
+    refusalListeners.delete(listener);
+  };
+}
+
+function noteTokenRefused(): void {
+  if (refused) return;
+  refused = true;
+  for (const listener of [...refusalListeners]) listener();
+}
+
+// The program's address opened in this tab again (the fragment only changes,
+// so the browser keeps the page): a token other than the one in use starts
+// the page afresh with it.
+export function followTokenInFragment(): void {
+  window.addEventListener("hashchange", () => {
+    const token = tokenFromFragment(window.location.hash);
+    if (!token || token === launchToken()) return;
+    storeSessionToken(token);
+    window.location.reload();
+  });
+}
+
 export function errorText(error: unknown): string {
   if (typeof error === "string") return error;
   if (error instanceof Error) return error.message;
@@ -79,6 +117,7 @@ export async function postCommand(name: string, args: object): Promise<unknown> 
       body: JSON.stringify(args),
     });
     ok = response.ok;
+    if (response.status === TOKEN_REFUSED_STATUS) noteTokenRefused();
     contentType = response.headers.get("Content-Type") ?? "";
     body = await response.text();
   } catch (error) {
@@ -95,4 +134,6 @@ export async function postCommand(name: string, args: object): Promise<unknown> 
 
 export function resetTokenForTests(): void {
   cachedToken = undefined;
+  refused = false;
+  refusalListeners.clear();
 }

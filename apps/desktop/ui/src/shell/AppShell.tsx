@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import * as commands from "../shared/commands";
 import type { DashboardStatus, RgbStatus } from "../shared/types";
-import { insideDesktopShell } from "../shared/transport";
+import { insideDesktopShell, onTokenRefused, tokenRefused } from "../shared/transport";
 import { runBootReads } from "./bootSequence";
 import { installDragRegion } from "./dragRegion";
 import { EngineErrorScreen } from "./EngineErrorScreen";
@@ -9,6 +9,7 @@ import { renderScreen } from "./screens";
 import { Sidebar } from "./Sidebar";
 import { SplashScreen } from "./SplashScreen";
 import { TitleBar } from "./TitleBar";
+import { TokenErrorScreen } from "./TokenErrorScreen";
 import type { View } from "./views";
 
 export const refreshIntervalMs = 60_000;
@@ -32,6 +33,9 @@ export function AppShell() {
   const [lighting, setLighting] = useState<RgbStatus | null>(null);
   const [appVersion, setAppVersion] = useState("");
   const [splashMinElapsed, setSplashMinElapsed] = useState(false);
+  // The program refused this page's token: whatever the page showed no longer
+  // says what the machine holds.
+  const [refused, setRefused] = useState(tokenRefused);
   const alive = useRef(true);
 
   const acceptStatus = useCallback((next: DashboardStatus) => {
@@ -56,7 +60,7 @@ export function AppShell() {
       readStatus: commands.dashboardStatus,
       note: (message) => void commands.bootNote(message).catch(ignore),
       sleep,
-      alive: running,
+      alive: () => running() && !tokenRefused(),
     });
     if (!running()) return;
     if (outcome.status) {
@@ -81,6 +85,8 @@ export function AppShell() {
       })
       .catch(ignore);
   }, []);
+
+  useEffect(() => onTokenRefused(() => setRefused(true)), []);
 
   useEffect(() => {
     alive.current = true;
@@ -130,11 +136,13 @@ export function AppShell() {
       .catch(ignore);
   }, [hasStatus]);
 
-  const showSplash = (status === null && !bootFailed) || !splashMinElapsed;
+  const showSplash = !refused && ((status === null && !bootFailed) || !splashMinElapsed);
   const hasLighting = Array.isArray(lighting?.devices) && lighting.devices.length > 0;
 
   let body = null;
-  if (status) {
+  if (refused) {
+    body = <TokenErrorScreen />;
+  } else if (status) {
     body = (
       <div className="flex h-full flex-col">
         <TitleBar />

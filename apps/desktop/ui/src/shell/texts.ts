@@ -18,6 +18,12 @@ export const engineErrorBody =
 export const engineErrorDetail = "پاسخ برنامه: ";
 export const engineErrorRetry = "دوباره تلاش کن";
 
+export const tokenErrorHeading = "این صفحه کلید اجرای فعلی برنامه را ندارد";
+export const tokenErrorBody =
+  "برنامه هر بار که اجرا می‌شود کلید تازه‌ای می‌سازد و فقط به صفحه‌ای جواب می‌دهد که با همان کلید باز شده باشد؛ این صفحه بدون کلید باز شده یا از اجرای قبلی برنامه مانده است.";
+export const tokenErrorHowTo =
+  "صفحه را از خود برنامه باز کن: با نشانی‌ای که برنامه هنگام اجرا نوشت، یا با «نمایش» در منوی آیکون برنامه در ناحیهٔ اعلان.";
+
 export const minimiseLabel = "کوچک‌کردن";
 export const hideToTrayLabel = "بستن به ناحیهٔ اعلان";
 

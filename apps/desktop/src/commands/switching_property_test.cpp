@@ -468,24 +468,17 @@ struct GameOfTest {
   std::string image;
 };
 
-// A command's answer as the page shows it.
-struct ShownAnswer {
-  std::string command;
-  json::Json args;
-  json::Json record;
-};
-
 // What a step promises to have ended when it returns, and how it answered.
 struct StepEnd {
   bool boost_stopped = false;             // the running boost, wholly
   std::optional<std::string> not_active;  // this game's preset
   bool refused = false;                   // the command answered an error
   bool book_held = false;                 // game-profiles.json was held during the step
-  std::optional<ShownAnswer> answer;      // judged once any hold is given back, as the page shows it then
+  std::optional<testing::ShownAnswer> answer;  // judged once any hold is given back, as the page shows it then
 };
 
 void keep_answer(StepEnd& end, std::string command, json::Json args, const Result<DashboardStatus>& answer) {
-  if (answer) end.answer = ShownAnswer{std::move(command), std::move(args), dashboard_status_json(*answer)};
+  if (answer) end.answer = testing::ShownAnswer{std::move(command), std::move(args), dashboard_status_json(*answer)};
 }
 
 // The state files another program may hold against reads for a few steps.
@@ -1481,11 +1474,7 @@ class SwitchingProperty : public testing::AppFixture {
         broken += "the stop of " + user_stop_->game + " the user made was undone while the game kept running\n";
       }
     }
-    if (end.answer) {
-      broken += testing::joined_lines(
-          testing::answer_disagreements(page_world(), end.answer->command, end.answer->args, end.answer->record));
-    }
-    return broken + page_disagrees();
+    return broken + page_disagrees(end.answer);
   }
 
   // A stop the user made, by hand or with a switch-off that left the preset
@@ -1506,8 +1495,11 @@ class SwitchingProperty : public testing::AppFixture {
     }
   }
 
-  // What the page reads now that the machine and the files do not hold.
-  std::string page_disagrees() { return testing::joined_lines(testing::page_disagreements(page_world())); }
+  // What the page reads now, and the answer it shows, that the machine and
+  // the files do not hold.
+  std::string page_disagrees(const std::optional<testing::ShownAnswer>& answer = std::nullopt) {
+    return testing::joined_lines(testing::page_disagreements(page_world(), answer));
+  }
   testing::PageWorld page_world() { return {run_->env, *untouched_, run_->timer}; }
 
   // What a quit with rights must leave: the machine as it started and no

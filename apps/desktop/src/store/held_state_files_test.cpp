@@ -525,13 +525,9 @@ class HeldStateFiles : public testing::AssistantFixture {
   // or screen: each of those answers for it by its own name.
   std::vector<std::string> shown_otherwise(const Reader& reader, const Outcome& outcome,
                                            const std::vector<std::string>& apart = {}) {
-    const testing::PageWorld world{run_->env, *untouched_, run_->timer};
-    std::vector<std::string> lines = testing::page_disagreements(world);
-    if (!outcome.error && !reader.command.empty()) {
-      for (std::string& line : testing::answer_disagreements(world, reader.command, reader.args, outcome.answer)) {
-        lines.push_back(std::move(line));
-      }
-    }
+    std::optional<testing::ShownAnswer> answer;
+    if (!outcome.error && !reader.command.empty()) answer = testing::ShownAnswer{reader.command, reader.args, outcome.answer};
+    std::vector<std::string> lines = testing::page_disagreements({run_->env, *untouched_, run_->timer}, answer);
     std::erase_if(lines, [&](const std::string& line) {
       return std::any_of(apart.begin(), apart.end(),
                          [&](const std::string& seen) { return testing::disagreement_claim(seen) == testing::disagreement_claim(line); });

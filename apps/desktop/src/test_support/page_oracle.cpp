@@ -12,6 +12,8 @@
 #include "apps/desktop/src/store/state_files.hpp"
 #include "engine/cleaner/service_pause.hpp"
 #include "engine/common/utf8.hpp"
+#include "engine/device/device_facts.hpp"
+#include "engine/device/requirement.hpp"
 #include "engine/tweaks/groups/apps.hpp"
 #include "engine/tweaks/groups/debloat.hpp"
 #include "engine/tweaks/groups/group_table.hpp"
@@ -91,26 +93,21 @@ std::string place(const engine::RegTweak& item) {
 
 struct TweakShown {
   bool on = true;
-  bool available = true;
 };
 
 // One group row as the page shows it.
 struct RowShown {
   GroupId id = GroupId::timer;
   bool locked = false;
-  bool on = false;                    // the user's switch holds it
-  std::optional<std::string> preset;  // the game whose running preset the row shows holding it
+  bool on = false;                    // shown applied: by the user's switch, or by the preset below
+  std::optional<std::string> preset;  // the game whose running boost the row shows holding it
   // The games screen shows the running preset holding it: applied whole, as
   // a preset applies its groups, whatever the row shows.
   bool preset_runs = false;
   std::map<std::string, TweakShown> tweaks;
 
   bool applied() const { return !locked && (on || preset); }
-  std::string holder() const {
-    if (on && preset) return "shown applied (switched on, and by the preset of " + *preset + ")";
-    if (preset) return "shown applied by the preset of " + *preset;
-    return "shown on";
-  }
+  std::string holder() const { return preset ? "shown applied by the preset of " + *preset : "shown on"; }
 };
 
 // The dashboard as the page shows it, with what the games screen says of the
@@ -136,7 +133,8 @@ struct CleanShown {
   std::vector<std::string> held;  // the groups whose previous settings it shows kept
 };
 
-// A row shows a preset's group applied in its "preset" field (the game's id).
+// A row shows a group the running boost holds in its "preset" field (the
+// game's id and name); its "on" then says applied, whoever holds it.
 std::optional<DashboardShown> dashboard_shown(const Json& record, const std::optional<PresetShown>& preset) {
   if (!record.is_object() || !record.contains("groups") || !record["groups"].is_array()) return std::nullopt;
   DashboardShown shown;
@@ -155,11 +153,13 @@ std::optional<DashboardShown> dashboard_shown(const Json& record, const std::opt
     if (found == record["groups"].end()) return std::nullopt;
     row.locked = found->value("locked", false);
     row.on = found->value("on", false);
-    if (found->contains("preset") && (*found)["preset"].is_string()) row.preset = (*found)["preset"].get<std::string>();
+    if (found->contains("preset") && (*found)["preset"].is_object()) {
+      row.preset = (*found)["preset"].value("game", std::string());
+    }
     row.preset_runs = preset && listed(preset->groups, id_text);
     for (const Json& tweak : found->value("tweaks", Json::array())) {
       if (!tweak.contains("key") || !tweak["key"].is_string()) continue;
-      row.tweaks[tweak["key"].get<std::string>()] = {tweak.value("on", true), tweak.value("available", true)};
+      row.tweaks[tweak["key"].get<std::string>()] = {tweak.value("on", true)};
     }
     shown.rows.push_back(std::move(row));
   }
@@ -191,7 +191,12 @@ class Judge {
  public:
   Judge(const PageWorld& world, const DashboardShown& shown, const std::optional<CleanShown>& clean,
         const std::optional<PresetShown>& preset)
-      : world_(world), host_(world.env.context.host), shown_(shown), clean_(clean), preset_(preset) {
+      : world_(world),
+        host_(world.env.context.host),
+        facts_(engine::read_device_facts(host_)),
+        shown_(shown),
+        clean_(clean),
+        preset_(preset) {
     for (const RowShown& row : shown_.rows) {
       for (const auto& set : item_sets(row.id)) {
         for (const KeyedItem& keyed : set) {
@@ -243,11 +248,17 @@ class Judge {
   bool holds_value(const engine::RegTweak& item) const {
     return host_.reg_read(item.hive, item.path, item.name) == item.value;
   }
+  // Whether an apply writes the item on this machine, as the engine decides
+  // it from the machine's facts read afresh (the dashboard's are the
+  // process's first, which a test's other machines do not change).
+  bool writable(const engine::RegTweak& item) const {
+    return !engine::has_requirement(item.requirement) || !engine::check_requirement(item.requirement, facts_);
+  }
   // A preset applies its groups whole; the user's switch without the
   // tweaks the user switched off.
-  static bool in_effect(const RowShown& row, const KeyedItem& keyed) {
+  bool in_effect(const RowShown& row, const KeyedItem& keyed) const {
     const auto tweak = row.tweaks.find(keyed.key);
-    if (tweak == row.tweaks.end() || !tweak->second.available) return false;
+    if (tweak == row.tweaks.end() || !writable(keyed.item)) return false;
     return row.preset || row.preset_runs || tweak->second.on;
   }
   // What the machine holds at the item's place when it is not what the user
@@ -312,7 +323,7 @@ class Judge {
     for (const auto& set : item_sets(row.id)) {
       for (const KeyedItem& keyed : set) {
         const auto tweak = row.tweaks.find(keyed.key);
-        if (tweak == row.tweaks.end() || tweak->second.on || !tweak->second.available) continue;
+        if (tweak == row.tweaks.end() || tweak->second.on || !writable(keyed.item)) continue;
         if (!judged(keyed.item)) continue;
         if (const std::optional<std::string> changed = changed_from_the_users(row.id, keyed.item)) {
           note(std::string(engine::group_id_text(row.id)) + ": the tweak " + keyed.key +
@@ -484,8 +495,16 @@ class Judge {
     };
     group_stops(GroupId::services, engine::SERVICES_GROUP_SERVICES);
     group_stops(GroupId::debloat, engine::DEBLOAT_SERVICES);
+    // Without rights a pause's restore waits, as the cleaning screen says:
+    // its services are not judged then.
     if (clean_ && clean_->pending) {
-      for (const std::string& name : clean_->stopped) keepers.emplace(name, "the pause the cleaning screen shows");
+      for (const std::string& name : clean_->stopped) {
+        if (shown_.elevated) {
+          keepers.emplace(name, "the pause the cleaning screen shows");
+        } else {
+          unjudged.push_back(name);
+        }
+      }
     }
     std::vector<std::string_view> names(engine::SERVICES_GROUP_SERVICES.begin(), engine::SERVICES_GROUP_SERVICES.end());
     names.insert(names.end(), engine::DEBLOAT_SERVICES.begin(), engine::DEBLOAT_SERVICES.end());
@@ -506,6 +525,7 @@ class Judge {
 
   const PageWorld& world_;
   engine::Host& host_;
+  const engine::DeviceFacts facts_;
   const DashboardShown& shown_;
   const std::optional<CleanShown>& clean_;
   const std::optional<PresetShown>& preset_;
@@ -514,18 +534,16 @@ class Judge {
   std::vector<std::string> lines_;
 };
 
-std::vector<std::string> judged_dashboard(const PageWorld& world, const Json& record) {
-  const std::optional<Json> games = page_record(world.env, "games_status");
-  const std::optional<PresetShown> preset = games ? preset_shown(*games) : std::nullopt;
-  const std::optional<Json> clean = page_record(world.env, "clean_status");
-  const std::optional<CleanShown> pause = clean ? std::optional(clean_shown(*clean)) : std::nullopt;
-  const std::optional<DashboardShown> shown = dashboard_shown(record, preset);
-  if (!shown) return {"the dashboard record has no row for every group"};
-  return Judge(world, *shown, pause, preset).lines();
-}
-
 void add_prefixed(std::vector<std::string>& lines, const std::string& prefix, const std::vector<std::string>& more) {
   for (const std::string& line : more) lines.push_back(prefix + line);
+}
+
+// Whether two dashboard records show the same of what the oracle judges.
+bool shows_the_same(const Json& a, const Json& b) {
+  for (const char* member : {"elevated", "groups", "timer", "apps_selection", "apps_known"}) {
+    if (a.value(member, Json()) != b.value(member, Json())) return false;
+  }
+  return true;
 }
 
 std::vector<std::string> answered_switch(const Json& answer, std::string_view command, const Json& args) {
@@ -600,26 +618,36 @@ constexpr std::string_view k_dashboard_answers[] = {"dashboard_status", "boost_s
 
 }  // namespace
 
-std::vector<std::string> page_disagreements(const PageWorld& world) {
+std::vector<std::string> page_disagreements(const PageWorld& world, const std::optional<ShownAnswer>& answer) {
+  const std::optional<Json> games = page_record(world.env, "games_status");
+  const std::optional<PresetShown> preset = games ? preset_shown(*games) : std::nullopt;
+  const std::optional<Json> clean = page_record(world.env, "clean_status");
+  const std::optional<CleanShown> pause = clean ? std::optional(clean_shown(*clean)) : std::nullopt;
+  const auto judged = [&](const Json& record) -> std::vector<std::string> {
+    const std::optional<DashboardShown> shown = dashboard_shown(record, preset);
+    if (!shown) return {"the dashboard record has no row for every group"};
+    return Judge(world, *shown, pause, preset).lines();
+  };
   const std::optional<Json> dashboard = page_record(world.env, "dashboard_status");
-  if (!dashboard) return {};
-  return judged_dashboard(world, *dashboard);
-}
-
-std::vector<std::string> answer_disagreements(const PageWorld& world, std::string_view command, const Json& args,
-                                              const Json& answer) {
   std::vector<std::string> lines;
+  if (dashboard) lines = judged(*dashboard);
+  if (!answer) return lines;
+  const std::string_view command = answer->command;
   if (std::find(std::begin(k_dashboard_answers), std::end(k_dashboard_answers), command) !=
       std::end(k_dashboard_answers)) {
-    add_prefixed(lines, "the answer of " + std::string(command) + ": ", judged_dashboard(world, answer));
-    if (command == "group_set" || command == "boost_set") {
-      for (std::string& line : answered_switch(answer, command, args)) lines.push_back(std::move(line));
+    if (!dashboard || !shows_the_same(answer->answer, *dashboard)) {
+      add_prefixed(lines, "the answer of " + answer->command + ": ", judged(answer->answer));
     }
-    for (std::string& line : answered_choice(answer, command, args)) lines.push_back(std::move(line));
-  } else if (command == "game_deactivate" && answer.contains("active") && !answer["active"].is_null()) {
+    if (command == "group_set" || command == "boost_set") {
+      for (std::string& line : answered_switch(answer->answer, command, answer->args)) lines.push_back(std::move(line));
+    }
+    for (std::string& line : answered_choice(answer->answer, command, answer->args)) lines.push_back(std::move(line));
+  } else if (command == "game_deactivate" && answer->answer.contains("active") && !answer->answer["active"].is_null()) {
     lines.push_back("game_deactivate answered as done with a preset still shown running");
   } else if (command == "assistant_forget" || command == "assistant_configure") {
-    for (std::string& line : answered_settings(world, command, args, answer)) lines.push_back(std::move(line));
+    for (std::string& line : answered_settings(world, command, answer->args, answer->answer)) {
+      lines.push_back(std::move(line));
+    }
   }
   return lines;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,19 +26,22 @@ struct PageWorld {
   const engine::SimTimer& timer;
 };
 
-// What the dashboard, games and cleaning screens read now and the machine
-// does not hold, one line each. A record its command refuses (a file it
-// cannot read) shows the user that error, and is judged no further.
-std::vector<std::string> page_disagreements(const PageWorld& world);
+// A command's answer, which the page shows until it reads again.
+struct ShownAnswer {
+  std::string command;
+  json::Json args;
+  json::Json answer;
+};
 
-// What the answer of `command` with `args`, which the page shows, says that
-// the machine or the files do not hold: the dashboard record it answers
-// judged as the page's own reads are, a switch answered as done showing the
-// state asked for, and a change of the assistant's settings answered as
-// saved held by assistant.json. Nothing for an error, or for a command whose
-// answer says nothing of the kind.
-std::vector<std::string> answer_disagreements(const PageWorld& world, std::string_view command, const json::Json& args,
-                                              const json::Json& answer);
+// What the dashboard, games and cleaning screens read now, and the answer
+// the page shows beside them, say that the machine and the files do not
+// hold, one line each. A record its command refuses (a file it cannot read)
+// shows the user that error, and is judged no further. The answer is judged
+// as a dashboard record where it is one (a switch answered as done also
+// showing the state asked for), and where the command changes the
+// assistant's settings, by what assistant.json then holds.
+std::vector<std::string> page_disagreements(const PageWorld& world,
+                                            const std::optional<ShownAnswer>& answer = std::nullopt);
 
 // What a line says the page shows, without what the machine holds instead
 // and without the command whose answer showed it: two lines with the same

@@ -1,11 +1,14 @@
 // Random sequences of what a user and the program do to the groups, the game
 // boosts, the presets and the paused services, with restarts, quits, kills
-// and state files that another program holds for a few steps. After every
-// step the promises the program makes about its state files and its memory
-// must hold; after every quit with rights the machine, process priorities
+// and state files that another program holds for a few steps, then one of
+// the everyday flows where a screen and the machine meet. After every step
+// the promises the program makes about its state files and its memory must
+// hold, and what the page reads (and the answer it shows) agrees with the
+// machine; after every quit with rights the machine, process priorities
 // included, must be as it started. A few sequences run the commands, the
 // automatic tick and the maintenance pass on their own threads and quit while
-// they run.
+// they run; twice, with those threads at rest, the page agrees with the
+// machine.
 //
 // TARVEX_PROPERTY_SEED sets the first sequence's seed ("random" for a random
 // one; 1 by default, so that CI runs the same sequences every time) and

@@ -5,7 +5,9 @@
 // the others all together, which the run must not notice. The table's files
 // are kept apart from the data folder, and each run is checked against the
 // same run with them in the data folder: a reader or writer that finds its
-// file by another path than the table's is caught there.
+// file by another path than the table's is caught there. Right after each
+// run, what the page reads and the answer it shows agree with the machine
+// and the files, before anything puts them right.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -589,9 +589,10 @@ TEST_F(HeldStateFiles, EachReaderOfAFileThatCannotBeReadAnswersItsErrorChangingN
     }
     for (const engine::StateFile file : asked) {
       const std::string name(engine::state_file_name(file));
-      covered.insert(file);
       prepare();
       if (reader.arrange) reader.arrange();
+      if (!exists(name)) continue;  // asked for, but absent where the arrangement left it: nothing to hold
+      covered.insert(file);
       const Seen before = seen();
       const std::string bytes = contents(name);
       Outcome outcome;
@@ -624,7 +625,9 @@ TEST_F(HeldStateFiles, EachReaderOfAFileThatCannotBeReadAnswersItsErrorChangingN
     std::vector<std::unique_ptr<HeldFile>> held;
     std::string names;
     for (const engine::StateFileRow& row : engine::k_state_files) {
-      if (asked.contains(row.file)) continue;
+      // A file the arrangement left absent (a boost's files after its stop)
+      // has nothing to hold.
+      if (asked.contains(row.file) || !exists(row.name)) continue;
       held.push_back(std::make_unique<HeldFile>(engine::state_file_path(row.file), HeldFile::Against::reads));
       names += std::string(names.empty() ? "" : ", ") + std::string(row.name);
     }

@@ -200,7 +200,7 @@ class Judge {
     for (const RowShown& row : shown_.rows) {
       for (const auto& set : item_sets(row.id)) {
         for (const KeyedItem& keyed : set) {
-          if (row.locked || (row.applied() && in_effect(row, keyed))) {
+          if (row.locked || (row.applied() && may_write(row, keyed))) {
             written_[engine::tweak_key(keyed.item.hive, keyed.item.path, keyed.item.name)].push_back(
                 {row.id, keyed.item.value});
           }
@@ -254,12 +254,16 @@ class Judge {
   bool writable(const engine::RegTweak& item) const {
     return !engine::has_requirement(item.requirement) || !engine::check_requirement(item.requirement, facts_);
   }
-  // A preset applies its groups whole; the user's switch without the
-  // tweaks the user switched off.
-  bool in_effect(const RowShown& row, const KeyedItem& keyed) const {
+  // An applied group has the values of its tweaks shown on. The user's
+  // switch leaves out those shown off; a preset's start writes them too, and
+  // a later change of the group's tweaks may leave them out.
+  bool wanted(const RowShown& row, const KeyedItem& keyed) const {
     const auto tweak = row.tweaks.find(keyed.key);
-    if (tweak == row.tweaks.end() || !writable(keyed.item)) return false;
-    return row.preset || row.preset_runs || tweak->second.on;
+    return tweak != row.tweaks.end() && tweak->second.on && writable(keyed.item);
+  }
+  bool may_write(const RowShown& row, const KeyedItem& keyed) const {
+    return wanted(row, keyed) ||
+           ((row.preset || row.preset_runs) && row.tweaks.contains(keyed.key) && writable(keyed.item));
   }
   // What the machine holds at the item's place when it is not what the user
   // had there and no other group shown applied (or shown locked, unjudged)
@@ -293,7 +297,7 @@ class Judge {
     for (const auto& set : item_sets(row.id)) {
       std::vector<std::string> missing;
       for (const KeyedItem& keyed : set) {
-        if (judged(keyed.item) && in_effect(row, keyed) && telling(keyed.item) && !holds_value(keyed.item)) {
+        if (judged(keyed.item) && wanted(row, keyed) && telling(keyed.item) && !holds_value(keyed.item)) {
           missing.push_back(place(keyed.item));
         }
       }

@@ -200,7 +200,10 @@ class Judge {
     for (const RowShown& row : shown_.rows) {
       for (const auto& set : item_sets(row.id)) {
         for (const KeyedItem& keyed : set) {
-          if (row.locked || (row.applied() && may_write(row, keyed))) {
+          // A group the games screen shows a running preset holding
+          // explains its values even where the dashboard shows it off (that
+          // disagreement is the row's own line).
+          if (row.locked || ((row.applied() || row.preset_runs) && may_write(row, keyed))) {
             written_[engine::tweak_key(keyed.item.hive, keyed.item.path, keyed.item.name)].push_back(
                 {row.id, keyed.item.value});
           }

@@ -1,11 +1,14 @@
 // Random sequences of what a user and the program do to the groups, the game
 // boosts, the presets and the paused services, with restarts, quits, kills
-// and state files that another program holds for a few steps. After every
-// step the promises the program makes about its state files and its memory
-// must hold; after every quit with rights the machine, process priorities
+// and state files that another program holds for a few steps, then one of
+// the everyday flows where a screen and the machine meet. After every step
+// the promises the program makes about its state files and its memory must
+// hold, and what the page reads (and the answer it shows) agrees with the
+// machine; after every quit with rights the machine, process priorities
 // included, must be as it started. A few sequences run the commands, the
 // automatic tick and the maintenance pass on their own threads and quit while
-// they run.
+// they run; twice, with those threads at rest, the page agrees with the
+// machine.
 //
 // TARVEX_PROPERTY_SEED sets the first sequence's seed ("random" for a random
 // one; 1 by default, so that CI runs the same sequences every time) and
@@ -50,6 +53,7 @@
 #include "apps/desktop/src/store/tweaks_off.hpp"
 #include "apps/desktop/src/test_support/app_fixture.hpp"
 #include "apps/desktop/src/test_support/assistant_fixture.hpp"
+#include "apps/desktop/src/test_support/page_oracle.hpp"
 #include "apps/desktop/src/test_support/process_memory.hpp"
 #include "apps/desktop/src/test_support/program_fakes.hpp"
 #include "engine/cleaner/clean_status.hpp"
@@ -255,6 +259,53 @@ class PageTurns {
   bool closed_ = false;
 };
 
+// Stops the threads that change the machine between two of their steps, so
+// that the main loop can judge what the page reads against a machine at rest,
+// then lets them go on. A thread stopped holds no lock and is no one's turn
+// for longer than the turn's patience, so the others always reach a step's end.
+class RestPoint {
+ public:
+  explicit RestPoint(std::size_t threads) : threads_(threads) {}
+
+  // A thread between two of its steps: waits there while a rest is asked for.
+  void between_steps() {
+    std::unique_lock lock(lock_);
+    if (!resting_) return;
+    ++stopped_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return !resting_; });
+    --stopped_;
+  }
+  // A thread that has ended: never waited for again.
+  void ended() {
+    const std::lock_guard lock(lock_);
+    ++ended_;
+    changed_.notify_all();
+  }
+  // Once every thread is between steps or ended, runs `judge`; then lets them go on.
+  void rest(const std::function<void()>& judge) {
+    {
+      std::unique_lock lock(lock_);
+      resting_ = true;
+      changed_.wait(lock, [&] { return stopped_ + ended_ == threads_; });
+    }
+    judge();
+    {
+      const std::lock_guard lock(lock_);
+      resting_ = false;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex lock_;  // guards every member below; a leaf
+  std::condition_variable changed_;
+  const std::size_t threads_;
+  std::size_t stopped_ = 0;
+  std::size_t ended_ = 0;
+  bool resting_ = false;
+};
+
 // At a read of a service's state now and then hands the page a turn, and at
 // that and the process reads lets other threads in, so that the windows
 // between a read and the change that follows it are where other work lands.
@@ -426,7 +477,12 @@ struct StepEnd {
   std::optional<std::string> not_active;  // this game's preset
   bool refused = false;                   // the command answered an error
   bool book_held = false;                 // game-profiles.json was held during the step
+  std::optional<testing::ShownAnswer> answer;  // judged once any hold is given back, as the page shows it then
 };
+
+void keep_answer(StepEnd& end, std::string command, json::Json args, const Result<DashboardStatus>& answer) {
+  if (answer) end.answer = testing::ShownAnswer{std::move(command), std::move(args), dashboard_status_json(*answer)};
+}
 
 // The state files another program may hold against reads for a few steps.
 constexpr std::array<std::string_view, 4> k_holdable_files{"game-profiles.json", "prefs.json",
@@ -583,6 +639,7 @@ class SwitchingProperty : public testing::AppFixture {
     for (const GameOfTest& game : games_) {
       if (random() % 2 == 0) game_appears(game);
     }
+    untouched_.emplace(host_);
   }
   const GameOfTest& user_game() const { return games_[1]; }
 
@@ -665,6 +722,7 @@ class SwitchingProperty : public testing::AppFixture {
     log += elevated ? " | start elevated" : " | start";
     run_ = std::make_shared<ProgramRun>(host, *this);
     boost_outlives_preset_ = false;
+    user_stop_.reset();
     run_->back_end.resume_paused_services();
     run_->back_end.load_apps_selection();
     run_->back_end.reconcile_groups();
@@ -755,22 +813,27 @@ class SwitchingProperty : public testing::AppFixture {
     const engine::GroupId id = pick_group(random);
     const std::string id_text(engine::group_id_text(id));
     const bool on = random() % 3 != 0;
+    const std::optional<engine::ActiveProfile> active = engine::load_profile_book().active;
     switch (random() % 8) {
       case 0:
       case 1:
         log += (on ? " +" : " -") + id_text;
-        (void)group_set(context(), id_text, on);
+        keep_answer(end, "group_set", {{"id", id_text}, {"on", on}}, group_set(context(), id_text, on));
+        if (!on) note_user_stop(active);
         break;
       case 2:
         log += on ? " boost" : " unboost";
-        (void)boost_set(context(), on);
+        keep_answer(end, "boost_set", {{"on", on}}, boost_set(context(), on));
+        if (!on) note_user_stop(active);
         break;
       case 3: {
         const auto keys = engine::item_keys(id_text);
         if (keys.empty()) break;
         const std::string& key = keys[random() % keys.size()].second;
         log += " tweak " + id_text + (on ? " on" : " off");
-        end.refused = !tweak_set(context(), id_text, key, on).ok();
+        const Result<DashboardStatus> answer = tweak_set(context(), id_text, key, on);
+        end.refused = !answer.ok();
+        keep_answer(end, "tweak_set", {{"group", id_text}, {"key", key}, {"on", on}}, answer);
         break;
       }
       case 4: {
@@ -779,7 +842,9 @@ class SwitchingProperty : public testing::AppFixture {
           if (random() % 2 == 0) selected.emplace_back(engine::app_kind_id(static_cast<engine::AppKind>(kind)));
         }
         log += " apps " + std::to_string(selected.size());
-        end.refused = !apps_select(context(), selected).ok();
+        const Result<DashboardStatus> answer = apps_select(context(), selected);
+        end.refused = !answer.ok();
+        keep_answer(end, "apps_select", {{"selected", selected}}, answer);
         break;
       }
       case 5:
@@ -807,7 +872,9 @@ class SwitchingProperty : public testing::AppFixture {
 
   void stop_step(std::string& log, StepEnd& end) {
     log += " deactivate";
+    const std::optional<engine::ActiveProfile> active = engine::load_profile_book().active;
     end.refused = !games::stop_game_boost(context().host).ok();
+    note_user_stop(active);
     // Refused over a file it could not read, it ended nothing; one whose end
     // the book could not record still ended the boost.
     end.boost_stopped = !end.refused || !reads_held_;
@@ -836,6 +903,7 @@ class SwitchingProperty : public testing::AppFixture {
       case 0:
       case 11:
         log += " activate " + game.id;
+        user_stop_.reset();
         end.refused = !games::activate_game(host, game.id).ok();
         if (engine::load_profile_book().active) boost_outlives_preset_ = false;
         break;
@@ -846,6 +914,7 @@ class SwitchingProperty : public testing::AppFixture {
       case 2: {
         const bool on = random() % 2 == 0;
         log += on ? " auto on" : " auto off";
+        user_stop_.reset();
         const bool automatic = games::auto_boost_game_id().has_value();
         end.refused = !games::set_auto_boost(host, on).ok();
         end.boost_stopped = !on && automatic && !end.refused;
@@ -871,6 +940,7 @@ class SwitchingProperty : public testing::AppFixture {
       case k_remove:
         if (game_active) switch_on_a_preset_group(random, log, *active, kind.has_value());
         log += " remove " + game.id;
+        user_stop_.reset();
         end.refused = !games::remove_game(host, game.id).ok();
         end.not_active = game.id;
         end.boost_stopped = game_active;
@@ -894,6 +964,7 @@ class SwitchingProperty : public testing::AppFixture {
       case k_reset:
         if (game_active) switch_on_a_preset_group(random, log, *active, kind.has_value());
         log += " reset " + game.id;
+        user_stop_.reset();
         end.refused = !games::reset_game_profile(host, game.id).ok();
         end.not_active = game.id;
         // Only the preset ends: the rule, the adapter and the paused services
@@ -906,6 +977,108 @@ class SwitchingProperty : public testing::AppFixture {
         if (run_->back_end.has_active_game_rule()) run_->back_end.tune_game_processes();
         break;
     }
+  }
+
+  // The everyday flows where a screen and the machine meet, each step judged
+  // as a drawn one is: a preset started by hand, then switched off on the
+  // dashboard (one of its groups or the whole boost) before a maintenance
+  // pass and a tick; the automatic boost stopped by hand while its game runs;
+  // a boost's pause that ends with the services group switched on; a plan
+  // chosen before the power group applies. Answers what the first step that
+  // broke a promise broke.
+  std::string everyday_flow(std::mt19937& random, std::string& log) {
+    const GameOfTest& drawn = games_[random() % games_.size()];
+    const GameOfTest& game = &drawn == &user_game() && !engine::find_user_game(drawn.id) ? games_[0] : drawn;
+    engine::Host& host = context().host;
+    std::vector<std::function<void(StepEnd&)>> steps;
+    const auto activate = [&](StepEnd& end) {
+      log += " activate " + game.id;
+      user_stop_.reset();
+      end.refused = !games::activate_game(host, game.id).ok();
+    };
+    const auto tick = [&](StepEnd&) {
+      log += " tick";
+      run_->back_end.auto_boost_tick();
+    };
+    switch (random() % 4) {
+      case 0:
+        log += " | everyday: a switch-off during a preset:";
+        steps.emplace_back(activate);
+        steps.emplace_back([&](StepEnd& end) {
+          const std::optional<engine::ActiveProfile> active = engine::load_profile_book().active;
+          const std::vector<engine::GroupId> groups =
+              active ? engine::active_profile_groups(*active) : std::vector<engine::GroupId>{};
+          if (groups.empty() || random() % 3 == 0) {
+            log += " unboost";
+            keep_answer(end, "boost_set", {{"on", false}}, boost_set(context(), false));
+          } else {
+            const std::string id(engine::group_id_text(groups[random() % groups.size()]));
+            log += " -" + id;
+            keep_answer(end, "group_set", {{"id", id}, {"on", false}}, group_set(context(), id, false));
+          }
+          note_user_stop(active);
+        });
+        steps.emplace_back([&](StepEnd&) {
+          log += " maintenance pass";
+          testing::ManualClock clock;
+          maintenance_loop(run_->back_end, clock);
+          clock.advance_to(k_maintenance_period);
+        });
+        steps.emplace_back(tick);
+        break;
+      case 1:
+        log += " | everyday: the automatic boost stopped by hand:";
+        steps.emplace_back([&](StepEnd& end) {
+          log += " auto on";
+          user_stop_.reset();
+          end.refused = !games::set_auto_boost(host, true).ok();
+          if (!host_.process(game.pid)) game_starts_or_exits(game, log);
+        });
+        steps.emplace_back(tick);
+        steps.emplace_back([&](StepEnd& end) { stop_step(log, end); });
+        steps.emplace_back(tick);
+        steps.emplace_back(tick);
+        break;
+      case 2:
+        log += " | everyday: a pause ends with the services group on:";
+        steps.emplace_back(activate);
+        steps.emplace_back([&](StepEnd& end) {
+          log += " +services";
+          keep_answer(end, "group_set", {{"id", "services"}, {"on", true}}, group_set(context(), "services", true));
+        });
+        steps.emplace_back([&](StepEnd& end) { stop_step(log, end); });
+        break;
+      default:
+        log += " | everyday: a plan choice:";
+        steps.emplace_back([&](StepEnd&) { main_thread_call(random, log, "power_plan_set"); });
+        steps.emplace_back([&](StepEnd& end) {
+          switch (random() % 3) {
+            case 0:
+              log += " +power";
+              keep_answer(end, "group_set", {{"id", "power"}, {"on", true}}, group_set(context(), "power", true));
+              break;
+            case 1:
+              log += " boost";
+              keep_answer(end, "boost_set", {{"on", true}}, boost_set(context(), true));
+              break;
+            default:
+              activate(end);
+              break;
+          }
+        });
+        steps.emplace_back([&](StepEnd&) {
+          log += " reconcile";
+          run_->back_end.reconcile_groups();
+        });
+        break;
+    }
+    for (const auto& step : steps) {
+      StepEnd end;
+      step(end);
+      if (end.boost_stopped) boost_outlives_preset_ = false;
+      if (std::string broken = broken_promises(end); !broken.empty()) return broken;
+    }
+    return "";
   }
 
   void random_step(std::mt19937& random, std::string& log, StepEnd& end) {
@@ -1049,12 +1222,14 @@ class SwitchingProperty : public testing::AppFixture {
     const testing::ProcessMemory memory = testing::keep_process_memory();
     const std::shared_ptr<ProgramRun> run = run_;
     const bool boost_outlives_preset = boost_outlives_preset_;
+    const std::optional<UserStop> user_stop = user_stop_;
     std::string dry_log;
     killing_.start_counting();
     killable_step(replay, dry_log, only_quit);
     const std::size_t changes = killing_.changes();
     run_ = run;
     boost_outlives_preset_ = boost_outlives_preset;
+    user_stop_ = user_stop;
     put_world_back(dry_world_);
     testing::put_process_memory_back(memory, host_);
 
@@ -1295,8 +1470,40 @@ class SwitchingProperty : public testing::AppFixture {
     }
     // Whatever the program changed of a process it can still put back.
     if (boost_may_run) broken += changed_games(true);
-    return broken;
+    // A stop the user made holds while the game's process runs.
+    if (user_stop_ && book.active && book.active->game == user_stop_->game) {
+      const std::optional<engine::SimProcess> process = host_.process(user_stop_->pid);
+      if (process && process->created == user_stop_->created) {
+        broken += "the stop of " + user_stop_->game + " the user made was undone while the game kept running\n";
+      }
+    }
+    return broken + page_disagrees(end.answer);
   }
+
+  // A stop the user made, by hand or with a switch-off that left the preset
+  // nothing, while the game ran: until that process ends or the user starts
+  // a boost, nothing starts this game's boost again.
+  struct UserStop {
+    std::string game;
+    std::uint32_t pid = 0;
+    std::uint64_t created = 0;
+  };
+  void note_user_stop(const std::optional<engine::ActiveProfile>& before) {
+    if (!before || engine::load_profile_book().active) return;
+    for (const GameOfTest& game : games_) {
+      if (game.id != before->game) continue;
+      if (const std::optional<engine::SimProcess> process = host_.process(game.pid)) {
+        user_stop_ = UserStop{game.id, process->pid, process->created};
+      }
+    }
+  }
+
+  // What the page reads now, and the answer it shows, that the machine and
+  // the files do not hold.
+  std::string page_disagrees(const std::optional<testing::ShownAnswer>& answer = std::nullopt) {
+    return testing::joined_lines(testing::page_disagreements(page_world(), answer));
+  }
+  testing::PageWorld page_world() { return {run_->env, *untouched_, run_->timer}; }
 
   // What a quit with rights must leave: the machine as it started and no
   // state that could change it again.
@@ -1341,6 +1548,8 @@ class SwitchingProperty : public testing::AppFixture {
   // A reset ended the running boost's preset and nothing has stopped the
   // boost since.
   bool boost_outlives_preset_ = false;
+  std::optional<engine::SimHost> untouched_;  // the machine as the sequence found it
+  std::optional<UserStop> user_stop_;
   World dry_world_ = world_folder("-dry");
   World dying_world_ = world_folder("-dying");
 };
@@ -1405,6 +1614,12 @@ TEST_F(SwitchingProperty, EverySequenceKeepsItsPromisesAndEndsWithTheMachineAsIt
     }
     if (hold_) log += " | " + hold_->file + " released:";
     hold_.reset();
+
+    // An everyday flow, with rights, drawn apart so the steps before draw as
+    // they always have.
+    std::mt19937 everyday(static_cast<std::uint32_t>(seed) ^ 0x5BD1E995u);
+    start(killing_, true, log);
+    ASSERT_EQ(everyday_flow(everyday, log), "") << "seed " << seed << ": " << log;
 
     // The last start has rights; a game may be boosted, then the user may
     // switch on one of its preset's groups and reset or remove it, or stop
@@ -1472,32 +1687,49 @@ TEST_F(SwitchingProperty, ConcurrentSequencesEndWithTheMachineAsItStarted) {
     std::string user_log;
     std::string page_log;
     std::vector<std::thread> threads;
+    // The user's, the page's, the tick's, the maintenance's and the
+    // dashboard's threads, which change what the page shows, stop at rests.
+    RestPoint rests(5);
     threads.emplace_back([&, thread_seed = random()] {
       std::mt19937 own(thread_seed);
       for (std::size_t i = 0; i < commands; ++i) {
+        rests.between_steps();
         user_command(own, user_log);
         ++done;
       }
+      rests.ended();
     });
     threads.emplace_back([&, thread_seed = random()] {
       InterleavingHost::mark_page_thread();
       std::mt19937 own(thread_seed);
-      while (done < commands) turns.serve([&](bool turn) { page_poll(own, page_log, turn); });
+      while (done < commands) {
+        rests.between_steps();
+        turns.serve([&](bool turn) { page_poll(own, page_log, turn); });
+      }
       turns.close();
+      rests.ended();
     });
     // Each loop's passes are spread over the commands' time.
     const auto pause = [] { std::this_thread::sleep_for(std::chrono::microseconds(200)); };
     testing::ManualClock tick_clock;
     tick_clock.allow_sleeps(commands);
-    tick_clock.set_on_sleep(pause);
-    threads.emplace_back([&] { tray_tooltip_loop(*run_->app, run_->back_end, tick_clock); });
+    tick_clock.set_on_sleep([&] {
+      rests.between_steps();
+      pause();
+    });
+    threads.emplace_back([&] {
+      tray_tooltip_loop(*run_->app, run_->back_end, tick_clock);
+      rests.ended();
+    });
     testing::ManualClock maintenance_clock;
     maintenance_loop(run_->back_end, maintenance_clock);
     threads.emplace_back([&] {
       for (std::size_t pass = 1; pass <= commands / 2; ++pass) {
+        rests.between_steps();
         maintenance_clock.advance_to(k_reconcile_period * pass);
         pause();
       }
+      rests.ended();
     });
     // The dashboard's switches of the groups the main loop's commands decide
     // by, and the assistant's settings changed from two threads.
@@ -1518,7 +1750,11 @@ TEST_F(SwitchingProperty, ConcurrentSequencesEndWithTheMachineAsItStarted) {
     threads.emplace_back([&, thread_seed = random()] {
       dashboard_thread() = true;
       std::mt19937 own(thread_seed);
-      for (std::size_t i = 0; i < 2 * commands; ++i) dashboard_switch(own, switch_log);
+      for (std::size_t i = 0; i < 2 * commands; ++i) {
+        rests.between_steps();
+        dashboard_switch(own, switch_log);
+      }
+      rests.ended();
     });
     // The settings screen's changes from two threads: the assistant's key
     // and start with Windows.
@@ -1566,7 +1802,17 @@ TEST_F(SwitchingProperty, ConcurrentSequencesEndWithTheMachineAsItStarted) {
     // the user's, then the quit, then what the page sent meanwhile.
     std::mt19937 main_loop(random());
     std::string main_log;
-    while (done < quit_after) main_turns.serve([&](bool turn) { main_loop_turn(main_loop, main_log, turn); });
+    // Halfway and before the quit, what the page reads with the machine at
+    // rest agrees with it.
+    std::string at_rest;
+    for (const std::size_t rest_after : {quit_after / 2, quit_after}) {
+      while (done < rest_after) main_turns.serve([&](bool turn) { main_loop_turn(main_loop, main_log, turn); });
+      rests.rest([&] {
+        if (std::string broken = page_disagrees(); at_rest.empty() && !broken.empty()) {
+          at_rest = "at rest after " + std::to_string(done) + " of the user's commands:\n" + broken;
+        }
+      });
+    }
     quit_app(*run_->app, run_->back_end);
     main_turns.close();
     main_log += " | quit |";
@@ -1580,8 +1826,8 @@ TEST_F(SwitchingProperty, ConcurrentSequencesEndWithTheMachineAsItStarted) {
     changes.insert(changes.end(), assistant[1].begin(), assistant[1].end());
     const std::string logon_apart =
         logon.is_enabled().value() == load_startup() ? "" : "the logon list and startup.json disagree\n";
-    ASSERT_EQ(left_after_quit(before) + presets_of_unlisted_games() + replaced_keys_left(changes, *protection) +
-                  logon_apart,
+    ASSERT_EQ(at_rest + left_after_quit(before) + presets_of_unlisted_games() +
+                  replaced_keys_left(changes, *protection) + logon_apart,
               "")
         << "seed " << seed << ": " << log;
     run_.reset();

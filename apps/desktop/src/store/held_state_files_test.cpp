@@ -5,7 +5,9 @@
 // the others all together, which the run must not notice. The table's files
 // are kept apart from the data folder, and each run is checked against the
 // same run with them in the data folder: a reader or writer that finds its
-// file by another path than the table's is caught there.
+// file by another path than the table's is caught there. Right after each
+// run, what the page reads and the answer it shows agree with the machine
+// and the files, before anything puts them right.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,6 +43,7 @@
 #include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/store/tweaks_off.hpp"
 #include "apps/desktop/src/test_support/assistant_fixture.hpp"
+#include "apps/desktop/src/test_support/page_oracle.hpp"
 #include "apps/desktop/src/test_support/process_memory.hpp"
 #include "apps/desktop/src/test_support/program_fakes.hpp"
 #include "engine/cleaner/clean_status.hpp"
@@ -221,6 +224,7 @@ class HeldStateFiles : public testing::AssistantFixture {
     host_ = engine::SimHost::desktop();
     set_elevated(true);
     host_.set_reg(engine::Hive::Hkcu, "Software\\Valve\\Steam", "SteamPath", engine::RegValue::sz(tree_.root()));
+    untouched_.emplace(host_);
     testing::forget_process_memory(host_);
     engine::set_diagnostics_sink([](std::string_view line) { append_log_line(line); });
     autostart_.on = false;
@@ -228,7 +232,7 @@ class HeldStateFiles : public testing::AssistantFixture {
                                                                       engine::Genre::competitive_fps}}));
     put("auto.json", R"({"on":true})");
     put("timer.json", R"({"choice":"1ms"})");
-    put("apps.json", R"({"selected":["discord"]})");
+    put("apps.json", R"({"selected":["discord","steam"]})");
     put("power-plan.json", R"({"guid":"381b4222-f694-41f0-9685-ff5bb260df2e"})");
     put("restore.json", R"({"day":)" + std::to_string(now_ / 86400) + "}");
     put("startup.json", R"({"autostart":false})");
@@ -239,7 +243,7 @@ class HeldStateFiles : public testing::AssistantFixture {
                                                          {"user", current_user_name()},
                                                          {"groups", json::Json::array({"peripheral"})}}));
     put("tweaks-off.json", json::write_compact(json::Json{{"storage", json::Json::array({storage_key()})}}));
-    engine::set_app_selection({engine::AppKind::discord});
+    engine::set_app_selection({engine::AppKind::discord, engine::AppKind::steam});
     // The machine's data protection key, as once a key has been sealed.
     ASSERT_TRUE(protection().protect("sk-sealed-before"));
     run_ = std::make_unique<ProgramRun>(*this);
@@ -273,6 +277,7 @@ class HeldStateFiles : public testing::AssistantFixture {
   }
 
   static std::string storage_key() { return engine::item_keys("storage").front().second; }
+  static std::string debloat_key() { return engine::item_keys("debloat").front().second; }
 
   // The table's files live apart from the data folder here: a reader that
   // finds its file by another path than the table's finds nothing, and a
@@ -346,6 +351,8 @@ class HeldStateFiles : public testing::AssistantFixture {
     std::string name;
     std::function<Outcome()> run;
     std::function<void()> arrange = {};  // what happens on the machine before it
+    std::string command = {};            // the page's command it runs, with its arguments
+    json::Json args = {};
   };
 
   // The calls with arguments; every other command runs with none.
@@ -358,6 +365,11 @@ class HeldStateFiles : public testing::AssistantFixture {
         {"timer_set", {{"choice", "default"}}},
         {"power_plan_set", {{"guid", "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c"}}},
         {"tweak_set", {{"group", "storage"}, {"key", storage_key()}, {"on", true}}},
+        // A group kept applied while a tweak is switched off: it writes the
+        // others again, and only its revert puts the tweak's value back.
+        {"tweak_set",
+         {{"group", "debloat"}, {"key", debloat_key()}, {"on", false}},
+         [this] { ASSERT_TRUE(set_group(context(), GroupId::debloat, true).empty()); }},
         {"boost_set", {{"on", true}}},
         {"boost_set", {{"on", false}}},
         {"group_set", {{"id", "peripheral"}, {"on", true}}},
@@ -369,6 +381,7 @@ class HeldStateFiles : public testing::AssistantFixture {
         {"game_add", {{"exe", path_to_utf8(tree_.native("Other\\Other.exe"))}, {"name", "Other"}, {"genre", "moba"}}},
         {"game_remove", {{"id", game_}}},
         {"game_activate", {{"id", "steam:1172470"}}},
+        {"game_activate", {{"id", "steam:1172470"}}, [this] { ASSERT_TRUE(games::stop_game_boost(host_).ok()); }},
         {"game_profile_set", {{"id", game_}, {"groups", json::Json::array({"power", "gpu"})}}},
         {"game_profile_reset", {{"id", game_}}},
         {"game_auto_set", {{"on", false}}},
@@ -401,7 +414,7 @@ class HeldStateFiles : public testing::AssistantFixture {
                          if (!read) throw std::runtime_error(read.error());
                          return answer_of(row.body(run_->env, *read));
                        },
-                       call.arrange});
+                       call.arrange, std::string(row.name), call.args});
       }
     }
     const std::vector<Reader> steps = {
@@ -517,6 +530,28 @@ class HeldStateFiles : public testing::AssistantFixture {
     return AppFixture::exists("elevate.log") ? AppFixture::contents("elevate.log") : std::string();
   }
 
+  // What the page shows right after the run, its answer among it, that the
+  // machine and the files do not hold. `apart` leaves out what the world the
+  // run started from, or the same run without a hold, showed of the same row
+  // or screen: each of those answers for it by its own name.
+  std::vector<std::string> shown_otherwise(const Reader& reader, const Outcome& outcome,
+                                           const std::vector<std::string>& apart = {}) {
+    std::optional<testing::ShownAnswer> answer;
+    if (!outcome.error && !reader.command.empty()) answer = testing::ShownAnswer{reader.command, reader.args, outcome.answer};
+    std::vector<std::string> lines = testing::page_disagreements({run_->env, *untouched_, run_->timer}, answer);
+    std::erase_if(lines, [&](const std::string& line) {
+      return std::any_of(apart.begin(), apart.end(),
+                         [&](const std::string& seen) { return testing::disagreement_claim(seen) == testing::disagreement_claim(line); });
+    });
+    return lines;
+  }
+  // What the page shows of the world every run starts from that the machine
+  // does not hold.
+  std::vector<std::string> shown_at_start() {
+    prepare();
+    return shown_otherwise({}, {});
+  }
+
   tarvex::testing::GameTree tree_;
   std::string game_;
   FlagAutostart autostart_;
@@ -525,10 +560,13 @@ class HeldStateFiles : public testing::AssistantFixture {
   tarvex::testing::ScopedEnv temp_{"TEMP", tree_.path("Temp")};
   tarvex::testing::ScopedEnv system_root_{"SystemRoot", tree_.path("Windows")};
   std::unique_ptr<ProgramRun> run_;
+  std::optional<engine::SimHost> untouched_;  // the machine before the program first changed it
 };
 
 TEST_F(HeldStateFiles, EachReaderOfAFileThatCannotBeReadAnswersItsErrorChangingNothingOrDoesAllItWould) {
   std::set<engine::StateFile> covered;
+  const std::vector<std::string> shown_first = shown_at_start();
+  EXPECT_EQ(testing::joined_lines(shown_first), "") << "the world every run starts from: the page says";
   for (const Reader& reader : readers()) {
     prepare();
     if (reader.arrange) reader.arrange();
@@ -536,6 +574,9 @@ TEST_F(HeldStateFiles, EachReaderOfAFileThatCannotBeReadAnswersItsErrorChangingN
     const std::set<engine::StateFile> asked = files_asked([&] { expected = reader.run(); });
     ASSERT_FALSE(expected.error) << reader.name << ": " << *expected.error;
     const Seen expected_after = seen();
+    std::vector<std::string> shown_unheld = shown_otherwise(reader, expected, shown_first);
+    EXPECT_EQ(testing::joined_lines(shown_unheld), "") << reader.name << " without a hold: the page then says";
+    shown_unheld.insert(shown_unheld.end(), shown_first.begin(), shown_first.end());
     {
       // The same run with the files where the program keeps them: one that
       // finds its file by another path than the table's ran without it above.
@@ -557,9 +598,10 @@ TEST_F(HeldStateFiles, EachReaderOfAFileThatCannotBeReadAnswersItsErrorChangingN
     }
     for (const engine::StateFile file : asked) {
       const std::string name(engine::state_file_name(file));
-      covered.insert(file);
       prepare();
       if (reader.arrange) reader.arrange();
+      if (!exists(name)) continue;  // asked for, but absent where the arrangement left it: nothing to hold
+      covered.insert(file);
       const Seen before = seen();
       const std::string bytes = contents(name);
       Outcome outcome;
@@ -569,6 +611,8 @@ TEST_F(HeldStateFiles, EachReaderOfAFileThatCannotBeReadAnswersItsErrorChangingN
       }
       const Seen after = seen();
       const std::string cell = reader.name + " with " + name + " held: ";
+      EXPECT_EQ(testing::joined_lines(shown_otherwise(reader, outcome, shown_unheld)), "")
+          << cell << "the page then says otherwise than the machine and the files";
       // A run that removes the file anyway (forgetting the assistant) may.
       if (kept.contains(name)) {
         EXPECT_EQ(contents(name), bytes) << cell << "wrote over the file it could not read";
@@ -590,13 +634,17 @@ TEST_F(HeldStateFiles, EachReaderOfAFileThatCannotBeReadAnswersItsErrorChangingN
     std::vector<std::unique_ptr<HeldFile>> held;
     std::string names;
     for (const engine::StateFileRow& row : engine::k_state_files) {
-      if (asked.contains(row.file)) continue;
+      // A file the arrangement left absent (a boost's files after its stop)
+      // has nothing to hold.
+      if (asked.contains(row.file) || !exists(row.name)) continue;
       held.push_back(std::make_unique<HeldFile>(engine::state_file_path(row.file), HeldFile::Against::reads));
       names += std::string(names.empty() ? "" : ", ") + std::string(row.name);
     }
     const Outcome outcome = reader.run();
     while (!held.empty()) held.pop_back();  // last held first: each hands back the rights it found
     const std::string cell = reader.name + " with the files it never asked for held (" + names + "): ";
+    EXPECT_EQ(testing::joined_lines(shown_otherwise(reader, outcome, shown_unheld)), "")
+        << cell << "the page then says otherwise than the machine and the files";
     EXPECT_FALSE(outcome.error) << cell << *outcome.error;
     EXPECT_EQ(without_times(outcome.answer), without_times(expected.answer)) << cell << "answered otherwise";
     EXPECT_EQ(difference(expected_after, seen()), "") << cell << "did otherwise";
@@ -637,6 +685,11 @@ bool shows_a_past_outcome(engine::StateFile file) {
 TEST_F(HeldStateFiles, EachWriterOfAFileThatCannotBeSavedAnswersItsErrorChangingNothingOrDoesAllItWould) {
   std::set<engine::StateFile> covered;
   std::vector<std::string> broken;
+  const std::vector<std::string> shown_first = shown_at_start();
+  if (!shown_first.empty()) {
+    broken.push_back("the world every cell starts from: the page says otherwise than the machine and the files:\n" +
+                     testing::joined_lines(shown_first));
+  }
   for (const Reader& writer : readers()) {
     prepare();
     if (writer.arrange) writer.arrange();
@@ -652,6 +705,12 @@ TEST_F(HeldStateFiles, EachWriterOfAFileThatCannotBeSavedAnswersItsErrorChanging
       EXPECT_TRUE(bytes_before.at(row.file) == bytes_after.at(row.file) || saved.contains(row.file))
           << writer.name << " changes " << row.name << " without the writers' seam, so no cell holds it there";
     }
+    std::vector<std::string> shown_unheld = shown_otherwise(writer, expected, shown_first);
+    if (!shown_unheld.empty()) {
+      broken.push_back(writer.name + " without a hold: the page then says otherwise than the machine and the files:\n" +
+                       first_lines(testing::joined_lines(shown_unheld), 12));
+    }
+    shown_unheld.insert(shown_unheld.end(), shown_first.begin(), shown_first.end());
     quit();
     engine::reopen_quit_gate();
     const engine::MachineState expected_quit = host_.state();
@@ -676,6 +735,8 @@ TEST_F(HeldStateFiles, EachWriterOfAFileThatCannotBeSavedAnswersItsErrorChanging
       }
       const Seen after = seen();
       const std::string cell = std::string(writer.name) + " with " + name + " held against saves: ";
+      // What the user sees right after it, before anything puts it right.
+      const std::vector<std::string> shown = shown_otherwise(writer, outcome, shown_unheld);
       // Whether the files still say what the machine holds, with the file
       // free again: a reconciliation changes nothing, and a quit leaves the
       // machine as after the run without the hold.
@@ -718,6 +779,10 @@ TEST_F(HeldStateFiles, EachWriterOfAFileThatCannotBeSavedAnswersItsErrorChanging
             if (!changed_nothing) fault += "after the run changed:\n" + difference(before, after, true);
           }
         }
+      }
+      if (!shown.empty()) {
+        fault += std::string(outcome.error ? "answered " + *outcome.error : "answered as done") +
+                 ", the page then saying otherwise than the machine and the files:\n" + testing::joined_lines(shown);
       }
       if (!fault.empty()) broken.push_back(cell + first_lines(fault, 12));
     }

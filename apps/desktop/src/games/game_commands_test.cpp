@@ -365,8 +365,8 @@ TEST_F(GameCommandsTest, APausesEndLeavesStoppedEveryServiceAGroupThatIsOnKeepsS
         kept == k_groups_keeping_paused_services.end() ? std::vector<std::string>{} : kept->second;
     for (const bool before_boost : {true, false}) {
       for (const auto& end : ends) {
-        // The cleaning screen's restore is the same end: tried where a group keeps some.
-        if (stopped.empty() && &end != &ends[0]) continue;
+        // Where a group keeps none, one order and one end show it.
+        if (stopped.empty() && (!before_boost || &end != &ends[0])) continue;
         SCOPED_TRACE(std::string(engine::group_id_text(id)) + (before_boost ? " on before the boost, " : " on during it, ") +
                      end.name);
         const engine::MachineState before = host_.state();

@@ -797,27 +797,40 @@ class AtOwnStep {
 };
 
 // The other way round: the switch-off lands at each step of the main-thread
-// command in turn, between its read of the switch and its change among them.
-// Whether it goes first or waits for the command, the group ends off and the
-// machine as it was.
+// command in turn, between its read of the switch and its change among them,
+// up to the first of its answer's record, which only reads. Whether it goes
+// first or waits for the command, the group ends off and the machine as it
+// was.
 TEST_F(TuningCommands, ASwitchOffAtEachStepOfAMainThreadCommandLeavesTheGroupOff) {
   for (const MainThreadChange& row : main_thread_changes()) {
     const engine::MachineState clean = host_.state();
-    const std::string_view group = engine::group_id_text(row.group);
-    for (std::size_t step = 1;; ++step) {
-      SCOPED_TRACE(std::string(row.command) + " at step " + std::to_string(step));
-      // Each run finds the files as the first did.
+    // Each run finds the files as the first did.
+    const auto switch_on = [&] {
       std::filesystem::remove(file("tweaks-off.json"));
-      ASSERT_TRUE(set_group(context_, row.group, true).empty());
-      std::size_t steps = 0;
+      return set_group(context_, row.group, true).empty();
+    };
+    ASSERT_TRUE(switch_on()) << row.command;
+    // The command's steps, less those of its answer's record but the first:
+    // the record takes as many as a dashboard read right after it.
+    std::size_t steps = 0;
+    {
+      const AtOwnStep counting(0, {});
+      row.run(context_);
+      steps = counting.steps();
+    }
+    {
+      const AtOwnStep counting(0, {});
+      ASSERT_TRUE(build_dashboard_status(context_).ok());
+      steps -= counting.steps() - 1;
+    }
+    ASSERT_TRUE(set_group(context_, row.group, false).empty());
+    for (std::size_t step = 1; step <= steps; ++step) {
+      SCOPED_TRACE(std::string(row.command) + " at step " + std::to_string(step));
+      ASSERT_TRUE(switch_on());
       {
-        const AtOwnStep beside(step, [&] { (void)group_set(context_, group, false); });
+        // The dashboard switch's state step, which takes the switch lock.
+        const AtOwnStep beside(step, [&] { (void)set_group(context_, row.group, false); });
         row.run(context_);
-        steps = beside.steps();
-      }
-      if (steps < step) {
-        ASSERT_TRUE(set_group(context_, row.group, false).empty());
-        break;
       }
       EXPECT_FALSE(load_group_prefs()[row.group]);
       EXPECT_FALSE(has_snapshot(row.group));

@@ -1113,6 +1113,8 @@ TEST_F(TuningCommands, ASwitchOffAtEachStepOfAMainThreadCommandLeavesTheGroupOff
       return set_group(context_, row.group, true).empty();
     };
     ASSERT_TRUE(switch_on()) << row.command;
+    // The command's steps, less those of its answer's record but the first:
+    // the record takes as many as a dashboard read right after it.
     std::size_t steps = 0;
     {
       const AtOwnStep counting(0, {});

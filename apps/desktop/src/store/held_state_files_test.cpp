@@ -618,7 +618,10 @@ TEST_F(HeldStateFiles, EachReaderOfAFileThatCannotBeReadAnswersItsErrorChangingN
         EXPECT_EQ(contents(name), bytes) << cell << "wrote over the file it could not read";
       }
       if (outcome.error) {
-        EXPECT_NE(outcome.error->find(name + " could not be read: "), std::string::npos) << cell << *outcome.error;
+        // Or, where the hold refuses the removal too, the removal's error.
+        const bool named = outcome.error->find(name + " could not be read: ") != std::string::npos ||
+                           outcome.error->find(name + " could not be removed: ") != std::string::npos;
+        EXPECT_TRUE(named) << cell << *outcome.error;
         EXPECT_EQ(difference(before, after), "") << cell << "answered " << *outcome.error << " but changed";
       } else if (outcome.answer.is_null() && difference(before, after).empty()) {
         // A loop that cannot read what it decides by leaves everything alone.

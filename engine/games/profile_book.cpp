@@ -205,12 +205,12 @@ std::optional<ActiveProfile> take_active_profile(ProfileBook& book, Host& host, 
 }
 
 std::optional<ActiveProfile> activate_profile_in(ProfileBook& book, Host& host, std::string_view game,
-                                                 const std::vector<GroupId>& kept) {
+                                                 const std::vector<GroupId>& kept, const SwitchedOffFor& switched_off) {
   const auto found = book.profiles.find(std::string(game));
   if (found == book.profiles.end()) return std::nullopt;
   const GameProfile preset = found->second;
   (void)take_active_profile(book, host, kept);
-  book.active = ActiveProfile{preset.id, group_texts(apply_groups(host, preset))};
+  book.active = ActiveProfile{preset.id, group_texts(apply_groups(host, preset, switched_off))};
   return book.active;
 }
 
@@ -242,7 +242,8 @@ Status reset_game_profile(Host& host, std::string_view game, const std::vector<G
   return {};
 }
 
-PresetStart activate_profile(Host& host, std::string_view game, const std::vector<GroupId>& kept) {
+PresetStart activate_profile(Host& host, std::string_view game, const std::vector<GroupId>& kept,
+                             const SwitchedOffFor& switched_off) {
   const auto lock = profile_book_lock();
   // Checked under the book's lock: the quit path's deactivation, which takes
   // it too, then finds every activation that began before it finished.
@@ -250,7 +251,7 @@ PresetStart activate_profile(Host& host, std::string_view game, const std::vecto
   BookForChange book = read_book_for_change();
   if (book.read.state == StateFileState::ReadFailed) return {std::nullopt, Error{book.read.error}};
   const std::optional<ActiveProfile> replaced = book.read.value.active;
-  PresetStart start{activate_profile_in(book.read.value, host, game, kept), {}};
+  PresetStart start{activate_profile_in(book.read.value, host, game, kept, switched_off), {}};
   if (!start.active) return start;
   start.saved = save_book_after_end(book.read, replaced);
   if (start.saved) return start;

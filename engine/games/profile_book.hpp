@@ -10,6 +10,7 @@
 
 #include "engine/common/result.hpp"
 #include "engine/games/game_profile.hpp"
+#include "engine/tweaks/store/snapshot_engine.hpp"
 #include "engine/tweaks/groups/group_id.hpp"
 #include "engine/tweaks/host/host.hpp"
 
@@ -86,7 +87,8 @@ std::optional<ActiveProfile> take_active_profile(ProfileBook& book, Host& host,
 // and records them as the active preset. Nothing, changing nothing, when no
 // preset is stored under that key.
 std::optional<ActiveProfile> activate_profile_in(ProfileBook& book, Host& host, std::string_view game,
-                                                 const std::vector<GroupId>& kept = {});
+                                                 const std::vector<GroupId>& kept = {},
+                                                 const SwitchedOffFor& switched_off = {});
 
 // Changes, each one load-change-save under profile_book_lock.
 
@@ -115,7 +117,8 @@ struct PresetStart {
 // be saved the start is undone (its groups restored) and the save's error
 // answered; the preset it replaced stays ended, as deactivate_profile leaves
 // one whose end could not be saved.
-PresetStart activate_profile(Host& host, std::string_view game, const std::vector<GroupId>& kept = {});
+PresetStart activate_profile(Host& host, std::string_view game, const std::vector<GroupId>& kept = {},
+                             const SwitchedOffFor& switched_off = {});
 
 // What ending the active preset did.
 struct PresetEnd {

@@ -696,7 +696,7 @@ void restore_all_groups(Host& host) {
   }
 }
 
-std::vector<GroupId> apply_groups(Host& host, const GameProfile& preset) {
+std::vector<GroupId> apply_groups(Host& host, const GameProfile& preset, const SwitchedOffFor& switched_off) {
   std::vector<GroupId> applied;
   try {
     Transaction tx;
@@ -704,7 +704,8 @@ std::vector<GroupId> apply_groups(Host& host, const GameProfile& preset) {
       const TweakGroup& row = group_row(id);
       // A group whose previous values the store could not record wrote
       // nothing: the preset does not hold it.
-      if (Status done = apply_in(tx, host, row, id, row.items(), {}, row.refresh_on_reapply); done) {
+      const SwitchedOffKeys off = switched_off ? switched_off(group_id_text(id)) : SwitchedOffKeys{};
+      if (Status done = apply_in(tx, host, row, id, row.items(), off, row.refresh_on_reapply); done) {
         applied.push_back(id);
       } else {
         diagnostic_line("snapshot store: " + std::string(group_id_text(id)) + " not applied: " + done.error());

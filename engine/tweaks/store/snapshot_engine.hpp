@@ -20,6 +20,8 @@ namespace tarvex::engine {
 
 // Tweak keys the user switched off: captured but not written.
 using SwitchedOffKeys = std::set<std::string, std::less<>>;
+// The tweaks the user switched off in a group, by the group's id text.
+using SwitchedOffFor = std::function<SwitchedOffKeys(std::string_view group)>;
 
 // The store lock: one process-wide mutex guarding tweaks-snapshot.json,
 // held from the load to the save of every operation below, registry writes
@@ -107,8 +109,9 @@ void restore_all_groups(Host& host);
 
 // Applies the preset's tracked groups that have no snapshot, in table order,
 // and answers those applied: one whose previous values the store could not
-// record wrote nothing and is left out.
-std::vector<GroupId> apply_groups(Host& host, const GameProfile& preset);
+// record wrote nothing and is left out. Each leaves the tweaks
+// `switched_off` names as they are, as the group's own switch does.
+std::vector<GroupId> apply_groups(Host& host, const GameProfile& preset, const SwitchedOffFor& switched_off = {});
 
 // Reverts the listed groups, last listed first.
 void restore_groups(Host& host, const std::vector<std::string>& id_texts);

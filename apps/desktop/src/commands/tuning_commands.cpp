@@ -11,6 +11,7 @@
 #include "apps/desktop/src/commands/group_switching.hpp"
 #include "apps/desktop/src/commands/switch_lock.hpp"
 #include "engine/common/quit_gate.hpp"
+#include "engine/common/utf8.hpp"
 #include "engine/games/profile_book.hpp"
 #include "engine/common/watched_lock.hpp"
 #include "engine/tweaks/groups/apps.hpp"
@@ -118,17 +119,27 @@ void give_back_file(const KeptStateFile& kept) {
   }
 }
 
-// Makes the scheme active only while the power group is in force: decided
-// under the store lock, which the group's restore takes, with its snapshot
-// stored and the quit gate open, so a restore always follows that puts the
-// user's own scheme back. Nothing, changing nothing, when it is not in
-// force; else whether the scheme was made active.
-std::optional<bool> activate_while_power_applied(engine::Host& host, std::string_view guid) {
+// Stores the choice and makes the scheme active only while the power group
+// is in force: decided under the store lock, which the group's apply and
+// restore take, with its snapshot stored and the quit gate open, so a
+// restore always follows that puts the user's own scheme back. While the
+// group is in force a scheme the machine lacks is refused: the group would
+// make the program's plan active instead of the one the choice promises.
+// Nothing when the scheme is only stored; else whether it was made active.
+Result<std::optional<bool>> choose_power_scheme(engine::Host& host, std::string_view guid) {
   const auto lock = engine::lock_snapshots();
-  if (engine::quit_gate_closed()) return std::nullopt;
-  if (engine::group_snapshot(engine::read_snapshot_file().store, "power") == nullptr) return std::nullopt;
+  const bool in_force = host.is_elevated() && !engine::quit_gate_closed() &&
+                        engine::group_snapshot(engine::read_snapshot_file().store, "power") != nullptr;
+  if (in_force) {
+    const std::vector<engine::PowerScheme> schemes = host.power_schemes();
+    const bool listed = std::any_of(schemes.begin(), schemes.end(),
+                                    [&](const engine::PowerScheme& scheme) { return iequals_ascii(scheme.guid, guid); });
+    if (!listed) return Error{"no power plan " + std::string(guid) + " on this machine"};
+  }
+  if (Status saved = save_power_plan_pref(guid); !saved) return Error{saved.error()};
+  if (!in_force) return std::optional<bool>();
   g_decision_point_hook.run();
-  return engine::activate_power_scheme(host, guid);
+  return std::optional<bool>(engine::activate_power_scheme(host, guid));
 }
 
 }  // namespace
@@ -216,11 +227,9 @@ Result<DashboardStatus> power_plan_set(AppContext& context, std::string_view gui
   // Whether the power group is in force is read from the snapshot store.
   constexpr engine::StateFile store[] = {engine::StateFile::snapshot_store};
   if (Status readable = files_readable(store); !readable) return Error{readable.error()};
-  const Status saved = save_power_plan_pref(guid);
-  if (!saved) return Error{saved.error()};
-  const std::optional<bool> made_active =
-      context.host.is_elevated() ? activate_while_power_applied(context.host, guid) : std::nullopt;
-  if (made_active == false) {
+  const Result<std::optional<bool>> made_active = choose_power_scheme(context.host, guid);
+  if (!made_active) return Error{made_active.error()};
+  if (*made_active == false) {
     std::cerr << "power plan " << guid << " was not made active\n";
   }
   return build_dashboard_status(context);

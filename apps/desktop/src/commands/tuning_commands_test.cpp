@@ -388,10 +388,15 @@ TEST_F(TuningCommands, PowerPlanIsTrimmedStoredAndActivatedOnlyWhenOnAndElevated
   EXPECT_EQ(answer->power_plan, saver);
   EXPECT_EQ(answer->power_plans.front().guid, saver);
 
-  ::testing::internal::CaptureStderr();
+  // Past the text check but naming no scheme: refused while the group is in
+  // force, only stored while it is not.
   const std::string hyphens(36, '-');
+  const Result<DashboardStatus> refused = power_plan_set(context_, hyphens);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "no power plan " + hyphens + " on this machine");
+  EXPECT_EQ(contents("power-plan.json"), R"({"guid":")" + saver + R"("})");
+  ASSERT_TRUE(group_set(context_, "power", false).ok());
   ASSERT_TRUE(power_plan_set(context_, hyphens).ok());
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "power plan " + hyphens + " was not made active\n");
   EXPECT_EQ(contents("power-plan.json"), R"({"guid":")" + hyphens + R"("})");
 }
 
@@ -437,9 +442,17 @@ TEST_F(TuningCommands, EveryApplyOfThePowerGroupMakesTheChosenPlanActiveWhileItE
     EXPECT_EQ(status->power_plan, high);
   }
 
+  // While the group is in force a scheme the machine lacks is refused, as
+  // the group could not make it active; it is only stored while it is off.
   const std::string gone = "0a1b2c3d-0000-4000-8000-000000000001";
-  ASSERT_TRUE(power_plan_set(context_, gone).ok());
+  const std::string choice_before = contents("power-plan.json");
+  const Result<DashboardStatus> refused = power_plan_set(context_, gone);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "no power plan " + gone + " on this machine");
+  EXPECT_EQ(contents("power-plan.json"), choice_before);
+  EXPECT_EQ(host_.active_power_scheme(), high);
   ASSERT_TRUE(group_set(context_, "power", false).ok());
+  ASSERT_TRUE(power_plan_set(context_, gone).ok());
   ASSERT_TRUE(group_set(context_, "power", true).ok());
   const std::optional<std::string> active = host_.active_power_scheme();
   ASSERT_TRUE(active);

@@ -8,6 +8,7 @@
 #include "apps/desktop/src/commands/switch_lock.hpp"
 #include "apps/desktop/src/games/auto_boost.hpp"
 #include "apps/desktop/src/store/state_files.hpp"
+#include "apps/desktop/src/store/tweaks_off.hpp"
 #include "engine/cleaner/service_pause.hpp"
 #include "engine/common/utf8.hpp"
 #include "engine/games/game_fs.hpp"
@@ -212,7 +213,7 @@ BoostStart start_boost(engine::Host& host, std::string_view game_id, Starter sta
     if (Status stored = engine::add_game_profile(preset); !stored) return Error{stored.error()};
   }
   const bool replaces_a_boost = book->active.has_value();
-  const engine::PresetStart started = engine::activate_profile(host, game_id, *switched_on);
+  const engine::PresetStart started = engine::activate_profile(host, game_id, *switched_on, tweaks_off_for_group);
   if (!started.saved) {
     // The book undid the start and ended the preset it replaced: the rest of
     // that boost ends with it, so nothing runs that no screen shows.

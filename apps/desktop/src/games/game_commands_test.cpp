@@ -991,6 +991,24 @@ TEST_F(GameCommandsTest, ATweakOfAGroupThePresetHoldsIsAppliedAsItsSwitchShows) 
   EXPECT_FALSE(engine::group_snapshot(engine::load_snapshots(), "gpu"));
 }
 
+// A preset's start applies its groups as their switches show them: a tweak
+// the user switched off stays as the user had it.
+TEST_F(GameCommandsTest, APresetStartLeavesTheTweaksTheUserSwitchedOffAsTheyWere) {
+  const std::vector<engine::RegTweak> items = engine::gathered_items("gpu");
+  ASSERT_FALSE(items.empty());
+  const engine::RegTweak& item = items.front();
+  const std::string key = engine::tweak_key(item.hive, item.path, item.name);
+  const auto users = host_.reg_read(item.hive, item.path, item.name);
+  ASSERT_NE(users, item.value);
+  ASSERT_TRUE(tweak_set(context_, "gpu", key, false).ok());
+  boost_racer_preset();
+  EXPECT_EQ(host_.reg_read(item.hive, item.path, item.name), users);
+  ASSERT_TRUE(tweak_set(context_, "gpu", key, true).ok());
+  EXPECT_EQ(host_.reg_read(item.hive, item.path, item.name), item.value);
+  (void)stop_game_boost(host_);
+  EXPECT_EQ(host_.reg_read(item.hive, item.path, item.name), users);
+}
+
 // A stop the user makes holds while the game runs in the process it ran in:
 // the tick boosts the game again only in a later process, or once the user
 // started and stopped it by hand in that one, never.

@@ -367,6 +367,21 @@ std::vector<RegTweak> usable_items(std::vector<RegTweak> items, bool elevated) {
   return items;
 }
 
+// The items less those the user switched off. These are neither written nor
+// recorded: a record would make a target two groups share look held by a
+// group that leaves it alone, and a revert would write over it.
+std::vector<RegTweak> switched_on_items(std::vector<RegTweak> items, const TweakGroup& row,
+                                        const SwitchedOffKeys& switched_off) {
+  if (switched_off.empty()) return items;
+  const std::vector<std::pair<ItemView, std::string>> keys = item_keys(row);
+  std::erase_if(items, [&](const RegTweak& item) {
+    const ItemView view = item.view();
+    const auto pair = std::find_if(keys.begin(), keys.end(), [&](const auto& p) { return p.first == view; });
+    return pair != keys.end() && switched_off.contains(pair->second);
+  });
+  return items;
+}
+
 Snapshot capture(Host& host, const TweakGroup& row, const std::vector<RegTweak>& items, const DeviceFacts& facts,
                  bool hooks_run) {
   Snapshot snapshot;
@@ -406,16 +421,8 @@ class GroupJournal final : public ApplyJournal {
 };
 
 void write_items(Transaction& tx, Host& host, const TweakGroup& row, GroupId id, const std::vector<RegTweak>& items,
-                 const Snapshot* stored, const SwitchedOffKeys& switched_off, const DeviceFacts& facts,
-                 bool hooks_run) {
-  std::vector<std::pair<ItemView, std::string>> keys;
-  if (!switched_off.empty()) keys = item_keys(row);
+                 const Snapshot* stored, const DeviceFacts& facts, bool hooks_run) {
   for (const RegTweak& item : items) {
-    if (!keys.empty()) {
-      const ItemView view = item.view();
-      const auto pair = std::find_if(keys.begin(), keys.end(), [&](const auto& p) { return p.first == view; });
-      if (pair != keys.end() && switched_off.contains(pair->second)) continue;
-    }
     if (requirement_unmet(item, facts)) continue;
     (void)host.reg_write(item.hive, item.path, item.name, item.value);
   }
@@ -438,7 +445,7 @@ Status apply_in(Transaction& tx, Host& host, const TweakGroup& row, GroupId id, 
   // Without rights a fresh capture would miss administrator items and hook
   // targets, so a stored snapshot is kept rather than replaced by less.
   const bool can_capture_all = elevated || (row.hooks_without_admin && !admin_items);
-  const std::vector<RegTweak> usable = usable_items(std::move(items), elevated);
+  const std::vector<RegTweak> usable = switched_on_items(usable_items(std::move(items), elevated), row, switched_off);
   const DeviceFacts facts = read_device_facts(host);
   const GroupSnapshot before = tx.work;
   const std::optional<Snapshot> existing = *snapshot_field(tx.work, id);
@@ -461,7 +468,7 @@ Status apply_in(Transaction& tx, Host& host, const TweakGroup& row, GroupId id, 
     }
     // The hooks see the snapshot as it was, so they still make the changes
     // it did not describe (a start without rights recorded no task states).
-    write_items(tx, host, row, id, usable, &*existing, switched_off, facts, hooks_run);
+    write_items(tx, host, row, id, usable, &*existing, facts, hooks_run);
     return {};
   }
 
@@ -484,7 +491,7 @@ Status apply_in(Transaction& tx, Host& host, const TweakGroup& row, GroupId id, 
       return saved;
     }
   }
-  write_items(tx, host, row, id, usable, nullptr, switched_off, facts, hooks_run);
+  write_items(tx, host, row, id, usable, nullptr, facts, hooks_run);
   return {};
 }
 

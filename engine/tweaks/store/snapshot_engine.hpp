@@ -18,7 +18,8 @@
 
 namespace tarvex::engine {
 
-// Tweak keys the user switched off: captured but not written.
+// Tweak keys the user switched off: neither recorded nor written, so a
+// target another group shares is held only by the group that writes it.
 using SwitchedOffKeys = std::set<std::string, std::less<>>;
 // The tweaks the user switched off in a group, by the group's id text.
 using SwitchedOffFor = std::function<SwitchedOffKeys(std::string_view group)>;

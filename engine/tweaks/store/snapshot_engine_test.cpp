@@ -100,14 +100,13 @@ TEST_F(SnapshotEngine, AClosedQuitGateLetsRestoresRunButNoApply) {
   EXPECT_FALSE(file_exists());
 }
 
-TEST_F(SnapshotEngine, SwitchedOffKeysAreCapturedButNotWritten) {
+TEST_F(SnapshotEngine, SwitchedOffKeysAreNeitherRecordedNorWritten) {
   SwitchedOffKeys all;
   for (const auto& [view, key] : item_keys("game_mode")) all.insert(key);
   const MachineState before = host.state();
-  apply_group(host, "game_mode", all);
+  EXPECT_TRUE(apply_group(host, "game_mode", all));
   EXPECT_EQ(host.state(), before);
-  ASSERT_TRUE(stored("game_mode"));
-  EXPECT_EQ(stored("game_mode")->regs.size(), 8u);
+  EXPECT_FALSE(stored("game_mode"));
 
   SwitchedOffKeys toast = {"hkcu|software\\microsoft\\windows\\currentversion\\pushnotifications|toastenabled"};
   restore_group(host, "game_mode");
@@ -116,6 +115,9 @@ TEST_F(SnapshotEngine, SwitchedOffKeysAreCapturedButNotWritten) {
   apply_group(host, "game_mode", toast);
   EXPECT_EQ(host.reg_read(Hive::Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\PushNotifications", "ToastEnabled"),
             RegValue::dword(1));
+  ASSERT_TRUE(stored("game_mode"));
+  EXPECT_EQ(stored("game_mode")->regs.size(), 7u);
+  for (const RegSnapshot& reg : stored("game_mode")->regs) EXPECT_NE(reg.name, "ToastEnabled");
   EXPECT_EQ(host.reg_read(Hive::Hkcu, "Software\\Microsoft\\GameBar", "ShowStartupPanel"), RegValue::dword(0));
 }
 
@@ -261,6 +263,28 @@ TEST_F(SnapshotEngine, SharedValuesComeBackInEveryOrderOfSwitching) {
     EXPECT_EQ(machine.service_running("DiagTrack"), true);
     const MachineState after = without_created_empty_keys(machine.state(), before);
     EXPECT_EQ(after, before) << state_difference(before, after);
+    EXPECT_FALSE(file_exists());
+    std::filesystem::remove(snapshot_path());
+  }
+}
+
+TEST_F(SnapshotEngine, ASharedValueOneGroupHasSwitchedOffIsHeldOnlyByTheGroupThatWritesIt) {
+  // game_mode with GameDVR_Enabled switched off never writes it, so gpu's
+  // revert must not leave gpu's value there for game_mode to hold.
+  constexpr const char* k_store = "System\\GameConfigStore";
+  const SwitchedOffKeys dvr_off{tweak_key(Hive::Hkcu, k_store, "GameDVR_Enabled")};
+  for (const bool gpu_first : {true, false}) {
+    SCOPED_TRACE(gpu_first ? "gpu first" : "game_mode first");
+    SimHost machine = machine_with_item_keys();
+    ASSERT_EQ(machine.reg_read(Hive::Hkcu, k_store, "GameDVR_Enabled"), RegValue::dword(1));
+    const std::vector<std::pair<const char*, SwitchedOffKeys>> applies =
+        gpu_first ? std::vector<std::pair<const char*, SwitchedOffKeys>>{{"gpu", {}}, {"game_mode", dvr_off}}
+                  : std::vector<std::pair<const char*, SwitchedOffKeys>>{{"game_mode", dvr_off}, {"gpu", {}}};
+    for (const auto& [group, off] : applies) ASSERT_TRUE(apply_group(machine, group, off)) << group;
+    restore_group(machine, "gpu");
+    EXPECT_EQ(machine.reg_read(Hive::Hkcu, k_store, "GameDVR_Enabled"), RegValue::dword(1));
+    restore_group(machine, "game_mode");
+    EXPECT_EQ(machine.reg_read(Hive::Hkcu, k_store, "GameDVR_Enabled"), RegValue::dword(1));
     EXPECT_FALSE(file_exists());
     std::filesystem::remove(snapshot_path());
   }

@@ -78,10 +78,12 @@ const filter = process.env.TARVEX_E2E_FILTER;
 const chosen = filter ? all.filter((t) => t.name.includes(filter)) : all;
 const tests = lane ? chosen.filter((_, index) => index % lane[1] === lane[0]) : chosen;
 
-// A boost under Wine starts dozens of schtasks processes, and each check
-// starts Wine's own reg: on a loaded two-core machine one test can take a
-// minute where it takes half that alone.
-const perTestMs = backend.kind === "wine" ? 150_000 : 45_000;
+// The wait catches a hang, not slowness. A boost under Wine starts dozens of
+// schtasks processes, and each check starts Wine's own reg: on a loaded
+// two-core machine one test can take a minute where it takes half that alone.
+// Against the sanitizer build beside the back end's own tests, a lane's first
+// test also starts its browser, and tests that take 40 s alone take twice that.
+const perTestMs = backend.kind === "wine" ? 150_000 : 120_000;
 
 function withTimeout(promise, ms) {
   let timer;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
@@ -572,6 +573,28 @@ TEST_F(TuningCommands, TweakSetStoresTheKeyAndReappliesAnOnGroup) {
 
   ASSERT_TRUE(tweak_set(context_, "game_mode", "any text at all", false).ok());
   EXPECT_EQ(tweaks_off_for_group("game_mode"), TweakKeySet{"any text at all"});
+}
+
+// game_mode and gpu both write GameDVR_Enabled. Switched off in one of them,
+// the value belongs to the other alone: its switch-off gives the user's value
+// back, whichever group came first.
+TEST_F(TuningCommands, AValueTwoGroupsShareIsTheUsersAgainOnceTheOnlyGroupWritingItIsOff) {
+  constexpr const char* k_store = "System\\GameConfigStore";
+  const std::string key = engine::tweak_key(engine::Hive::Hkcu, k_store, "GameDVR_Enabled");
+  const auto dvr = [&] { return host_.reg_read(engine::Hive::Hkcu, k_store, "GameDVR_Enabled"); };
+  const engine::MachineState clean = host_.state();
+  const auto users = dvr();
+  for (const auto& order : {std::array<const char*, 2>{"game_mode", "gpu"}, {"gpu", "game_mode"}}) {
+    SCOPED_TRACE(std::string(order[0]) + " first");
+    for (const char* group : order) ASSERT_TRUE(group_set(context_, group, true).ok()) << group;
+    ASSERT_TRUE(tweak_set(context_, "game_mode", key, false).ok());
+    ASSERT_TRUE(group_set(context_, "gpu", false).ok());
+    EXPECT_EQ(dvr(), users);
+    ASSERT_TRUE(tweak_set(context_, "game_mode", key, true).ok());
+    EXPECT_NE(dvr(), users);
+    ASSERT_TRUE(group_set(context_, "game_mode", false).ok());
+    EXPECT_EQ(changes_left(clean), "");
+  }
 }
 
 // Runs the command with tweaks-snapshot.json refusing its saves from the

@@ -670,7 +670,12 @@ class SwitchingProperty : public testing::AppFixture {
     host_.remove_process(game.pid);
     appeared_.erase(game.pid);
   }
+  // Under the tuning's lock: a pass on another thread could otherwise raise a
+  // process that just appeared before its starting values are kept, and the
+  // quit's restore of it would then read as a change.
   void game_starts_or_exits(const GameOfTest& game, std::string& log) {
+    engine::TunedProcesses& tuned = engine::process_tuning_originals();
+    const std::lock_guard tuning(tuned.lock);
     const std::lock_guard lock(appeared_lock_);
     if (host_.process(game.pid)) {
       log += " " + game.exe + " exits";

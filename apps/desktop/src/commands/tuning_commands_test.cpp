@@ -22,11 +22,13 @@
 #include "apps/desktop/src/store/state_files.hpp"
 #include "apps/desktop/src/store/tweaks_off.hpp"
 #include "apps/desktop/src/test_support/app_fixture.hpp"
+#include "apps/desktop/src/test_support/process_memory.hpp"
 #include "apps/desktop/src/test_support/program_quit.hpp"
 #include "apps/desktop/src/test_support/second_command.hpp"
 #include "engine/common/quit_gate.hpp"
 #include "engine/games/profile_book.hpp"
 #include "engine/test_support/book_breaking_host.hpp"
+#include "engine/test_support/forwarding_host.hpp"
 #include "engine/test_support/held_file.hpp"
 #include "engine/test_support/refused_saves.hpp"
 #include "engine/tweaks/groups/group_table.hpp"
@@ -594,6 +596,110 @@ TEST_F(TuningCommands, AValueTwoGroupsShareIsTheUsersAgainOnceTheOnlyGroupWritin
     EXPECT_NE(dvr(), users);
     ASSERT_TRUE(group_set(context_, "game_mode", false).ok());
     EXPECT_EQ(changes_left(clean), "");
+  }
+}
+
+// The process ends at its chosen change of the registry: that change and
+// every later one are lost, and `on_death` keeps the files as they are then.
+// What the program catches of the throw it catches; the test puts the files
+// back afterwards, as the dying process left them.
+struct Died {};
+class DyingHost : public tarvex::testing::ForwardingHost {
+ public:
+  DyingHost(engine::Host& inner, std::size_t dies_at, std::function<void()> on_death)
+      : ForwardingHost(inner), dies_at_(dies_at), on_death_(std::move(on_death)) {}
+  bool reg_write(engine::Hive hive, std::string_view path, std::string_view name,
+                 const engine::RegValue& value) override {
+    change();
+    return ForwardingHost::reg_write(hive, path, name, value);
+  }
+  bool reg_delete_value(engine::Hive hive, std::string_view path, std::string_view name) override {
+    change();
+    return ForwardingHost::reg_delete_value(hive, path, name);
+  }
+  bool died() const { return changes_ > dies_at_; }
+
+ private:
+  void change() {
+    if (changes_++ < dies_at_) return;
+    if (changes_ == dies_at_ + 1) on_death_();
+    throw Died{};
+  }
+  std::size_t dies_at_;
+  std::function<void()> on_death_;
+  std::size_t changes_ = 0;
+};
+
+// A choice that re-applies its group, ended at each of its registry changes:
+// the next start makes the machine hold what the dashboard then shows.
+TEST_F(TuningCommands, AChoiceEndedAtAnyChangeOfItsReapplyIsWhatTheNextStartShows) {
+  set_elevated(true);
+  host_.set_reg(engine::Hive::Hkcu, "Software\\Valve\\Steam", "SteamPath", engine::RegValue::sz("C:\\Steam"));
+  host_.set_reg(engine::Hive::Hkcu, "Software\\Valve\\Steam", "H264HWAccel", engine::RegValue::dword(1));
+  const engine::RegTweak bios = engine::gathered_items("bios_tuner").front();
+  const std::string bios_key = engine::tweak_key(bios.hive, bios.path, bios.name);
+  struct Choice {
+    const char* name;
+    const char* group;
+    std::function<void()> choose_earlier;
+    std::function<Result<DashboardStatus>(AppContext&)> command;
+    // Whether the dashboard shows the chosen item applied, and whether the machine holds it.
+    std::function<bool(const DashboardStatus&)> shown;
+    std::function<bool()> held;
+  };
+  const auto steam_selected = [](const DashboardStatus& status) {
+    return std::find(status.apps_selection.begin(), status.apps_selection.end(), "steam") !=
+           status.apps_selection.end();
+  };
+  const auto bios_tweak_on = [&](const DashboardStatus& status) {
+    for (const DashboardTweak& tweak : row(status, GroupId::bios_tuner).tweaks) {
+      if (tweak.key == bios_key) return tweak.on;
+    }
+    return false;
+  };
+  const Choice choices[] = {
+      {"apps_select deselecting Steam", "apps", [&] { ASSERT_TRUE(apps_select(context_, {"steam"}).ok()); },
+       [](AppContext& context) { return apps_select(context, {}); },
+       [&](const DashboardStatus& status) { return row(status, GroupId::apps).on && steam_selected(status); },
+       [&] {
+         return host_.reg_read(engine::Hive::Hkcu, "Software\\Valve\\Steam", "H264HWAccel") ==
+                engine::RegValue::dword(0);
+       }},
+      {"tweak_set switching a bios_tuner tweak off", "bios_tuner",
+       [&] { ASSERT_TRUE(tweak_set(context_, "bios_tuner", bios_key, true).ok()); },
+       [&](AppContext& context) { return tweak_set(context, "bios_tuner", bios_key, false); },
+       [&](const DashboardStatus& status) { return row(status, GroupId::bios_tuner).on && bios_tweak_on(status); },
+       [&] { return host_.reg_read(bios.hive, bios.path, bios.name) == bios.value; }},
+  };
+  const engine::MachineState clean = host_.state();
+  for (const Choice& choice : choices) {
+    for (std::size_t dies_at = 0;; ++dies_at) {
+      SCOPED_TRACE(std::string(choice.name) + ", ended at its change " + std::to_string(dies_at));
+      choice.choose_earlier();
+      ASSERT_TRUE(group_set(context_, choice.group, true).ok());
+      ASSERT_TRUE(choice.held());
+      const std::filesystem::path data = dir_.path() / "Tarvex";
+      const std::filesystem::path left = dir_.path() / "left by the dying process";
+      DyingHost dying(host_, dies_at, [&] { std::filesystem::copy(data, left); });
+      AppContext dying_context{dying, timer_, memory_, restore_points_, lighting_};
+      try {
+        (void)choice.command(dying_context);
+      } catch (const Died&) {
+      }
+      const bool ended = dying.died();
+      if (ended) {
+        std::filesystem::remove_all(data);
+        std::filesystem::rename(left, data);
+      }
+      testing::forget_process_memory(host_);
+      load_apps_selection();
+      reconcile_groups(context_);
+      const DashboardStatus shown = build_dashboard_status(context_).value();
+      EXPECT_EQ(choice.shown(shown), choice.held()) << (choice.shown(shown) ? "shown applied" : "shown not applied");
+      ASSERT_TRUE(group_set(context_, choice.group, false).ok());
+      EXPECT_EQ(changes_left(clean), "");
+      if (!ended) break;
+    }
   }
 }
 

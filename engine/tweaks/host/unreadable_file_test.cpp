@@ -75,50 +75,37 @@ TEST_F(StateFileTest, AValidFileThatCannotBeReadIsNeverReplacedNorSetAside) {
   EXPECT_TRUE(log.lines().empty());
 }
 
-TEST_F(StateFileTest, AnUnreadableFileThatCannotBeSetAsideStaysAndTheFailureIsLoggedAndAnswered) {
-  write_file(file, "bad");
-  testing::DiagnosticLines log;
-  StateFileRead<std::string> read = read_state(file);
-  ASSERT_EQ(read.state, StateFileState::Unreadable);
-  {
-    const HeldFile held(file, HeldFile::Against::moves);
-    const Status saved = replace_state_file(file, read, "ok new");
-    ASSERT_FALSE(saved.ok());
-    EXPECT_TRUE(saved.error().starts_with("state.json could not be set aside: ")) << saved.error();
-    EXPECT_EQ(read.state, StateFileState::Unreadable);
-  }
-  EXPECT_EQ(read_file(file), "bad");
-  EXPECT_TRUE(testing::set_aside_copies(file).empty());
-  ASSERT_EQ(log.lines().size(), 1u);
-  EXPECT_TRUE(log.lines()[0].starts_with("state file: state.json is unreadable and could not be set aside: "))
-      << log.lines()[0];
-
-  // Once the move goes through, the same save sets it aside and writes.
-  ASSERT_TRUE(replace_state_file(file, read, "ok new").ok());
-  EXPECT_EQ(read.state, StateFileState::Valid);
-  EXPECT_EQ(read_file(file), "ok new");
-  EXPECT_EQ(testing::set_aside_copies(file), std::vector<std::string>{"bad"});
-}
-
 // Set aside, the file is gone from its name as a removal takes it: one held
-// against removals, as a backup tool holds it, stays where it is too.
-TEST_F(StateFileTest, AnUnreadableFileHeldAgainstRemovalsIsNotSetAside) {
-  write_file(file, "bad");
-  testing::DiagnosticLines log;
-  StateFileRead<std::string> read = read_state(file);
-  ASSERT_EQ(read.state, StateFileState::Unreadable);
-  {
-    const HeldFile held(file, HeldFile::Against::saves);
-    const Status saved = replace_state_file(file, read, "ok new");
-    ASSERT_FALSE(saved.ok());
-    EXPECT_TRUE(saved.error().starts_with("state.json could not be set aside: ")) << saved.error();
-    EXPECT_EQ(read.state, StateFileState::Unreadable);
+// against removals, as a backup tool holds it, stays where it is as one held
+// against moves does.
+TEST_F(StateFileTest, AnUnreadableFileThatCannotBeSetAsideStaysAndTheFailureIsLoggedAndAnswered) {
+  std::vector<std::string> set_aside;
+  for (const HeldFile::Against against : {HeldFile::Against::moves, HeldFile::Against::saves}) {
+    SCOPED_TRACE(against == HeldFile::Against::moves ? "held against moves" : "held against removals");
+    write_file(file, "bad");
+    testing::DiagnosticLines log;
+    StateFileRead<std::string> read = read_state(file);
+    ASSERT_EQ(read.state, StateFileState::Unreadable);
+    {
+      const HeldFile held(file, against);
+      const Status saved = replace_state_file(file, read, "ok new");
+      ASSERT_FALSE(saved.ok());
+      EXPECT_TRUE(saved.error().starts_with("state.json could not be set aside: ")) << saved.error();
+      EXPECT_EQ(read.state, StateFileState::Unreadable);
+    }
+    EXPECT_EQ(read_file(file), "bad");
+    EXPECT_EQ(testing::set_aside_copies(file), set_aside);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.lines()[0].starts_with("state file: state.json is unreadable and could not be set aside: "))
+        << log.lines()[0];
+
+    // Once the hold ends, the same save sets it aside and writes.
+    ASSERT_TRUE(replace_state_file(file, read, "ok new").ok());
+    EXPECT_EQ(read.state, StateFileState::Valid);
+    EXPECT_EQ(read_file(file), "ok new");
+    set_aside.emplace_back("bad");
+    EXPECT_EQ(testing::set_aside_copies(file), set_aside);
   }
-  EXPECT_EQ(read_file(file), "bad");
-  EXPECT_TRUE(testing::set_aside_copies(file).empty());
-  ASSERT_EQ(log.lines().size(), 1u);
-  EXPECT_TRUE(log.lines()[0].starts_with("state file: state.json is unreadable and could not be set aside: "))
-      << log.lines()[0];
 }
 
 }  // namespace

@@ -235,6 +235,8 @@ TEST_F(TuningCommands, WriteErrorsAreAnsweredAndNothingElseHappens) {
   const char* const names[] = {"timer.json", "power-plan.json", "apps.json", "tweaks-off.json"};
   const std::string olds[] = {R"({"choice":"default"})", R"({"guid":""})", R"({"selected":[]})", "{}"};
   for (std::size_t i = 0; i < std::size(names); ++i) put(names[i], olds[i]);
+  // An installed app the apps group, switched on but never applied, would change.
+  host_.set_reg(engine::Hive::Hkcu, "Software\\Valve\\Steam", "SteamPath", engine::RegValue::sz("C:\\Steam"));
   const engine::MachineState before = host_.state();
   {
     using tarvex::testing::HeldFile;

@@ -311,6 +311,28 @@ PresetRelease release_profile_groups(const std::vector<GroupId>& ids) {
   return release;
 }
 
+Status return_profile_groups(const std::vector<GroupId>& ids) {
+  const auto lock = profile_book_lock();
+  if (quit_gate_closed() || ids.empty()) return {};
+  BookForChange book = read_book_for_change();
+  if (book.read.state == StateFileState::ReadFailed) return Error{book.read.error};
+  std::optional<ActiveProfile>& active = book.read.value.active;
+  if (!active) return {};
+  for (const GroupId id : ids) {
+    const std::string text(group_id_text(id));
+    if (std::find(active->groups.begin(), active->groups.end(), text) == active->groups.end()) {
+      active->groups.push_back(text);
+    }
+  }
+  const auto table_place = [](const std::string& text) {
+    const std::optional<GroupId> id = parse_group_id(text);
+    return id ? static_cast<std::size_t>(*id) : k_group_count;
+  };
+  std::stable_sort(active->groups.begin(), active->groups.end(),
+                   [&](const std::string& a, const std::string& b) { return table_place(a) < table_place(b); });
+  return save_changed_book(book.read);
+}
+
 Status save_profile_book_again() {
   const auto lock = profile_book_lock();
   BookForChange book = read_book_for_change();

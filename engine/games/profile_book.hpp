@@ -156,6 +156,12 @@ struct PresetRelease {
 // that cannot be read or saved answers its error, changing nothing.
 PresetRelease release_profile_groups(const std::vector<GroupId>& ids);
 
+// Gives groups a release took out back to the active preset, in table order,
+// when their revert failed and they stay applied for it. Nothing without an
+// active preset or once the quit gate is closed; a book that cannot be read
+// or saved answers its error.
+Status return_profile_groups(const std::vector<GroupId>& ids);
+
 // Saves the book as it reads once more, so that a change about to end a
 // preset answers the book's error before it changes anything when the file
 // cannot be replaced (or read). An end this run could not record is recorded

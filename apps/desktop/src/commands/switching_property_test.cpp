@@ -506,13 +506,19 @@ bool needs_rights(const engine::Snapshot& snapshot) {
          });
 }
 
-// The last restore of the paused services says why they are still paused.
+// The last restore of the paused services says why they are still paused:
+// it lacked rights, a service would not start, or the record could not be
+// read or removed, or the groups' could not be read, and it is kept for the
+// next launch (its services stopped again where they had been started).
 bool paused_for_a_reported_reason(const std::optional<engine::LastClean>& last) {
   if (!last || last->state != engine::CleanState::Failed || !last->reason) return false;
-  const std::string& reason = *last->reason;
-  const std::string could_not_restart = engine::pause_reasons::could_not_restart;
-  return reason == engine::pause_reasons::restore_needs_admin ||
-         reason.starts_with(could_not_restart.substr(0, could_not_restart.find("{}")));
+  namespace reasons = engine::pause_reasons;
+  const std::string_view kept[] = {reasons::restore_needs_admin,        reasons::could_not_restart,
+                                   reasons::record_not_read_kept,       reasons::groups_not_read_kept,
+                                   reasons::record_not_removed_stopped, reasons::record_not_removed_kept};
+  return std::any_of(std::begin(kept), std::end(kept), [&](std::string_view pattern) {
+    return last->reason->starts_with(pattern.substr(0, pattern.find("{}")));
+  });
 }
 
 // A logon list in memory, shared by the settings screen's threads.
@@ -1469,8 +1475,10 @@ class SwitchingProperty : public testing::AppFixture {
       if (games::active_game_rule_copy()) broken += "a process rule runs with no boost\n";
       if (!boost.empty()) broken += "groups are held by no boost\n";
       broken += changed_games(false);
-      if (engine::has_pending_clean_record() && !paused_for_a_reported_reason(engine::load_last_clean())) {
-        broken += "services are left paused with no boost running\n";
+      const std::optional<engine::LastClean> last = engine::load_last_clean();
+      if (engine::has_pending_clean_record() && !paused_for_a_reported_reason(last)) {
+        broken += "services are left paused with no boost running (the last outcome: " +
+                  (last && last->reason ? *last->reason : std::string("none")) + ")\n";
       }
     }
     // Whatever the program changed of a process it can still put back.

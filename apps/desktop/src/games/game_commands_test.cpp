@@ -973,6 +973,28 @@ TEST_F(GameCommandsTest, ASwitchOffTheBookCannotRecordLeavesThePresetsGroupAppli
   (void)stop_game_boost(host_);
 }
 
+// The book takes the group out before the revert; a revert the store then
+// cannot record leaves the group applied, and it goes back to the preset.
+TEST_F(GameCommandsTest, ASwitchOffWhoseRevertTheStoreCannotRecordLeavesTheGroupThePresets) {
+  boost_racer_preset();
+  const std::vector<std::string> groups = engine::load_profile_book().active->groups;
+  ASSERT_EQ(groups, (std::vector<std::string>{"network", "gpu"}));
+  const engine::MachineState machine = host_.state();
+  Result<DashboardStatus> answered = Error{};
+  {
+    // Its first save is the one before anything changes; the second records the revert.
+    const tarvex::testing::RefusedSaves refused({{engine::snapshot_path(), 2}});
+    answered = group_set(context_, "gpu", false);
+  }
+  ASSERT_TRUE(answered.ok()) << answered.error();
+  EXPECT_TRUE(row_of(*answered, engine::GroupId::gpu).locked);
+  EXPECT_EQ(host_.state(), machine) << engine::state_difference(machine, host_.state());
+  EXPECT_EQ(engine::load_profile_book().active->groups, groups);
+  EXPECT_EQ(shown_otherwise(build_dashboard_status(context_).value()), "");
+  (void)stop_game_boost(host_);
+  EXPECT_FALSE(engine::group_snapshot(engine::load_snapshots(), "gpu"));
+}
+
 // A tweak switched in a group the preset holds changes the machine as the
 // row shows it, and the group stays the preset's.
 TEST_F(GameCommandsTest, ATweakOfAGroupThePresetHoldsIsAppliedAsItsSwitchShows) {

@@ -49,7 +49,10 @@ TEST(WindowsBrowserWindow, ShowsHidesAndMinimisesTheBrowsersWindowAndStartsItAga
   std::unique_ptr<WindowBackend> window = make_window_backend(WindowConfig{}, launch, [&] { ++closed; });
   ASSERT_TRUE(window->load().ok());
 
-  ASSERT_TRUE(eventually([&] { return read_text(log).ends_with("shown\n"); })) << "the stand-in showed no window";
+  // A new process under Wine on a machine busy with other tests can take
+  // longer than the usual wait to draw its first window.
+  ASSERT_TRUE(eventually([&] { return read_text(log).ends_with("shown\n"); }, std::chrono::seconds(60)))
+      << "the stand-in showed no window";
   EXPECT_EQ(read_text(log), "--app=http://127.0.0.1:9/#token=ab\n--user-data-dir=C:\\profile folder\nshown\n");
   HWND shown = stand_in_window();
   ASSERT_NE(shown, nullptr);
@@ -77,10 +80,12 @@ TEST(WindowsBrowserWindow, ShowsHidesAndMinimisesTheBrowsersWindowAndStartsItAga
   window->closed_by_user();
   EXPECT_FALSE(*window->is_visible());
   ASSERT_TRUE(window->show().ok());
-  ASSERT_TRUE(eventually([] {
-    HWND again = stand_in_window();
-    return again != nullptr && IsWindowVisible(again);
-  }));
+  ASSERT_TRUE(eventually(
+      [] {
+        HWND again = stand_in_window();
+        return again != nullptr && IsWindowVisible(again);
+      },
+      std::chrono::seconds(60)));
 
   window->destroy();
   EXPECT_TRUE(eventually([] { return stand_in_window() == nullptr; }));

@@ -36,8 +36,12 @@ class Elevation : public testing::AppFixture {
     launcher_.set_program(k_program);
   }
 
+  // The elevated copy starts after the request is stamped, maybe in the
+  // next second of the real clock: its clock reads from then on.
   Status run_elevate(const std::vector<std::string>& requested) {
-    return elevate(context_, launcher_, [this](int code) { exit_codes_.push_back(code); }, requested);
+    Status answer = elevate(context_, launcher_, [this](int code) { exit_codes_.push_back(code); }, requested);
+    now_ = unix_now();
+    return answer;
   }
 
   std::string log() const { return exists("elevate.log") ? contents("elevate.log") : std::string(); }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -273,14 +274,14 @@ TEST_F(SnapshotEngine, ASharedValueOneGroupHasSwitchedOffIsHeldOnlyByTheGroupTha
   // revert must not leave gpu's value there for game_mode to hold.
   constexpr const char* k_store = "System\\GameConfigStore";
   const SwitchedOffKeys dvr_off{tweak_key(Hive::Hkcu, k_store, "GameDVR_Enabled")};
-  for (const bool gpu_first : {true, false}) {
-    SCOPED_TRACE(gpu_first ? "gpu first" : "game_mode first");
+  using Apply = std::pair<const char*, SwitchedOffKeys>;
+  const Apply gpu{"gpu", {}};
+  const Apply game_mode{"game_mode", dvr_off};
+  for (const std::array<Apply, 2>& order : {std::array{gpu, game_mode}, std::array{game_mode, gpu}}) {
+    SCOPED_TRACE(std::string(order[0].first) + " first");
     SimHost machine = machine_with_item_keys();
     ASSERT_EQ(machine.reg_read(Hive::Hkcu, k_store, "GameDVR_Enabled"), RegValue::dword(1));
-    const std::vector<std::pair<const char*, SwitchedOffKeys>> applies =
-        gpu_first ? std::vector<std::pair<const char*, SwitchedOffKeys>>{{"gpu", {}}, {"game_mode", dvr_off}}
-                  : std::vector<std::pair<const char*, SwitchedOffKeys>>{{"game_mode", dvr_off}, {"gpu", {}}};
-    for (const auto& [group, off] : applies) ASSERT_TRUE(apply_group(machine, group, off)) << group;
+    for (const auto& [group, off] : order) ASSERT_TRUE(apply_group(machine, group, off)) << group;
     restore_group(machine, "gpu");
     EXPECT_EQ(machine.reg_read(Hive::Hkcu, k_store, "GameDVR_Enabled"), RegValue::dword(1));
     restore_group(machine, "game_mode");

@@ -121,7 +121,7 @@ FailureList switch_off_winning(AppContext& context, const std::vector<engine::Gr
   // A store that cannot record the reverts fails each of them: the book is
   // left as it is, and the groups stay the preset's.
   if (!engine::save_snapshot_store_again()) return switch_groups(context, ids, false);
-  engine::PresetRelease released = engine::release_profile_groups(ids);
+  const engine::PresetRelease released = engine::release_profile_groups(ids);
   FailureList refused;
   std::vector<engine::GroupId> reverted = ids;
   if (!released.saved) {
@@ -135,12 +135,15 @@ FailureList switch_off_winning(AppContext& context, const std::vector<engine::Gr
   // One whose revert failed stays applied, so it stays the preset's.
   std::vector<engine::GroupId> still_applied = released.held;
   std::erase_if(still_applied, [&](engine::GroupId id) { return !listed(failures, id); });
-  if (Status returned = engine::return_profile_groups(still_applied); !returned) {
-    std::cerr << "a group whose revert failed did not go back to the game preset: " << returned.error() << "\n";
-  } else if (!still_applied.empty()) {
-    released.emptied = false;
+  bool emptied = released.emptied;
+  if (!still_applied.empty()) {
+    if (Status returned = engine::return_profile_groups(still_applied); !returned) {
+      std::cerr << "a group whose revert failed did not go back to the game preset: " << returned.error() << "\n";
+    } else {
+      emptied = false;
+    }
   }
-  if (released.emptied) {
+  if (emptied) {
     if (const Status ended = games::end_game_boost_by_user_locked(context.host); !ended) {
       std::cerr << "the game preset left holding nothing did not end: " << ended.error() << "\n";
     }
